@@ -1,0 +1,9 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+int runVortelan(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}
