@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 std::optional<double> tryParseDouble(const QString &text)
 {
