@@ -1,9 +1,104 @@
 #include "app/startup.h"
 
+#include "app/app_root.h"
+#include "app/navigator_bridge.h"
+#include "core/di/service_locator.h"
+#include "core/utils/cache_helper.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "kit/bloc/bloc_observer.h"
+
 #include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Watches every state holder; adds nothing to their behaviour.
+class DebugBlocObserver : public BlocObserver
+{
+};
+
+// Loads the SQLite engine once (an in-memory database opened and closed) before the cache
+// database is first used.
+void prepareSqlite()
+{
+    if (sqlite3_initialize() != SQLITE_OK)
+        throw std::runtime_error("SQLite could not be initialised");
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("SQLite could not open an in-memory database");
+}
+
+class MainWindow : public QMainWindow
+{
+public:
+    MainWindow()
+    {
+        setMinimumSize(960, 640);
+        setWindowTitle(QStringLiteral("Vortelan"));
+        resize(1280, 800);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QMainWindow::closeEvent(event);
+        QCoreApplication::quit();
+    }
+};
+
+QCoro::Task<void> startUp(std::unique_ptr<MainWindow> &window, std::unique_ptr<NavigatorBridge> &bridge)
+{
+    static DebugBlocObserver observer;
+    BlocObserver::setObserver(&observer);
+    prepareSqlite();
+    window = std::make_unique<MainWindow>();
+    co_await CacheHelper::init();
+    co_await initServiceLocator();
+
+    bridge = std::make_unique<NavigatorBridge>([]() -> QWidget * { return new LoginView; });
+    AppNavigator::setCurrent(bridge.get());
+
+    window->setCentralWidget(new AppRoot);
+    window->show();
+}
+
+} // namespace
 
 int runVortelan(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("vortelan"));
+    QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Dialogs awaited by coroutines may be the last window for a moment; the main window's
+    // close ends the program instead.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<NavigatorBridge> bridge;
+    int exitCode = 0;
+    QTimer::singleShot(0, &app, [&]() {
+        startUp(window, bridge).then(
+            []() {},
+            [&](const std::exception &e) {
+                QMessageBox::critical(nullptr, QStringLiteral("Vortelan"),
+                                      QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(QString::fromUtf8(e.what())));
+                exitCode = 1;
+                QCoreApplication::exit(1);
+            });
+    });
+    const int loopCode = app.exec();
+    AppNavigator::setCurrent(nullptr);
+    window.reset();
+    return exitCode ? exitCode : loopCode;
 }

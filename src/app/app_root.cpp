@@ -1,0 +1,133 @@
+#include "app/app_root.h"
+
+#include "app/zerbano_app.h"
+#include "core/di/service_locator.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "kit/ui/bloc_provider.h"
+#include "kit/ui/spinner.h"
+
+#include <QDebug>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("app_root"));
+    setLayoutDirection(Qt::RightToLeft);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    // The bare view of the first reading: a centred spinner and nothing else.
+    m_spinnerView = new QWidget(this);
+    m_spinnerView->setObjectName(QStringLiteral("startup_spinner"));
+    auto *spinnerLayout = new QVBoxLayout(m_spinnerView);
+    spinnerLayout->addWidget(new Spinner(QColor(0xF5, 0x9E, 0x0B), 4, 40, m_spinnerView), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_spinnerView);
+
+    provideBloc<AuthBloc>(this, std::function<AuthBloc *()>([this]() { return &authBloc(); }));
+
+    // Ctrl+R anywhere in the application, key repeats included; Shift, Alt or Meta make it
+    // another sequence.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, &AppRoot::restart);
+
+    QTimer::singleShot(0, this, [this] { setFocus(); });
+    startReading();
+}
+
+AppRoot::~AppRoot()
+{
+    // Screens go first: they may still talk to the state holders while closing.
+    delete m_app.data();
+    if (m_authBloc)
+        m_authBloc->close();
+}
+
+AuthBloc &AppRoot::authBloc()
+{
+    if (!m_authBloc)
+        m_authBloc = std::make_unique<AuthBloc>(sl.get<AuthRepository>());
+    return *m_authBloc;
+}
+
+bool AppRoot::isSignedIn(const InitialState &state)
+{
+    return state.token.has_value() && state.isActive;
+}
+
+QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
+{
+    InitialState state;
+    state.token = co_await SecureStorageHelper::getToken();
+    state.isActive = CacheHelper::isActive();
+    co_return state;
+}
+
+void AppRoot::restart()
+{
+    ++m_restartCounter;
+    // Rebuild at once with the last known choice, then again when the new reading differs.
+    if (m_reading)
+        showFirstScreen(isSignedIn(*m_reading));
+    startReading();
+}
+
+void AppRoot::startReading()
+{
+    readAndShow(++m_generation);
+}
+
+QCoro::Task<> AppRoot::readAndShow(int generation)
+{
+    QPointer<AppRoot> self(this);
+    InitialState state;
+    try {
+        state = co_await _loadInitialState();
+    } catch (const std::exception &e) {
+        // Both reads are lenient; should anything else fail, the login screen is the safe choice.
+        qDebug("start-up: reading the sign-in state failed: %s", e.what());
+        state = InitialState{};
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_reading = state;
+    const bool signedIn = isSignedIn(state);
+    if (!m_app || m_shownSignedIn != signedIn)
+        showFirstScreen(signedIn);
+}
+
+void AppRoot::showFirstScreen(bool signedIn)
+{
+    QWidget *screen = nullptr;
+    if (signedIn) {
+        screen = new DashboardView;
+        screen->setObjectName(QStringLiteral("dash_%1").arg(m_restartCounter));
+    } else {
+        screen = new LoginView;
+        screen->setObjectName(QStringLiteral("login_%1").arg(m_restartCounter));
+    }
+    auto *old = m_app.data();
+    m_app = new ZerbanoApp(screen, m_restartCounter, this);
+    m_stack->addWidget(m_app);
+    m_stack->setCurrentWidget(m_app);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_firstScreen = screen;
+    m_shownSignedIn = signedIn;
+    setFocus();
+    Q_EMIT firstScreenReady(screen);
+}

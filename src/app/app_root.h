@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AuthBloc;
+class QStackedLayout;
+class ZerbanoApp;
+
+// The top of the view tree. Reads the stored token and account flag, shows a spinner until the
+// first reading, then the first screen (login or dashboard) inside a new ZerbanoApp. Ctrl+R
+// restarts everything below the application-wide state holders, which it provides to every screen.
+class AppRoot : public QWidget
+{
+    Q_OBJECT
+public:
+    struct InitialState
+    {
+        std::optional<QString> token;
+        bool isActive = true;
+    };
+
+    explicit AppRoot(QWidget *parent = nullptr);
+    ~AppRoot() override;
+
+    int restartCounter() const { return m_restartCounter; }
+    // Increments the counter and rebuilds the view tree below the root state holders.
+    void restart();
+
+    // The application-wide sign-in state holder, created on first use.
+    AuthBloc &authBloc();
+
+    ZerbanoApp *app() const { return m_app; }
+    // The first screen currently shown, or nullptr while the spinner stands.
+    QWidget *firstScreen() const { return m_firstScreen; }
+
+    // Signed out: no token, or the flag is false. An empty token still counts as a token.
+    static bool isSignedIn(const InitialState &state);
+
+    QCoro::Task<InitialState> _loadInitialState();
+
+Q_SIGNALS:
+    // A reading completed and the first screen for it is shown.
+    void firstScreenReady(QWidget *screen);
+
+private:
+    void startReading();
+    QCoro::Task<> readAndShow(int generation);
+    void showFirstScreen(bool signedIn);
+
+    int m_restartCounter = 0;
+    int m_generation = 0;
+    std::optional<InitialState> m_reading;
+    std::optional<bool> m_shownSignedIn;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_spinnerView = nullptr;
+    QPointer<ZerbanoApp> m_app;
+    QPointer<QWidget> m_firstScreen;
+    std::unique_ptr<AuthBloc> m_authBloc;
+};

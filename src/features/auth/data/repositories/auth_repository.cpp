@@ -1,0 +1,120 @@
+#include "features/auth/data/repositories/auth_repository.h"
+
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_parse.h"
+#include "core/utils/secure_storage_helper.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kCacheOwnerKey = QStringLiteral("cache_owner_shop_id");
+
+const nlohmann::json &mapOrEmpty(const nlohmann::json &parent, const char *key)
+{
+    static const nlohmann::json empty = nlohmann::json::object();
+    if (!parent.is_object())
+        return empty;
+    const auto it = parent.find(key);
+    return (it != parent.end() && it->is_object()) ? *it : empty;
+}
+
+// The value under `key`, or null when absent.
+nlohmann::json valueOf(const nlohmann::json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nlohmann::json(nullptr) : *it;
+}
+
+QString textOrEmpty(const nlohmann::json &value)
+{
+    return value.is_null() ? QString() : jsonTextForm(value);
+}
+
+QCoro::Task<void> savePreference(const QString &key, const nlohmann::json &value)
+{
+    if (!co_await CacheHelper::saveData(key, value))
+        throw AppException(QStringLiteral("could not save %1").arg(key));
+}
+
+} // namespace
+
+QCoro::Task<QString> AuthRepository::login(QString email, QString password)
+{
+    nlohmann::json body = {{"email", toStd(email)}, {"password", toStd(password)}};
+    const ApiResponse response = co_await m_client.post(ApiEndpoints::login(), body);
+    const nlohmann::json &reply = response.data;
+
+    const QString token = textOrEmpty(valueOf(reply, "token"));
+    if (token.isEmpty())
+        throw AppException(QStringLiteral("Token not received"));
+
+    const nlohmann::json &user = mapOrEmpty(reply, "user");
+    const nlohmann::json &shop = mapOrEmpty(user, "shop");
+    const qint64 shopId = jsonToInt(valueOf(shop, "id")).value_or(0);
+
+    co_await claimCacheForShop(shopId);
+
+    co_await SecureStorageHelper::saveToken(token);
+    std::exception_ptr failure;
+    try {
+        co_await savePreference(QStringLiteral("shop_id"), shopId);
+        co_await savePreference(QStringLiteral("user_name"), toStd(textOrEmpty(valueOf(user, "name"))));
+        const nlohmann::json shopName = valueOf(shop, "name");
+        co_await savePreference(QStringLiteral("shop_name"),
+                                shopName.is_null() ? nlohmann::json("بدون اسم") : shopName);
+        co_await SecureStorageHelper::saveData(QStringLiteral("user_phone"),
+                                               textOrEmpty(valueOf(user, "phone")));
+        nlohmann::json active = valueOf(shop, "is_active");
+        if (active.is_null())
+            active = true;
+        co_await savePreference(QStringLiteral("is_active"), active);
+        co_await SecureStorageHelper::saveData(QStringLiteral("is_active"), jsonDump(active));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Half-stored account data must not leave a usable token behind.
+        try {
+            co_await SecureStorageHelper::deleteToken();
+        } catch (const std::exception &) {
+            qDebug("sign-in: the token could not be removed after a failed store write");
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return token;
+}
+
+QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
+{
+    // The cache only mirrors the back end: when it cannot be used, signing in goes on without it.
+    try {
+        auto &db = DatabaseHelper::instance();
+        const std::optional<nlohmann::json> owner = co_await db.getLocalReport(kCacheOwnerKey);
+        if (!owner || !owner->is_number_integer() || owner->get<qint64>() != shopId) {
+            co_await db.clearAllTables();
+            co_await db.saveReport(kCacheOwnerKey, shopId);
+        }
+    } catch (const std::exception &e) {
+        qDebug("sign-in: the read cache could not be checked: %s", e.what());
+    }
+}
+
+QCoro::Task<void> AuthRepository::logout()
+{
+    co_await m_client.post(ApiEndpoints::logout());
+    co_await _clearLocalData();
+}
+
+QCoro::Task<void> AuthRepository::_clearLocalData()
+{
+    co_await SecureStorageHelper::clearAll();
+    co_await CacheHelper::clearAll();
+}

@@ -1,0 +1,253 @@
+#include "features/auth/presentation/views/login_view.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/asset_image_loader.h"
+#include "core/widgets/responsive_layout.h"
+#include "core/widgets/ui_helpers.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/widgets/auth_input_field.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/bloc_provider.h"
+#include "kit/ui/screen_scale.h"
+#include "kit/ui/spinner.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+LoginView::LoginView(QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    m_card = new QWidget;
+    m_card->setObjectName(QStringLiteral("login_card"));
+    m_card->setAutoFillBackground(false);
+    m_scroll->setWidget(m_card);
+
+    auto *column = new QVBoxLayout(m_card);
+    column->addStretch(1);
+
+    m_logo = new AssetImageLoader(QStringLiteral("assets/images/photo_2026-06-17_14-55-21.jpg"),
+                                  96, 96, Qt::KeepAspectRatioByExpanding, m_card);
+    m_logo->setObjectName(QStringLiteral("login_logo"));
+    column->addWidget(m_logo, 0, Qt::AlignHCenter);
+
+    m_title = new QLabel(QStringLiteral("VORTELAN"), m_card);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color: white; letter-spacing: 2px;"));
+    column->addWidget(m_title);
+
+    m_subtitle = new QLabel(QStringLiteral("نظام إدارة المحل التجاري"), m_card);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.6);"));
+    column->addWidget(m_subtitle);
+
+    m_formBox = new QWidget(m_card);
+    m_formBox->setObjectName(QStringLiteral("login_form_box"));
+    m_formBox->setAttribute(Qt::WA_StyledBackground, true);
+    auto *form = new QVBoxLayout(m_formBox);
+
+    m_email = new AuthInputField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("owner@example.com"),
+                                 AppIcon::email, false, {}, m_formBox);
+    m_email->setObjectName(QStringLiteral("login_email"));
+    m_email->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    form->addWidget(m_email);
+
+    m_password = new AuthInputField(QStringLiteral("كلمة المرور"), QStringLiteral("••••••••"),
+                                    AppIcon::lock, true, {}, m_formBox);
+    m_password->setObjectName(QStringLiteral("login_password"));
+    m_password->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    // Enter signs in only on the desktop layout and never while a sign-in runs.
+    m_password->setSubmitAction([this] {
+        if (isDesktop() && !isLoading())
+            submit();
+    });
+    form->addWidget(m_password);
+
+    m_button = new QPushButton(m_formBox);
+    m_button->setObjectName(QStringLiteral("login_button"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setText(QStringLiteral("تسجيل الدخول"));
+    auto *buttonLayout = new QHBoxLayout(m_button);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    m_buttonSpinner = new Spinner(AppColors::ink, 2, 20, m_button);
+    m_buttonSpinner->hide();
+    buttonLayout->addWidget(m_buttonSpinner, 0, Qt::AlignCenter);
+    connect(m_button, &QPushButton::clicked, this, &LoginView::submit);
+    form->addWidget(m_button);
+    column->addWidget(m_formBox);
+
+    m_support = new QPushButton(QStringLiteral("التواصل مع الدعم الفني"), m_card);
+    m_support->setObjectName(QStringLiteral("support_link"));
+    m_support->setCursor(Qt::PointingHandCursor);
+    m_support->setIcon(AppIcons::icon(AppIcon::support, QColor(255, 255, 255, 200)));
+    connect(m_support, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl(supportChatUrl()));  // false: nothing can open it
+    });
+    column->addWidget(m_support, 0, Qt::AlignHCenter);
+
+    m_version = new QLabel(QStringLiteral("v1.0.0 — دمشق، سوريا"), m_card);
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.3);"));
+    column->addWidget(m_version);
+    column->addStretch(1);
+
+    ScreenScale::instance().bind(this, [this] { applySizes(); });
+    // Connected once the screen is in the tree: the bloc is provided by the root above it.
+    QTimer::singleShot(0, this, [this] { connectBloc(); });
+}
+
+QString LoginView::supportChatUrl()
+{
+    return QStringLiteral(VORTELAN_SUPPORT_CHAT_URL) + QStringLiteral(VORTELAN_SUPPORT_PHONE);
+}
+
+void LoginView::connectBloc()
+{
+    if (m_bloc)
+        return;
+    m_bloc = findBloc<AuthBloc>(this);
+    if (!m_bloc)
+        return;
+    render();
+    // Only changes after the screen was built count; the state found now is not replayed.
+    connect(m_bloc, &BlocBase::stateChanged, this, [this] {
+        render();
+        react();
+    });
+}
+
+void LoginView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    connectBloc();
+    applySizes();
+}
+
+bool LoginView::isLoading() const
+{
+    return m_bloc && std::holds_alternative<AuthLoading>(m_bloc->state());
+}
+
+bool LoginView::isDesktop() const
+{
+    return ResponsiveLayout::isDesktop(this);
+}
+
+void LoginView::submit()
+{
+    connectBloc();
+    if (!m_bloc || isLoading())
+        return;
+    m_bloc->add(LoginSubmitted{m_email->text(), m_password->text()});
+}
+
+void LoginView::render()
+{
+    const bool loading = isLoading();
+    m_button->setEnabled(!loading);
+    m_button->setText(loading ? QString() : QStringLiteral("تسجيل الدخول"));
+    m_buttonSpinner->setVisible(loading);
+}
+
+void LoginView::react()
+{
+    const AuthState &state = m_bloc->state();
+    if (const auto *failure = std::get_if<AuthFailure>(&state)) {
+        showAppSnackBar(this, failure->message, true);
+    } else if (std::holds_alternative<AuthSuccess>(state)) {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            return;
+        if (navigator->top() == this)
+            navigator->pushReplacement(new DashboardView);
+        else {
+            navigator->push(new DashboardView);
+            navigator->removePage(this);
+        }
+    }
+}
+
+void LoginView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applySizes();
+}
+
+void LoginView::mousePressEvent(QMouseEvent *event)
+{
+    // A tap that no control takes removes the keyboard focus.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void LoginView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, AppColors::ink);
+    gradient.setColorAt(1, AppColors::inkDeep);
+    p.fillRect(rect(), gradient);
+}
+
+void LoginView::applySizes()
+{
+    auto &s = ScreenScale::instance();
+    const bool desktop = isDesktop();
+    QWidget *win = ResponsiveLayout::rootWindow(this);
+    const int windowWidth = win ? win->width() : width();
+    const int cardWidth = desktop ? int(windowWidth * 0.35) : width();
+    const int x = (width() - cardWidth) / 2;
+    m_scroll->setGeometry(qMax(0, x), 0, qMin(cardWidth, width()), height());
+
+    auto *column = static_cast<QVBoxLayout *>(m_card->layout());
+    const int pad = s.wi(24);
+    column->setContentsMargins(pad, s.hi(24), pad, s.hi(24));
+    column->setSpacing(s.hi(10));
+
+    const int logo = s.wi(96);
+    m_logo->setFixedSize(logo, logo);
+    m_title->setFont(AppTheme::font(28, QFont::Black));
+    m_subtitle->setFont(AppTheme::font(13));
+
+    m_formBox->setStyleSheet(QStringLiteral(
+        "#login_form_box { background: rgba(255, 255, 255, 0.05); border: 1px solid rgba(255, 255, 255, 0.1);"
+        " border-radius: %1px; }").arg(s.ri(20)));
+    auto *form = static_cast<QVBoxLayout *>(m_formBox->layout());
+    form->setContentsMargins(s.wi(20), s.hi(22), s.wi(20), s.hi(22));
+    form->setSpacing(s.hi(16));
+
+    m_button->setFixedHeight(qMax(40, s.hi(52)));
+    m_button->setFont(AppTheme::font(15, QFont::Bold));
+    m_button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
+        "QPushButton:disabled { background: rgba(245, 158, 11, 0.7); }")
+        .arg(AppColors::amber.name(), AppColors::ink.name()).arg(s.ri(12)));
+
+    m_support->setFont(AppTheme::font(11));
+    m_support->setStyleSheet(QStringLiteral(
+        "QPushButton { color: rgba(255, 255, 255, 0.8); background: transparent;"
+        " border: 1px solid rgba(255, 255, 255, 0.25); border-radius: %1px; padding: %2px %3px; }")
+        .arg(s.ri(16)).arg(s.hi(6)).arg(s.wi(14)));
+    m_version->setFont(AppTheme::font(10));
+}
