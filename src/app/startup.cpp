@@ -4,6 +4,7 @@
 #include "app/navigator_bridge.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
+#include "core/widgets/app_theme.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "kit/bloc/bloc_observer.h"
 
@@ -56,8 +57,12 @@ protected:
     }
 };
 
-QCoro::Task<void> startUp(std::unique_ptr<MainWindow> &window, std::unique_ptr<NavigatorBridge> &bridge)
+QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window,
+                          std::unique_ptr<NavigatorBridge> &bridge)
 {
+    QString themeError;
+    if (!AppTheme::install(app, &themeError))
+        throw std::runtime_error(themeError.toStdString());
     static DebugBlocObserver observer;
     BlocObserver::setObserver(&observer);
     prepareSqlite();
@@ -88,7 +93,7 @@ int runVortelan(int argc, char **argv)
     std::unique_ptr<NavigatorBridge> bridge;
     int exitCode = 0;
     QTimer::singleShot(0, &app, [&]() {
-        startUp(window, bridge).then(
+        startUp(app, window, bridge).then(
             []() {},
             [&](const std::exception &e) {
                 QMessageBox::critical(nullptr, QStringLiteral("Vortelan"),

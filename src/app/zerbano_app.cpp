@@ -1,7 +1,10 @@
 #include "app/zerbano_app.h"
 
+#include "core/widgets/responsive_layout.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/navigator_key.h"
+
+#include "kit/ui/screen_scale.h"
 
 #include <QVBoxLayout>
 
@@ -12,7 +15,7 @@ ZerbanoApp::ZerbanoApp(QWidget *firstScreen, int restartCounter, QWidget *parent
     m_navigator = new Navigator(firstScreen, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
+    layout->addWidget(new ResponsiveLayout(m_navigator, this));
     navigatorKey = m_navigator;
 }
 
@@ -24,5 +27,7 @@ ZerbanoApp::~ZerbanoApp()
 
 void ZerbanoApp::resizeEvent(QResizeEvent *event)
 {
+    // The design size follows the window; the scaled views re-apply their sizes on its change.
+    ScreenScale::instance().setWindowSize(QSizeF(window()->size()));
     QWidget::resizeEvent(event);
 }

@@ -99,7 +99,7 @@ QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
         auto &db = DatabaseHelper::instance();
         const std::optional<nlohmann::json> owner = co_await db.getLocalReport(kCacheOwnerKey);
         if (!owner || !owner->is_number_integer() || owner->get<qint64>() != shopId) {
-            co_await db.clearAllTables();
+            co_await db.clearAll();
             co_await db.saveReport(kCacheOwnerKey, shopId);
         }
     } catch (const std::exception &e) {

@@ -1,0 +1,192 @@
+#include "app/app_root.h"
+#include "app/zerbano_app.h"
+#include "core/di/service_locator.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "kit/navigation/navigator.h"
+#include "kit/navigation/navigator_key.h"
+#include "kit/ui/bloc_provider.h"
+#include "kit/ui/screen_scale.h"
+#include "support/backend_fixture.h"
+#include "support/memory_secure_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(nlohmann::json)
+
+class TestAppRoot : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
+
+    std::unique_ptr<QMainWindow> makeWindow(AppRoot *&root, int width = 1280, int height = 800)
+    {
+        auto window = std::make_unique<QMainWindow>();
+        window->resize(width, height);
+        root = new AppRoot;
+        window->setCentralWidget(root);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the test window did not become active");
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        sl.resetForTesting();
+        QCoro::waitFor(initServiceLocator());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QCoro::waitFor(CacheHelper::init(m_dir->filePath(QStringLiteral("preferences.json"))));
+        m_secure = MemorySecureStore::install();
+    }
+
+    void cleanup()
+    {
+        SecureStorageHelper::setStoreForTesting(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void registryOrder()
+    {
+        const QStringList order = sl.registrationOrder();
+        QVERIFY(order.size() >= 2);
+        QCOMPARE(order.at(0), QStringLiteral("DioClient"));
+        QCOMPARE(order.at(1), QStringLiteral("AuthRepository"));
+    }
+
+    void firstScreen_data()
+    {
+        QTest::addColumn<QString>("token");          // "<none>" for no token
+        QTest::addColumn<nlohmann::json>("isActive"); // null for nothing stored
+        QTest::addColumn<QString>("expectedKey");
+
+        const QString none = QStringLiteral("<none>");
+        QTest::newRow("no token") << none << nlohmann::json() << "login_0";
+        QTest::newRow("no token, active") << none << nlohmann::json(true) << "login_0";
+        QTest::newRow("token, flag missing") << "tok" << nlohmann::json() << "dash_0";
+        QTest::newRow("token, true") << "tok" << nlohmann::json(true) << "dash_0";
+        QTest::newRow("token, 1") << "tok" << nlohmann::json(1) << "dash_0";
+        QTest::newRow("token, text true") << "tok" << nlohmann::json("true") << "dash_0";
+        QTest::newRow("token, false") << "tok" << nlohmann::json(false) << "login_0";
+        QTest::newRow("token, text false") << "tok" << nlohmann::json("false") << "login_0";
+        QTest::newRow("token, 0 counts as active") << "tok" << nlohmann::json(0) << "dash_0";
+        QTest::newRow("empty token, true") << "" << nlohmann::json(true) << "dash_0";
+    }
+
+    void firstScreen()
+    {
+        QFETCH(QString, token);
+        QFETCH(nlohmann::json, isActive);
+        QFETCH(QString, expectedKey);
+
+        if (token != QStringLiteral("<none>"))
+            m_secure->values.insert(QStringLiteral("secure_token"), token);
+        if (!isActive.is_null())
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), isActive)));
+
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), expectedKey);
+        if (expectedKey.startsWith(QLatin1String("login")))
+            QVERIFY(qobject_cast<LoginView *>(root->firstScreen()));
+        else
+            QVERIFY(qobject_cast<DashboardView *>(root->firstScreen()));
+        QCOMPARE(navigatorKey.data(), root->app()->navigator());
+    }
+
+    void ctrlRRestartsBelowTheRootStateHolders()
+    {
+        BackendFixture backend;
+        Fault refused;
+        refused.status = 422;
+        refused.body = R"({"message":"The provided credentials are incorrect."})";
+        backend->script("POST", QStringLiteral("/api/login"), refused);
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), QStringLiteral("login_0"));
+
+        // The root's state holder, in some state of its own.
+        AuthBloc *bloc = findBloc<AuthBloc>(root->firstScreen());
+        QVERIFY(bloc);
+        QCOMPARE(bloc, &root->authBloc());
+        bloc->add(LoginSubmitted{QStringLiteral("x@y.z"), QStringLiteral("pw")});
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthFailure>(bloc->state()), 10000);
+        const AuthState before = bloc->state();
+
+        QPointer<QWidget> pushed = new QWidget;
+        root->app()->navigator()->push(pushed);
+        QPointer<ZerbanoApp> firstApp = root->app();
+
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("login_3"));
+        QCOMPARE(root->restartCounter(), 3);
+        QCOMPARE(root->app()->objectName(), QStringLiteral("app_3"));
+        QTRY_VERIFY(pushed.isNull());
+        QTRY_VERIFY(firstApp.isNull());
+        QCOMPARE(root->app()->navigator()->depth(), 1);
+        QCOMPARE(findBloc<AuthBloc>(root->firstScreen()), bloc);
+        QCOMPARE(bloc->state(), before);
+
+        // Shift, Alt or Meta make it another shortcut.
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(20);
+        QCOMPARE(root->restartCounter(), 3);
+    }
+
+    void restartChoosesTheFirstScreenAgain()
+    {
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), QStringLiteral("login_0"));
+        m_secure->values.insert(QStringLiteral("secure_token"), QStringLiteral("tok"));
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("dash_1"));
+    }
+
+    void designSizeFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("designWidth");
+        QTest::addColumn<double>("designHeight");
+        QTest::newRow("1280x800") << 1280 << 800 << 1216.0 << 760.0;
+        QTest::newRow("960x700") << 960 << 700 << 667.5 << 756.0;
+    }
+
+    void designSizeFollowsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, designWidth);
+        QFETCH(double, designHeight);
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root, width, height);
+        QTRY_VERIFY(root->app());
+        QTRY_COMPARE(ScreenScale::instance().windowSize(), QSizeF(width, height));
+        QCOMPARE(ScreenScale::instance().designSize().width(), designWidth);
+        QCOMPARE(ScreenScale::instance().designSize().height(), designHeight);
+    }
+};
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_app_root.moc"

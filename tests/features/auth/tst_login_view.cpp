@@ -1,0 +1,183 @@
+#include "app/app_root.h"
+#include "app/zerbano_app.h"
+#include "core/di/service_locator.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "features/auth/presentation/widgets/auth_input_field.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/bloc_provider.h"
+#include "support/backend_fixture.h"
+#include "support/memory_secure_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TestLoginView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::unique_ptr<QMainWindow> m_window;
+    AppRoot *m_root = nullptr;
+
+    LoginView *openLogin(int width)
+    {
+        m_window = std::make_unique<QMainWindow>();
+        m_window->resize(width, 800);
+        m_root = new AppRoot;
+        m_window->setCentralWidget(m_root);
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the test window did not become active");
+        if (!QTest::qWaitFor([this] { return m_root->firstScreen() != nullptr; }))
+            return nullptr;
+        auto *login = qobject_cast<LoginView *>(m_root->firstScreen());
+        QCoreApplication::processEvents();  // the screen connects to its state holder
+        return login;
+    }
+
+    int loginRequests() const { return m_backend->backend().requestCount(QStringLiteral("/api/login")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        sl.resetForTesting();
+        QCoro::waitFor(initServiceLocator());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QCoro::waitFor(CacheHelper::init(m_dir->filePath(QStringLiteral("preferences.json"))));
+        MemorySecureStore::install();
+        m_backend = std::make_unique<BackendFixture>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_root = nullptr;
+        // The root's state holder goes with the window; let pending work finish first.
+        QTest::qWait(10);
+        m_backend.reset();
+        SecureStorageHelper::setStoreForTesting(nullptr);
+    }
+
+    void emptyFieldsAreSentAsTheyAre()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(loginRequests(), 1);
+        const auto request = m_backend->backend().lastRequestTo(QStringLiteral("/api/login"));
+        QCOMPARE(request->field(QStringLiteral("email")), QString());
+        QCOMPARE(request->field(QStringLiteral("password")), QString());
+        // The reply decides the message, shown as an error notice.
+        QTRY_VERIFY(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")));
+        auto *message = login->window()->findChild<QLabel *>(QStringLiteral("appNotificationMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), QStringLiteral("البريد الإلكتروني أو كلمة المرور غير صحيحة"));
+        QCOMPARE(login->loginButton()->isEnabled(), true);
+    }
+
+    void enterSubmitsOnlyOnDesktop_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expectedRequests");
+        QTest::newRow("desktop 1280") << 1280 << 1;
+        QTest::newRow("desktop 1100") << 1100 << 1;
+        QTest::newRow("narrow 1099") << 1099 << 0;
+        QTest::newRow("narrow 960") << 960 << 0;
+    }
+
+    void enterSubmitsOnlyOnDesktop()
+    {
+        QFETCH(int, width);
+        QFETCH(int, expectedRequests);
+        LoginView *login = openLogin(width);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), QStringLiteral("owner@shop.test"));
+        QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("secret"));
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(loginRequests(), expectedRequests);
+    }
+
+    void loadingDisablesTheButtonAndEnter()
+    {
+        Fault slow;
+        slow.delayMs = 400;
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), slow);
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(!login->loginButton()->isEnabled());
+        QCOMPARE(login->loginButton()->text(), QString());
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login->loginButton()->isEnabled(), 5000);
+        QCOMPARE(loginRequests(), 1);
+        QCOMPARE(login->loginButton()->text(), QStringLiteral("تسجيل الدخول"));
+    }
+
+    void eyeButtonShowsAndHidesThePassword()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QVERIFY(!login->emailField()->findChild<QToolButton *>(QStringLiteral("password_toggle")));
+        auto *eye = login->passwordField()->findChild<QToolButton *>(QStringLiteral("password_toggle"));
+        QVERIFY(eye);
+        QLineEdit *edit = login->passwordField()->lineEdit();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    }
+
+    void successReplacesTheLoginPage()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), m_backend->backend().demoPassword());
+        QPointer<LoginView> guard(login);
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        Navigator *navigator = m_root->app()->navigator();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(navigator->top()), 5000);
+        QCOMPARE(navigator->depth(), 1);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void successAfterARestartReplacesTheNewLoginPage()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        Fault slow;
+        slow.delayMs = 300;
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), slow);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), m_backend->backend().demoPassword());
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        m_root->restart();  // a new login page while the sign-in is on its way
+        QTRY_COMPARE(m_root->firstScreen()->objectName(), QStringLiteral("login_1"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(m_root->app()->navigator()->top()), 5000);
+        QCOMPARE(m_root->app()->navigator()->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestLoginView)
+#include "tst_login_view.moc"
