@@ -9,7 +9,7 @@
 #include "features/auth/presentation/views/login_view.h"
 #include "features/dashboard/presentation/views/dashboard_view.h"
 #include "kit/ui/bloc_provider.h"
-#include "kit/ui/spinner.h"
+#include "kit/ui/progress_spinner.h"
 
 #include <QDebug>
 #include <QShortcut>
@@ -30,7 +30,9 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
     m_spinnerView = new QWidget(this);
     m_spinnerView->setObjectName(QStringLiteral("startup_spinner"));
     auto *spinnerLayout = new QVBoxLayout(m_spinnerView);
-    spinnerLayout->addWidget(new Spinner(QColor(0xF5, 0x9E, 0x0B), 4, 40, m_spinnerView), 0, Qt::AlignCenter);
+    auto *spinner = new ProgressSpinner(QColor(0xF5, 0x9E, 0x0B), 4, m_spinnerView);
+    spinner->setFixedSize(40, 40);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(m_spinnerView);
 
     provideBloc<AuthBloc>(this, std::function<AuthBloc *()>([this]() { return &authBloc(); }));

@@ -12,7 +12,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/screen_scale.h"
-#include "kit/ui/spinner.h"
+#include "kit/ui/progress_spinner.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -47,7 +47,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 
     m_logo = new AssetImageLoader(QStringLiteral("assets/images/photo_2026-06-17_14-55-21.jpg"),
-                                  96, 96, Qt::KeepAspectRatioByExpanding, m_card);
+                                  96.0, 96.0, BoxFit::cover, m_card);
     m_logo->setObjectName(QStringLiteral("login_logo"));
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
 
@@ -89,7 +89,8 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     m_button->setText(QStringLiteral("تسجيل الدخول"));
     auto *buttonLayout = new QHBoxLayout(m_button);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
-    m_buttonSpinner = new Spinner(AppColors::ink, 2, 20, m_button);
+    m_buttonSpinner = new ProgressSpinner(AppColors::ink, 2, m_button);
+    m_buttonSpinner->setFixedSize(20, 20);
     m_buttonSpinner->hide();
     buttonLayout->addWidget(m_buttonSpinner, 0, Qt::AlignCenter);
     connect(m_button, &QPushButton::clicked, this, &LoginView::submit);
@@ -226,6 +227,7 @@ void LoginView::applySizes()
     column->setSpacing(s.hi(10));
 
     const int logo = s.wi(96);
+    static_cast<AssetImageLoader *>(m_logo)->setBoxSize(logo, logo);
     m_logo->setFixedSize(logo, logo);
     m_title->setFont(AppTheme::font(28, QFont::Black));
     m_subtitle->setFont(AppTheme::font(13));

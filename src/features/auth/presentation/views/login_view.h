@@ -8,7 +8,7 @@ class AuthInputField;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class Spinner;
+class ProgressSpinner;
 class QVBoxLayout;
 
 // The sign-in screen: e-mail and password, the sign-in button, the support link and the version
@@ -51,7 +51,7 @@ private:
     AuthInputField *m_email = nullptr;
     AuthInputField *m_password = nullptr;
     QPushButton *m_button = nullptr;
-    Spinner *m_buttonSpinner = nullptr;
+    ProgressSpinner *m_buttonSpinner = nullptr;
     QPushButton *m_support = nullptr;
     QLabel *m_version = nullptr;
 };
