@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/field_alignment.h"
 #include "core/widgets/icon_view.h"
 #include "kit/ui/screen_scale.h"
 
@@ -35,6 +36,7 @@ AppSearchBar::AppSearchBar(const QString &hint, std::function<void(const QString
     auto *row = new QHBoxLayout(this);
     row->addWidget(m_icon);
     row->addWidget(m_field, 1);
+    alignFieldToStart(m_field);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 

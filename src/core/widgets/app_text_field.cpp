@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/field_alignment.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QLabel>
@@ -42,6 +43,7 @@ AppTextField::AppTextField(const QString &label, const QString &hint, QLineEdit 
     column->addWidget(m_label);
     column->addWidget(m_field);
     column->addWidget(m_error);
+    alignFieldToStart(m_field);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 

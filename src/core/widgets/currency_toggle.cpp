@@ -59,6 +59,7 @@ public:
         const QFontMetrics fm(font());
         return {fm.horizontalAdvance(words()) + fm.height() * 2 + 16, fm.height() + ScreenScale::instance().hi(16)};
     }
+    QSize minimumSizeHint() const override { return {QFontMetrics(font()).height() * 2, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -113,6 +114,7 @@ CurrencyToggle::CurrencyToggle(bool isUsd, std::function<void(bool)> onChanged, 
     : QWidget(parent), m_isUsd(isUsd), m_onChanged(std::move(onChanged)), m_activeColor(activeColor)
 {
     setObjectName(QStringLiteral("currencyToggle"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_usd = new CurrencyChoice(QStringLiteral("دفع بالدولار 💵"), true, this);
     m_usd->setObjectName(QStringLiteral("currencyUsd"));
     m_syp = new CurrencyChoice(QStringLiteral("دفع بالسوري 💷"), false, this);

@@ -127,7 +127,8 @@ void StatCard::applyScale()
     const ScreenScale &s = ScreenScale::instance();
     layout()->setContentsMargins(s.wi(14), s.hi(14), s.wi(14), s.hi(14));
     layout()->setSpacing(s.hi(4));
-    m_tile->layout()->setContentsMargins(s.wi(8), s.wi(8), s.wi(8), s.wi(8));
+    m_tile->layout()->setContentsMargins(0, 0, 0, 0);
+    m_tile->setFixedSize(s.wi(16) + 2 * s.wi(8), s.wi(16) + 2 * s.wi(8));
     m_tile->setStyleSheet(QStringLiteral("#statCardIcon { background: %1; border-radius: %2px; }")
                               .arg(AppColors::css(m_iconBackground))
                               .arg(s.ri(8)));

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/field_alignment.h"
 #include "core/widgets/thousands_separator_input_formatter.h"
 #include "kit/ui/screen_scale.h"
 
@@ -40,6 +41,7 @@ QWidget *SypInputRow::field(const QString &label, QLineEdit *edit, const QString
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     title->setBuddy(edit);
     ThousandsSeparatorInputFormatter::attach(edit);
+    alignFieldToStart(edit);
     column->addWidget(title);
     column->addWidget(edit);
     return box;
