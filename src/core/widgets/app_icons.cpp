@@ -80,13 +80,21 @@ Shape shapeFor(AppIcon icon)
         line(p, 15, 15, 20, 20);
         break;
     case AppIcon::refresh: {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(5, 5, 14, 14), 60);
-        arc.arcTo(QRectF(5, 5, 14, 14), 60, 290);
-        p.addPath(arc);
-        // arrow head at the arc's start (upper right)
-        const QPointF tip(12 + 7 * qCos(qDegreesToRadians(60.0)), 12 - 7 * qSin(qDegreesToRadians(60.0)));
-        polyline(p, {{tip.x() - 4.2, tip.y() - 1.6}, tip, {tip.x() + 0.4, tip.y() + 4.4}});
+        // an open circle from the top round to the right, with a head on its top end that points
+        // on into the gap
+        const QRectF ring(5, 5, 14, 14);
+        p.arcMoveTo(ring, 60);
+        p.arcTo(ring, 60, 300);
+        const double t = qDegreesToRadians(60.0);
+        const QPointF at(12 + 7 * qCos(t), 12 - 7 * qSin(t));
+        const QPointF d(qSin(t), qCos(t));
+        const QPointF n(-d.y(), d.x());
+        QPainterPath head;
+        head.moveTo(at + 3.2 * d);
+        head.lineTo(at - 1.2 * d + 3.2 * n);
+        head.lineTo(at - 1.2 * d - 3.2 * n);
+        head.closeSubpath();
+        s.fill.addPath(head);
         break;
     }
     case AppIcon::arrowBack:

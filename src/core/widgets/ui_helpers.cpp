@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/responsive_layout.h"
 #include "kit/ui/screen_scale.h"
 
@@ -46,30 +47,6 @@ void paintSoftShadow(QPainter &painter, const QRectF &card, double radius, int b
     painter.restore();
 }
 
-// A flat icon button that paints one of the application's icons.
-class IconButton : public QAbstractButton
-{
-public:
-    IconButton(AppIcon icon, QColor color, QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_color(std::move(color))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const double side = std::min(width(), height()) * 0.8;
-        AppIcons::paint(&painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), m_icon, m_color);
-    }
-
-private:
-    AppIcon m_icon;
-    QColor m_color;
-};
-
 // The desktop notification: a white card at the top right of the window with an icon tile, the
 // message and a close icon. It slides in and fades in once; it has no exit animation.
 class OverlayNotification : public QWidget
@@ -97,6 +74,7 @@ public:
         m_label->setPalette(pal);
 
         m_close = new IconButton(AppIcon::close, AppColors::muted, this);
+        m_close->setFocusPolicy(Qt::NoFocus);
         m_close->setObjectName(QStringLiteral("appNotificationClose"));
         connect(m_close, &QAbstractButton::clicked, this, &OverlayNotification::dismiss);
 
