@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -81,6 +83,22 @@ void TestBackend::close()
     // Open connections belong to the server object and go with it.
     delete m_server;
     m_server = nullptr;
+}
+
+bool TestBackend::listenTls(const QSslConfiguration &configuration, quint16 port, const QHostAddress &address)
+{
+    close();
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    m_server = server;
+    // Connections are handed out after their handshake; failed handshakes never reach handle().
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &TestBackend::onNewConnection);
+    if (!m_server->listen(address, port)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    return true;
 }
 
 quint16 TestBackend::port() const

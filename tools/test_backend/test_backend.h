@@ -15,6 +15,7 @@
 #include <optional>
 
 class HttpConnection;
+class QSslConfiguration;
 class QTcpServer;
 class TestBackend;
 
@@ -46,6 +47,9 @@ public:
 
     // Listens on 127.0.0.1 (port 0 = a free port). False when the port cannot be bound.
     bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
+    // The same over TLS with the given certificate and key (tests of certificate checks).
+    bool listenTls(const QSslConfiguration &configuration, quint16 port = 0,
+                   const QHostAddress &address = QHostAddress::LocalHost);
     void close();
     quint16 port() const;
     // "http://127.0.0.1:<port>", the back end's address without "/api".

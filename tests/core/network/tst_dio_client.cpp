@@ -10,6 +10,10 @@
 #include "support/stalled_listener.h"
 
 #include <QCoro/QCoroTask>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -239,6 +243,51 @@ private Q_SLOTS:
     {
         const auto call = runApiCall(client().get(QStringLiteral("file:///etc/hostname")));
         QCOMPARE(call->message.value_or(QString()), msgUnexpected);
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        // A server with a certificate nobody vouches for: the client must not talk to it, so the
+        // token is never sent. The certificate is made here (nothing secret lives in the tree).
+        const QString keyFile = m_dir.filePath(QStringLiteral("untrusted_key.pem"));
+        const QString certFile = m_dir.filePath(QStringLiteral("untrusted_cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile, QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            QSKIP("openssl is not available to make a test certificate");
+        QFile keyData(keyFile);
+        QFile certData(certFile);
+        QVERIFY(keyData.open(QIODevice::ReadOnly) && certData.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certData.readAll(), QSsl::Pem));
+        tls.setPrivateKey(QSslKey(keyData.readAll(), QSsl::Ec, QSsl::Pem));
+        QVERIFY(!tls.localCertificate().isNull() && !tls.privateKey().isNull());
+
+        TestBackend secure;
+        QVERIFY(secure.listenTls(tls, 0));
+        const auto call = runApiCall(client().get(QStringLiteral("https://127.0.0.1:%1/api/me").arg(secure.port())));
+        QCOMPARE(call->message.value_or(QString()), msgUnexpected);
+        QCOMPARE(secure.requestCount(), 0);
+
+        // Trusted, a server with the same certificate answers: the refusal was the certificate
+        // check and nothing else. (Another port: Qt keeps the refused connection for a while.)
+        TestBackend trustedServer;
+        QVERIFY(trustedServer.listenTls(tls, 0));
+        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = original;
+        trusting.addCaCertificate(tls.localCertificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_secure = ScriptableSecureStore::install();  // the helper keeps the token read before in memory
+        m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(trustedServer.issueToken(1)));
+        const auto trusted = runApiCall(client().get(QStringLiteral("https://127.0.0.1:%1/api/me").arg(trustedServer.port())));
+        QSslConfiguration::setDefaultConfiguration(original);
+        QVERIFY2(trusted->response, qPrintable(trusted->message.value_or(QString())));
+        QCOMPARE(trustedServer.requestCount(), 1);
     }
 
     // ---- successful replies -----------------------------------------------------------------
