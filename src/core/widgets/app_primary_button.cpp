@@ -17,7 +17,6 @@ AppPrimaryButton::AppPrimaryButton(const QString &label, std::function<void()> o
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_spinner->setObjectName(QStringLiteral("appPrimaryButtonSpinner"));
-    m_spinner->setFixedSize(20, 20);
     m_spinner->hide();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!m_loading && m_onPressed)
@@ -45,6 +44,8 @@ void AppPrimaryButton::applyScale()
 {
     setFont(AppTheme::font(14, QFont::Bold));
     setFixedHeight(ScreenScale::instance().hi(48));
+    m_spinner->setFixedSize(ScreenScale::instance().wi(20), ScreenScale::instance().wi(20));
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     updateGeometry();
 }
 

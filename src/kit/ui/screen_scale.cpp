@@ -1,6 +1,8 @@
 #include "kit/ui/screen_scale.h"
 
-#include <QPointer>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
 #include <cmath>
 
 ScreenScale &ScreenScale::instance()
@@ -35,6 +37,21 @@ void ScreenScale::setWindowSize(const QSizeF &window)
     m_widthFactor = widthFactor;
     m_heightFactor = heightFactor;
     Q_EMIT changed();
+}
+
+void ScreenScale::followWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    setWindowSize(window->size());
+}
+
+bool ScreenScale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        setWindowSize(static_cast<QResizeEvent *>(event)->size());
+    return QObject::eventFilter(watched, event);
 }
 
 void ScreenScale::bind(QObject *context, std::function<void()> apply)

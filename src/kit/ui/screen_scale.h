@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSizeF>
 
+class QWidget;
+
 #include <algorithm>
 #include <functional>
 
@@ -40,11 +42,18 @@ public:
     int ri(double units) const { return roundLength(r(units)); }
     int spi(double units) const { return roundLength(sp(units)); }
 
+    // Takes `window`'s size now and on each of its resizes, for as long as it lives (the root
+    // view's alternative to calling setWindowSize itself).
+    void followWindow(QWidget *window);
+
     // Runs `apply` now and again after every change, for as long as `context` lives.
     void bind(QObject *context, std::function<void()> apply);
 
 Q_SIGNALS:
     void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ScreenScale() = default;

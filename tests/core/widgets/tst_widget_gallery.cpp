@@ -144,7 +144,12 @@ void TestWidgetGallery::gallery()
     pull->refresh();
     showAppSnackBar(&window, QStringLiteral("تم حفظ الفاتورة بنجاح"));
     showAppSnackBar(&window, QStringLiteral("فشل الاتصال بالخادم، حاول مرة أخرى"), true);
-    QTest::qWait(400);  // let the notifications settle and the images load
+    // let the notifications settle (their fade ends by dropping its effect) and the images load
+    for (QObject *child : window.children())
+        if (child->objectName() == QLatin1String("appNotification"))
+            QTRY_VERIFY(!static_cast<QWidget *>(child)->graphicsEffect());
+    for (AssetImageLoader *image : window.findChildren<AssetImageLoader *>())
+        QTRY_VERIFY(!image->isLoading());
 
     // reading order right to left
     QVERIFY(search->mapTo(&window, QPoint(0, 0)).x() + search->width() > size.width() / 2);

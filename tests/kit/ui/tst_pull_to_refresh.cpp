@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void f5RefreshesTheFocusedList();
     void f5ElsewhereInTheWindowRefreshesShownLists();
     void handlerEndsTheRefresh();
+    void pullStartingOnACardButtonDoesNotClickIt();
 };
 
 void TestPullToRefresh::wrapsTheArea()
@@ -209,6 +212,42 @@ void TestPullToRefresh::handlerEndsTheRefresh()
     f.pull->refresh();
     delete f.pull;
     QTest::qWait(50);
+}
+
+void TestPullToRefresh::pullStartingOnACardButtonDoesNotClickIt()
+{
+    // a grid of cards: the press lands on a button deep inside the scroll area's content
+    QWidget window;
+    auto *area = new QScrollArea;
+    auto *content = new QWidget;
+    auto *grid = new QVBoxLayout(content);
+    auto *card = new QPushButton(QStringLiteral("card"));
+    card->setMinimumSize(200, 120);
+    grid->addWidget(card);
+    grid->addStretch(1);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    auto *pull = new PullToRefresh(area);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(pull);
+    window.resize(400, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy requested(pull, &PullToRefresh::refreshRequested);
+    QSignalSpy clicked(card, &QPushButton::clicked);
+    const QPoint at(40, 40);
+    Fixture::send(card, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(card->isDown());
+    for (int dy = 20; dy <= 240; dy += 20)
+        Fixture::send(card, QEvent::MouseMove, at + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(!card->isDown());
+    Fixture::send(card, QEvent::MouseButtonRelease, at + QPoint(0, 240), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(clicked.count(), 0);
+    pull->finishRefresh();
+    QTest::mouseClick(card, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
 }
 
 QTEST_MAIN(TestPullToRefresh)

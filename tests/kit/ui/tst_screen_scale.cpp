@@ -1,6 +1,7 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
 
 class TestScreenScale : public QObject
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void changedOnlyOnChange();
     void bindAppliesNowAndOnChange();
     void ignoresDegenerateSizes();
+    void followsAWindow();
 };
 
 void TestScreenScale::designSize_data()
@@ -117,5 +119,19 @@ void TestScreenScale::ignoresDegenerateSizes()
     QCOMPARE(s.widthFactor(), before);
 }
 
-QTEST_GUILESS_MAIN(TestScreenScale)
+void TestScreenScale::followsAWindow()
+{
+    ScreenScale &s = ScreenScale::instance();
+    s.setWindowSize({1280, 800});
+    QWidget window;
+    window.resize(960, 700);
+    window.show();
+    s.followWindow(&window);
+    QCOMPARE(s.windowSize(), QSizeF(960, 700));
+    QCOMPARE(s.designSize(), QSizeF(667.5, 756));
+    window.resize(1280, 800);
+    QCOMPARE(s.designSize(), QSizeF(1216, 760));
+}
+
+QTEST_MAIN(TestScreenScale)
 #include "tst_screen_scale.moc"
