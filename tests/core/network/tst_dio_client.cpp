@@ -4,7 +4,7 @@
 #include "core/network/dio_client.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/json_text.h"
-#include "core/network/scriptable_secure_store.h"
+#include "support/memory_secure_store.h"
 #include "support/api_call.h"
 #include "support/backend_fixture.h"
 #include "support/stalled_listener.h"
@@ -69,7 +69,7 @@ class TestDioClient : public QObject
 
 private:
     std::unique_ptr<BackendFixture> m_server;
-    std::shared_ptr<ScriptableSecureStore::State> m_secure;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
     QTemporaryDir m_dir;
     QByteArray m_token;
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         backend().clearFaults();
         backend().clearRequests();
         m_token = m_server->issueToken();
-        m_secure = ScriptableSecureStore::install();
+        m_secure = MemorySecureStore::install();
         m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(m_token));
     }
 
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QSslConfiguration trusting = original;
         trusting.addCaCertificate(tls.localCertificate());
         QSslConfiguration::setDefaultConfiguration(trusting);
-        m_secure = ScriptableSecureStore::install();  // the helper keeps the token read before in memory
+        m_secure = MemorySecureStore::install();  // the helper keeps the token read before in memory
         m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(trustedServer.issueToken(1)));
         const auto trusted = runApiCall(client().get(QStringLiteral("https://127.0.0.1:%1/api/me").arg(trustedServer.port())));
         QSslConfiguration::setDefaultConfiguration(original);
@@ -402,7 +402,7 @@ private Q_SLOTS:
     {
         QFETCH(int, setup);
         QFETCH(bool, expectHeader);
-        m_secure = ScriptableSecureStore::install();
+        m_secure = MemorySecureStore::install();
         switch (setup) {
         case 0: m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(m_token)); break;
         case 1: m_secure->values.insert(SecureStorageHelper::tokenKey, QString()); break;

@@ -2,7 +2,7 @@
 // (NavigatorFixture): the session dialog, the clean-up and when the caller hears of it.
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
-#include "core/network/scriptable_secure_store.h"
+#include "support/memory_secure_store.h"
 #include "core/utils/app_navigator.h"
 #include "core/utils/cache_helper.h"
 #include "support/api_call.h"
@@ -76,7 +76,7 @@ class TestDioClientSession : public QObject
 
 private:
     std::unique_ptr<BackendFixture> m_server;
-    std::shared_ptr<ScriptableSecureStore::State> m_secure;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
     QTemporaryDir m_dir;
     QByteArray m_token;
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         backend().clearRequests();
         backend().shop().setActive(true);
         m_token = m_server->issueToken();
-        m_secure = ScriptableSecureStore::install();
+        m_secure = MemorySecureStore::install();
         QVERIFY(QCoro::waitFor(CacheHelper::clearAll()));
         signIn();
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void realUnauthenticatedReply()
     {
         // No fault: the back end itself refuses a token it does not know.
-        m_secure = ScriptableSecureStore::install();
+        m_secure = MemorySecureStore::install();
         m_secure->values.insert(SecureStorageHelper::tokenKey, QStringLiteral("1|revoked"));
         NavigatorFixture nav;
         const auto call = startApiCall(client().get(ApiEndpoints::customers(), {{QStringLiteral("page"), 1}}));
@@ -226,7 +226,7 @@ private Q_SLOTS:
     void cleanupFailureStillDeliversTheMessage()
     {
         NavigatorFixture nav;
-        m_secure->failRemoves = true;  // the token cannot be removed
+        m_secure->failWrites = true;  // the token cannot be removed (nor anything written)
         backend().script("GET", QStringLiteral("/api/me"), Fault::sticky(reply(401, R"({"message":"expired"})")));
 
         const auto first = startApiCall(client().get(ApiEndpoints::me()));

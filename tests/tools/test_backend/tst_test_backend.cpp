@@ -2,7 +2,7 @@
 // in the shape the repositories read, the dashboard, and fault scripting.
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
-#include "core/network/scriptable_secure_store.h"
+#include "support/memory_secure_store.h"
 #include "core/utils/cache_helper.h"
 #include "support/api_call.h"
 #include "support/backend_fixture.h"
@@ -20,7 +20,7 @@ class TestTestBackend : public QObject
 
 private:
     std::unique_ptr<BackendFixture> m_server;
-    std::shared_ptr<ScriptableSecureStore::State> m_secure;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
     QTemporaryDir m_dir;
 
     DioClient &client() { return DioClient::instance(); }
@@ -36,7 +36,7 @@ private:
 
     void useToken(const QByteArray &token)
     {
-        m_secure = ScriptableSecureStore::install();
+        m_secure = MemorySecureStore::install();
         if (!token.isEmpty())
             m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(token));
     }
