@@ -7,8 +7,8 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -64,12 +64,26 @@ public:
     // Test seam: shorter time-outs. Production never calls it.
     void setTimeoutsForTesting(Timeouts timeouts);
 
+    // JSON bodies of this many bytes or more are decoded on a worker thread.
+    static constexpr qint64 backgroundDecodeThreshold = 51200;
+    // How many bodies have been decoded on a worker thread so far (for tests and diagnostics).
+    static int backgroundDecodeCount();
+
+    // The address with the parameters appended, each key and value percent-encoded.
+    static QString withQuery(const QString &path, const QueryParameters &queryParameters);
+
 private:
     DioClient();
+    ~DioClient() override;
+
     class AuthInterceptor;
+    struct Outcome;
+
     QCoro::Task<ApiResponse> _safeApiCall(QByteArray method, QString url, RequestBody body);
+    QCoro::Task<Outcome> send(const QByteArray &method, const QString &url, const RequestBody &body);
+    QCoro::Task<QString> failureMessage(const Outcome &outcome);
 
     QNetworkAccessManager *_dio = nullptr;
     Timeouts m_timeouts;
-    bool m_cleanupRunning = false;  // the interceptor's flag: set while one 401 clean-up runs
+    std::unique_ptr<AuthInterceptor> m_interceptor;  // holds the 401 clean-up flag
 };

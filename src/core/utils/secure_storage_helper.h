@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <memory>
@@ -13,31 +14,44 @@ class SecureStore
 public:
     virtual ~SecureStore() = default;
     // Each operation throws AppException on failure (a missing or locked keyring included).
+    // read yields nullopt when the key is absent; remove of an absent key succeeds.
     virtual QCoro::Task<void> write(const QString &key, const QString &value) = 0;
     virtual QCoro::Task<std::optional<QString>> read(const QString &key) = 0;
     virtual QCoro::Task<void> remove(const QString &key) = 0;
 };
 
 // The secure credential store: the bearer token ("secure_token") and the two further values
-// "user_phone" and "is_active". Process-wide. The token is kept in memory beside the store so a
-// request does not cost a D-Bus round trip.
+// "user_phone" and "is_active". Process-wide, used from the UI thread.
+//
+// The token is kept in memory beside the store so a request does not cost a D-Bus round trip:
+// the store is read once (a failed read counts as no token and is not retried, so a broken
+// keyring does not cost a time-out per request), and the copy follows every successful save,
+// delete and clear. A failed write leaves the copy as it was.
 class SecureStorageHelper
 {
 public:
     static inline const QString tokenKey = QStringLiteral("secure_token");
+    static inline const QString userPhoneKey = QStringLiteral("user_phone");
+    static inline const QString isActiveKey = QStringLiteral("is_active");
 
-    static QCoro::Task<void> saveToken(const QString &token);      // throws on failure
+    static QCoro::Task<void> saveToken(const QString &token);      // throws AppException on failure
     static QCoro::Task<std::optional<QString>> getToken();         // never throws: failure = none
-    static QCoro::Task<void> deleteToken();                        // throws on failure
+    static QCoro::Task<void> deleteToken();                        // throws AppException on failure
     static QCoro::Task<void> saveData(const QString &key, const QString &value);   // throws
     static QCoro::Task<std::optional<QString>> getData(const QString &key);        // never throws
-    static QCoro::Task<void> clearAll();                            // throws on failure
+    // Removes every key this application writes; tries each and throws AppException when any
+    // removal failed.
+    static QCoro::Task<void> clearAll();
 
     // The keys this application ever writes; clearAll removes each of them.
     static QStringList knownKeys();
 
-    // Replaces the store (tests); nullptr restores the Secret Service store. Clears the memory copy.
+    // Replaces the store (tests); nullptr restores the Secret Service store. Forgets the memory
+    // copy of the token. Operations already running finish on the store they started with.
     static void setStoreForTesting(std::unique_ptr<SecureStore> store);
+
+    // The user's message for a store that could not be used.
+    static QString failureMessage();
 };
 
 // The Secret Service store (QtKeychain); every job has its own time-out, so a missing or locked
@@ -45,8 +59,10 @@ public:
 class KeychainSecureStore : public SecureStore
 {
 public:
+    static constexpr std::chrono::milliseconds defaultTimeout{std::chrono::seconds(10)};
+
     explicit KeychainSecureStore(QString service = QStringLiteral("vortelan"),
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                 std::chrono::milliseconds timeout = defaultTimeout);
     QCoro::Task<void> write(const QString &key, const QString &value) override;
     QCoro::Task<std::optional<QString>> read(const QString &key) override;
     QCoro::Task<void> remove(const QString &key) override;

@@ -1,0 +1,265 @@
+#include "core/utils/secure_storage_helper.h"
+
+#include "core/utils/app_exception.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+struct State
+{
+    std::shared_ptr<SecureStore> store;
+    // The memory copy of the token: valid once `tokenKnown`. `generation` changes with every
+    // update, so a read that started before a save cannot overwrite the newer value.
+    bool tokenKnown = false;
+    std::optional<QString> token;
+    quint64 generation = 0;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+std::shared_ptr<SecureStore> currentStore()
+{
+    State &s = state();
+    if (!s.store)
+        s.store = std::make_shared<KeychainSecureStore>();
+    return s.store;
+}
+
+void rememberToken(std::optional<QString> token)
+{
+    State &s = state();
+    s.token = std::move(token);
+    s.tokenKnown = true;
+    ++s.generation;
+}
+
+const char *jobName(const QKeychain::Job *job)
+{
+    if (qobject_cast<const QKeychain::ReadPasswordJob *>(job))
+        return "read";
+    if (qobject_cast<const QKeychain::WritePasswordJob *>(job))
+        return "write";
+    return "delete";
+}
+
+// Waits for one job or its time-out, whichever comes first, and reports exactly once. The job's
+// outcome is taken in its finished signal, while the job still lives; the waiter then stops
+// listening, so a job that finishes after the time-out reaches nobody and just deletes itself.
+class JobWaiter : public QObject
+{
+    Q_OBJECT
+public:
+    JobWaiter(QKeychain::Job *job, std::chrono::milliseconds timeout)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(timeout);
+        connect(&m_timer, &QTimer::timeout, this, [this] { finish(false, QKeychain::OtherError, {}); });
+        m_connection = connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
+            QString text;
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && done->error() == QKeychain::NoError)
+                text = read->textData();
+            finish(true, done->error(), text);
+        });
+    }
+
+    void start() { m_timer.start(); }
+
+    bool finishedInTime = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString value;
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void finish(bool inTime, QKeychain::Error jobError, const QString &text)
+    {
+        if (m_reported)
+            return;
+        m_reported = true;
+        m_timer.stop();
+        disconnect(m_connection);
+        finishedInTime = inTime;
+        error = jobError;
+        value = text;
+        Q_EMIT done();
+    }
+
+    QTimer m_timer;
+    QMetaObject::Connection m_connection;
+    bool m_reported = false;
+};
+
+// Starts the job and waits for it at most `timeout`. The job deletes itself once finished, also
+// when that is after the time-out. Yields the job's error (NoError on success); a time-out counts
+// as no usable store. Only the key is printed on failure, never a value.
+QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout,
+                                     QString *readValue = nullptr)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    const QString key = job->key();
+    const char *name = jobName(job);
+    JobWaiter waiter(job, timeout);
+    // Listen before starting, so a job that finishes at once is not missed.
+    auto reported = qCoro(&waiter, &JobWaiter::done);
+    waiter.start();
+    job->start();
+    co_await std::move(reported);
+    if (!waiter.finishedInTime) {
+        qWarning("Secure store: %s of \"%s\" timed out", name, qPrintable(key));
+        co_return QKeychain::NoBackendAvailable;
+    }
+    if (waiter.error == QKeychain::NoError) {
+        if (readValue)
+            *readValue = waiter.value;
+    } else if (waiter.error != QKeychain::EntryNotFound) {
+        qWarning("Secure store: %s of \"%s\" failed (error %d)", name, qPrintable(key), int(waiter.error));
+    }
+    co_return waiter.error;
+}
+
+} // namespace
+
+KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
+    : m_service(std::move(service)), m_timeout(timeout)
+{}
+
+QCoro::Task<void> KeychainSecureStore::write(const QString &key, const QString &value)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    const QKeychain::Error error = co_await runJob(job, m_timeout);
+    if (error != QKeychain::NoError)
+        throw AppException(SecureStorageHelper::failureMessage());
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString &key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    QString value;
+    const QKeychain::Error error = co_await runJob(job, m_timeout, &value);
+    if (error == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (error != QKeychain::NoError)
+        throw AppException(SecureStorageHelper::failureMessage());
+    co_return value;
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(const QString &key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const QKeychain::Error error = co_await runJob(job, m_timeout);
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+        throw AppException(SecureStorageHelper::failureMessage());
+}
+
+QString SecureStorageHelper::failureMessage()
+{
+    return QStringLiteral("تعذر الوصول إلى التخزين الآمن");
+}
+
+QStringList SecureStorageHelper::knownKeys()
+{
+    return {tokenKey, userPhoneKey, isActiveKey};
+}
+
+void SecureStorageHelper::setStoreForTesting(std::unique_ptr<SecureStore> store)
+{
+    State &s = state();
+    s.store = std::shared_ptr<SecureStore>(std::move(store));
+    s.tokenKnown = false;
+    s.token.reset();
+    ++s.generation;
+}
+
+QCoro::Task<void> SecureStorageHelper::saveToken(const QString &token)
+{
+    const auto store = currentStore();
+    co_await store->write(tokenKey, token);
+    if (store == state().store)
+        rememberToken(token);
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageHelper::getToken()
+{
+    // Copies: QCoro 0.8 moves out of a non-const lvalue given to co_return.
+    if (state().tokenKnown)
+        co_return std::optional<QString>(state().token);
+    const auto store = currentStore();
+    const quint64 generation = state().generation;
+    std::optional<QString> token;
+    try {
+        token = co_await store->read(tokenKey);
+    } catch (...) {
+        // A refused or failed read counts as no token; it is remembered as such, so a broken
+        // keyring costs one time-out, not one per request.
+        token.reset();
+    }
+    State &s = state();
+    if (s.generation == generation && store == s.store)
+        rememberToken(token);
+    else if (s.tokenKnown && store == s.store)
+        co_return std::optional<QString>(s.token);  // a save or delete finished meanwhile: newer
+    co_return token;
+}
+
+QCoro::Task<void> SecureStorageHelper::deleteToken()
+{
+    const auto store = currentStore();
+    co_await store->remove(tokenKey);
+    if (store == state().store)
+        rememberToken(std::nullopt);
+}
+
+QCoro::Task<void> SecureStorageHelper::saveData(const QString &key, const QString &value)
+{
+    if (key == tokenKey) {
+        co_await saveToken(value);
+        co_return;
+    }
+    const auto store = currentStore();
+    co_await store->write(key, value);
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageHelper::getData(const QString &key)
+{
+    if (key == tokenKey)
+        co_return co_await getToken();
+    const auto store = currentStore();
+    try {
+        co_return co_await store->read(key);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> SecureStorageHelper::clearAll()
+{
+    const auto store = currentStore();
+    bool failed = false;
+    for (const QString &key : knownKeys()) {
+        try {
+            co_await store->remove(key);
+            if (key == tokenKey && store == state().store)
+                rememberToken(std::nullopt);
+        } catch (...) {
+            failed = true;
+        }
+    }
+    if (failed)
+        throw AppException(failureMessage());
+}
+
+#include "secure_storage_helper.moc"

@@ -1,0 +1,115 @@
+#include "core/widgets/app_gradient_bar.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/icon_button.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+AppGradientBar::AppGradientBar(const QString &title, bool showBackButton, const QLinearGradient &gradient,
+                               QWidget *parent)
+    : QWidget(parent), m_gradient(gradient)
+{
+    setObjectName(QStringLiteral("appGradientBar"));
+    setFixedHeight(56);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_row = new QHBoxLayout(this);
+    if (showBackButton) {
+        m_back = new IconButton(AppIcon::arrowBack, Qt::white, this);
+        m_back->setObjectName(QStringLiteral("appGradientBarBack"));
+        m_back->setFixedSize(40, 40);
+        connect(m_back, &QAbstractButton::clicked, this, [this] {
+            Q_EMIT backPressed();
+            if (m_onBack)
+                m_onBack();
+            else
+                closeCurrentPage();
+        });
+        m_row->addWidget(m_back);
+    }
+    m_row->addStretch(1);
+    m_actions = new QHBoxLayout;
+    m_actions->setContentsMargins(0, 0, 0, 0);
+    m_row->addLayout(m_actions);
+
+    // the title is centred on the whole bar, not between the arrow and the actions
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("appGradientBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ScreenScale::instance().bind(this, [this] { applyScale(); });
+}
+
+QLinearGradient AppGradientBar::darkGradient()
+{
+    QLinearGradient g(0, 0.5, 1, 0.5);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, AppColors::ink);
+    g.setColorAt(1, AppColors::inkDeep);
+    return g;
+}
+
+QString AppGradientBar::title() const { return m_title->text(); }
+
+void AppGradientBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    placeTitle();
+}
+
+void AppGradientBar::addActionWidget(QWidget *widget)
+{
+    m_actions->addWidget(widget);
+    m_title->raise();
+    placeTitle();
+}
+
+void AppGradientBar::closeCurrentPage()
+{
+    // a form shown in a dialog closes the dialog; a page leaves the page stack
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->reject();
+            return;
+        }
+        if (auto *navigator = qobject_cast<Navigator *>(w)) {
+            navigator->pop();
+            return;
+        }
+    }
+}
+
+void AppGradientBar::applyScale()
+{
+    const ScreenScale &s = ScreenScale::instance();
+    m_row->setContentsMargins(s.wi(8), 0, s.wi(12), 0);
+    m_title->setFont(AppTheme::font(16, QFont::Bold));
+    placeTitle();
+}
+
+void AppGradientBar::placeTitle()
+{
+    const QSize hint = m_title->sizeHint();
+    const int w = std::min(hint.width(), std::max(0, width() - 2 * 120));
+    m_title->setGeometry((width() - w) / 2, (height() - hint.height()) / 2, w, hint.height());
+}
+
+void AppGradientBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTitle();
+}
+
+void AppGradientBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QBrush(m_gradient));
+}

@@ -1,0 +1,400 @@
+#include "core/widgets/app_icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QtMath>
+
+namespace {
+
+// Builds the icon's outline in a 24 x 24 box; `fill` collects the parts drawn filled.
+struct Shape
+{
+    QPainterPath stroke;
+    QPainterPath fill;
+    double width = 2.0;
+};
+
+void circle(QPainterPath &p, double cx, double cy, double r) { p.addEllipse(QPointF(cx, cy), r, r); }
+
+void line(QPainterPath &p, double x1, double y1, double x2, double y2)
+{
+    p.moveTo(x1, y1);
+    p.lineTo(x2, y2);
+}
+
+void polyline(QPainterPath &p, std::initializer_list<QPointF> points)
+{
+    bool first = true;
+    for (const QPointF &pt : points) {
+        if (first)
+            p.moveTo(pt);
+        else
+            p.lineTo(pt);
+        first = false;
+    }
+}
+
+void roundRect(QPainterPath &p, double x, double y, double w, double h, double r)
+{
+    p.addRoundedRect(QRectF(x, y, w, h), r, r);
+}
+
+// Drawn pointing left; mirrored by the caller where needed.
+Shape leftArrow()
+{
+    Shape s;
+    line(s.stroke, 19, 12, 5, 12);
+    polyline(s.stroke, {{11, 6}, {5, 12}, {11, 18}});
+    return s;
+}
+
+Shape leftChevron()
+{
+    Shape s;
+    polyline(s.stroke, {{15, 6}, {9, 12}, {15, 18}});
+    return s;
+}
+
+Shape shapeFor(AppIcon icon)
+{
+    Shape s;
+    QPainterPath &p = s.stroke;
+    switch (icon) {
+    case AppIcon::errorOutline:
+        circle(p, 12, 12, 9);
+        line(p, 12, 7.5, 12, 13);
+        circle(s.fill, 12, 16.4, 1.25);
+        break;
+    case AppIcon::checkCircleOutline:
+        circle(p, 12, 12, 9);
+        polyline(p, {{8, 12.3}, {10.8, 15}, {16.2, 9.4}});
+        break;
+    case AppIcon::close:
+        line(p, 6.5, 6.5, 17.5, 17.5);
+        line(p, 17.5, 6.5, 6.5, 17.5);
+        break;
+    case AppIcon::search:
+        circle(p, 10.5, 10.5, 6);
+        line(p, 15, 15, 20, 20);
+        break;
+    case AppIcon::refresh: {
+        // an open circle from the top round to the right, with a head on its top end that points
+        // on into the gap
+        const QRectF ring(5, 5, 14, 14);
+        p.arcMoveTo(ring, 60);
+        p.arcTo(ring, 60, 300);
+        const double t = qDegreesToRadians(60.0);
+        const QPointF at(12 + 7 * qCos(t), 12 - 7 * qSin(t));
+        const QPointF d(qSin(t), qCos(t));
+        const QPointF n(-d.y(), d.x());
+        QPainterPath head;
+        head.moveTo(at + 3.2 * d);
+        head.lineTo(at - 1.2 * d + 3.2 * n);
+        head.lineTo(at - 1.2 * d - 3.2 * n);
+        head.closeSubpath();
+        s.fill.addPath(head);
+        break;
+    }
+    case AppIcon::arrowBack:
+    case AppIcon::arrowForward:
+        return leftArrow();
+    case AppIcon::chevronStart:
+    case AppIcon::chevronEnd:
+        return leftChevron();
+    case AppIcon::add:
+        line(p, 12, 5, 12, 19);
+        line(p, 5, 12, 19, 12);
+        break;
+    case AppIcon::brokenImage:
+        // a frame split by a crack, with a hill on the lower piece
+        polyline(p, {{4, 13}, {4, 4}, {20, 4}, {20, 9.5}, {16.5, 12.5}, {12.5, 9.5}, {8.5, 12.5}, {4, 9}});
+        polyline(p, {{4, 15.5}, {8.5, 19}, {12.5, 16}, {16.5, 19}, {20, 16}, {20, 20}, {4, 20}, {4, 15.5}});
+        break;
+    case AppIcon::image:
+        roundRect(p, 4, 4, 16, 16, 2);
+        polyline(p, {{4, 17}, {9, 12}, {13, 16}, {15.5, 13.5}, {20, 18}});
+        circle(s.fill, 15.5, 8.5, 1.5);
+        break;
+    case AppIcon::inventory:
+        polyline(p, {{12, 3.5}, {20, 7.5}, {20, 16.5}, {12, 20.5}, {4, 16.5}, {4, 7.5}, {12, 3.5}});
+        polyline(p, {{4, 7.5}, {12, 11.5}, {20, 7.5}});
+        line(p, 12, 11.5, 12, 20.5);
+        line(p, 8, 5.5, 16, 9.5);
+        break;
+    case AppIcon::people:
+        circle(p, 9, 8.5, 3.2);
+        p.moveTo(3, 19);
+        p.cubicTo(3, 14.5, 15, 14.5, 15, 19);
+        circle(p, 16.5, 9, 2.6);
+        p.moveTo(17, 14);
+        p.cubicTo(19.5, 14.2, 21, 16, 21, 19);
+        break;
+    case AppIcon::person:
+        circle(p, 12, 8, 3.8);
+        p.moveTo(5, 20);
+        p.cubicTo(5, 13.5, 19, 13.5, 19, 20);
+        break;
+    case AppIcon::receipt:
+        polyline(p, {{6, 3.5}, {18, 3.5}, {18, 20.5}, {16, 19}, {14, 20.5}, {12, 19}, {10, 20.5}, {8, 19}, {6, 20.5}, {6, 3.5}});
+        line(p, 9, 8, 15, 8);
+        line(p, 9, 11.5, 15, 11.5);
+        line(p, 9, 15, 13, 15);
+        break;
+    case AppIcon::category:
+        polyline(p, {{8, 3.5}, {12.5, 10.5}, {3.5, 10.5}, {8, 3.5}});
+        circle(p, 16.5, 7.5, 3.5);
+        roundRect(p, 4, 14, 7, 7, 1);
+        roundRect(p, 13, 14, 7, 7, 3.5);
+        break;
+    case AppIcon::wallet:
+        roundRect(p, 3.5, 6, 17, 13, 2.5);
+        polyline(p, {{5, 6}, {15.5, 3.5}, {16.5, 6}});
+        roundRect(p, 14, 10.5, 6.5, 4.5, 1.5);
+        circle(s.fill, 16.5, 12.75, 1);
+        break;
+    case AppIcon::payments:
+    case AppIcon::money:
+        roundRect(p, 2.5, 6.5, 19, 11, 2);
+        circle(p, 12, 12, 2.8);
+        line(p, 5.5, 9.5, 5.5, 9.5);
+        line(p, 18.5, 14.5, 18.5, 14.5);
+        if (icon == AppIcon::payments)
+            polyline(p, {{5, 20}, {21.5, 20}, {21.5, 9.5}});
+        break;
+    case AppIcon::deleteOutline:
+        line(p, 4, 6.5, 20, 6.5);
+        polyline(p, {{9, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {15, 6.5}});
+        polyline(p, {{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}});
+        line(p, 10, 10.5, 10, 16.5);
+        line(p, 14, 10.5, 14, 16.5);
+        break;
+    case AppIcon::edit:
+        polyline(p, {{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}, {4, 20}});
+        line(p, 13, 7.5, 16.5, 11);
+        break;
+    case AppIcon::phone:
+        p.moveTo(6.5, 3.5);
+        p.lineTo(9.5, 3.5);
+        p.lineTo(11, 8);
+        p.lineTo(8.8, 9.6);
+        p.cubicTo(9.8, 11.8, 12.2, 14.2, 14.4, 15.2);
+        p.lineTo(16, 13);
+        p.lineTo(20.5, 14.5);
+        p.lineTo(20.5, 17.5);
+        p.cubicTo(20.5, 19.2, 19.2, 20.5, 17.5, 20.5);
+        p.cubicTo(10, 20, 4, 14, 3.5, 6.5);
+        p.cubicTo(3.5, 4.8, 4.8, 3.5, 6.5, 3.5);
+        break;
+    case AppIcon::store:
+        polyline(p, {{3.5, 9}, {5, 4}, {19, 4}, {20.5, 9}});
+        p.moveTo(3.5, 9);
+        p.cubicTo(3.5, 12, 8, 12, 8, 9);
+        p.cubicTo(8, 12, 12, 12, 12, 9);
+        p.cubicTo(12, 12, 16, 12, 16, 9);
+        p.cubicTo(16, 12, 20.5, 12, 20.5, 9);
+        polyline(p, {{5, 11.5}, {5, 20}, {19, 20}, {19, 11.5}});
+        polyline(p, {{10, 20}, {10, 15}, {14, 15}, {14, 20}});
+        break;
+    case AppIcon::calendar:
+        roundRect(p, 3.5, 5, 17, 15.5, 2);
+        line(p, 3.5, 10, 20.5, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        break;
+    case AppIcon::infoOutline:
+        circle(p, 12, 12, 9);
+        line(p, 12, 11, 12, 16.5);
+        circle(s.fill, 12, 7.6, 1.25);
+        break;
+    case AppIcon::trendingUp:
+        polyline(p, {{3, 17}, {9, 11}, {13, 15}, {21, 7}});
+        polyline(p, {{15.5, 7}, {21, 7}, {21, 12.5}});
+        break;
+    case AppIcon::trendingDown:
+        polyline(p, {{3, 7}, {9, 13}, {13, 9}, {21, 17}});
+        polyline(p, {{15.5, 17}, {21, 17}, {21, 11.5}});
+        break;
+    case AppIcon::logout:
+        polyline(p, {{10, 4}, {5, 4}, {5, 20}, {10, 20}});
+        line(p, 10, 12, 20, 12);
+        polyline(p, {{16, 8}, {20, 12}, {16, 16}});
+        break;
+    case AppIcon::settings: {
+        circle(p, 12, 12, 3);
+        QPainterPath gear;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i) {
+            const double angle = qDegreesToRadians(i * 180.0 / teeth - 90.0 + 180.0 / teeth / 2);
+            const double r = (i % 2 == 0) ? 9.0 : 6.8;
+            const double spread = qDegreesToRadians(180.0 / teeth / 2.6);
+            const QPointF a(12 + r * qCos(angle - spread), 12 + r * qSin(angle - spread));
+            const QPointF b(12 + r * qCos(angle + spread), 12 + r * qSin(angle + spread));
+            if (i == 0)
+                gear.moveTo(a);
+            else
+                gear.lineTo(a);
+            gear.lineTo(b);
+        }
+        gear.closeSubpath();
+        p.addPath(gear);
+        break;
+    }
+    case AppIcon::home:
+        polyline(p, {{3.5, 11}, {12, 3.5}, {20.5, 11}});
+        polyline(p, {{6, 9}, {6, 20}, {18, 20}, {18, 9}});
+        polyline(p, {{10, 20}, {10, 14}, {14, 14}, {14, 20}});
+        break;
+    case AppIcon::barChart:
+        line(p, 4, 20.5, 20, 20.5);
+        line(p, 7, 17, 7, 12);
+        line(p, 12, 17, 12, 5);
+        line(p, 17, 17, 17, 9);
+        s.width = 2.4;
+        break;
+    case AppIcon::moreHoriz:
+        circle(s.fill, 6, 12, 1.8);
+        circle(s.fill, 12, 12, 1.8);
+        circle(s.fill, 18, 12, 1.8);
+        break;
+    case AppIcon::restore:
+        p.moveTo(5.5, 12);
+        p.arcTo(QRectF(5, 4, 16, 16), 180, -320);
+        polyline(p, {{2.8, 9.5}, {5.3, 12.6}, {8.3, 10}});
+        polyline(p, {{13, 8}, {13, 12.5}, {16, 14.5}});
+        break;
+    case AppIcon::support:
+        p.moveTo(4.5, 14);
+        p.lineTo(4.5, 12);
+        p.cubicTo(4.5, 2, 19.5, 2, 19.5, 12);
+        p.lineTo(19.5, 14);
+        roundRect(p, 3.5, 12, 4, 6, 1.5);
+        roundRect(p, 16.5, 12, 4, 6, 1.5);
+        p.moveTo(18.5, 18);
+        p.cubicTo(18.5, 20, 16, 21, 13, 21);
+        break;
+    case AppIcon::email:
+        roundRect(p, 3, 5.5, 18, 13, 2);
+        polyline(p, {{3.5, 7}, {12, 13}, {20.5, 7}});
+        break;
+    case AppIcon::lock:
+        roundRect(p, 5, 10.5, 14, 10, 2);
+        p.moveTo(8, 10.5);
+        p.lineTo(8, 8);
+        p.cubicTo(8, 2.7, 16, 2.7, 16, 8);
+        p.lineTo(16, 10.5);
+        circle(s.fill, 12, 15.5, 1.4);
+        break;
+    case AppIcon::visibility:
+    case AppIcon::visibilityOff:
+        p.moveTo(2.5, 12);
+        p.cubicTo(7, 4.5, 17, 4.5, 21.5, 12);
+        p.cubicTo(17, 19.5, 7, 19.5, 2.5, 12);
+        circle(p, 12, 12, 3);
+        if (icon == AppIcon::visibilityOff)
+            line(p, 4, 4, 20, 20);
+        break;
+    case AppIcon::print:
+        polyline(p, {{7, 9}, {7, 3.5}, {17, 3.5}, {17, 9}});
+        polyline(p, {{7, 17}, {4, 17}, {4, 9}, {20, 9}, {20, 17}, {17, 17}});
+        polyline(p, {{7, 14}, {7, 20.5}, {17, 20.5}, {17, 14}, {7, 14}});
+        break;
+    case AppIcon::pdf:
+        polyline(p, {{14, 3.5}, {6, 3.5}, {6, 20.5}, {18, 20.5}, {18, 7.5}, {14, 3.5}, {14, 7.5}, {18, 7.5}});
+        line(p, 9, 12, 15, 12);
+        line(p, 9, 15.5, 15, 15.5);
+        break;
+    case AppIcon::filter:
+        polyline(p, {{3.5, 5}, {20.5, 5}, {14, 12.5}, {14, 19}, {10, 20.5}, {10, 12.5}, {3.5, 5}});
+        break;
+    }
+    return s;
+}
+
+bool isDirectional(AppIcon icon)
+{
+    return icon == AppIcon::arrowBack || icon == AppIcon::arrowForward || icon == AppIcon::chevronStart
+        || icon == AppIcon::chevronEnd;
+}
+
+// True when the icon, drawn pointing left, must be mirrored to point right.
+bool pointsRight(AppIcon icon, Qt::LayoutDirection direction)
+{
+    const bool towardsStart = icon == AppIcon::arrowBack || icon == AppIcon::chevronStart;
+    // the start side is the right in a right-to-left layout
+    return towardsStart == (direction == Qt::RightToLeft);
+}
+
+class VectorIconEngine : public QIconEngine
+{
+public:
+    VectorIconEngine(AppIcon icon, QColor color, Qt::LayoutDirection direction)
+        : m_icon(icon), m_color(std::move(color)), m_direction(direction)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(painter->opacity() * 0.4);
+        AppIcons::paint(painter, rect, m_icon, m_color, m_direction);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine *clone() const override { return new VectorIconEngine(m_icon, m_color, m_direction); }
+
+private:
+    AppIcon m_icon;
+    QColor m_color;
+    Qt::LayoutDirection m_direction;
+};
+
+} // namespace
+
+void AppIcons::paint(QPainter *painter, const QRectF &rect, AppIcon icon, const QColor &color,
+                     Qt::LayoutDirection direction)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const Shape shape = shapeFor(icon);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter->scale(side / 24.0, side / 24.0);
+    if (isDirectional(icon) && pointsRight(icon, direction)) {
+        painter->translate(24, 0);
+        painter->scale(-1, 1);
+    }
+    QPen pen(color, shape.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shape.stroke);
+    if (!shape.fill.isEmpty()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawPath(shape.fill);
+    }
+    painter->restore();
+}
+
+QIcon AppIcons::icon(AppIcon icon, const QColor &color, Qt::LayoutDirection direction)
+{
+    return QIcon(new VectorIconEngine(icon, color, direction));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// The application's icons, drawn as strokes on a 24-unit grid so they stay sharp at any size.
+enum class AppIcon {
+    errorOutline,
+    checkCircleOutline,
+    close,
+    search,
+    refresh,
+    arrowBack,      // points to the start side: right in a right-to-left layout
+    arrowForward,
+    add,
+    brokenImage,
+    image,
+    inventory,
+    people,
+    person,
+    receipt,
+    category,
+    wallet,
+    payments,
+    deleteOutline,
+    edit,
+    phone,
+    store,
+    calendar,
+    infoOutline,
+    trendingUp,
+    trendingDown,
+    logout,
+    settings,
+    home,
+    barChart,
+    moreHoriz,
+    chevronStart,   // like arrowBack, a chevron
+    chevronEnd,
+    restore,
+    support,
+    email,
+    lock,
+    visibility,
+    visibilityOff,
+    print,
+    pdf,
+    filter,
+    money,
+};
+
+class AppIcons
+{
+public:
+    // Draws `icon` centred in `rect` (square, the smaller side). `direction` mirrors the
+    // directional icons (back, forward, chevrons).
+    static void paint(QPainter *painter, const QRectF &rect, AppIcon icon, const QColor &color,
+                      Qt::LayoutDirection direction = Qt::RightToLeft);
+
+    // A scalable icon; disabled mode draws it at 40 % opacity.
+    static QIcon icon(AppIcon icon, const QColor &color, Qt::LayoutDirection direction = Qt::RightToLeft);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class ProgressSpinner;
+
+// The full-width save button of a form. While loading it shows a white spinner and ignores
+// presses; otherwise its label in bold white, and a press runs the action.
+class AppPrimaryButton : public QAbstractButton
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading WRITE setLoading)
+public:
+    AppPrimaryButton(const QString &label, std::function<void()> onPressed, bool isLoading = false,
+                     QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyScale();
+
+    std::function<void()> m_onPressed;
+    bool m_loading = false;
+    ProgressSpinner *m_spinner;
+};

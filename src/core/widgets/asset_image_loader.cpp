@@ -1,0 +1,161 @@
+#include "core/widgets/asset_image_loader.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_icons.h"
+#include "kit/ui/progress_spinner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+// Asset paths are fixed names in the code; anything that could leave the assets folder is refused.
+bool isSafeAssetPath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
+        || path.contains(QLatin1Char(':')))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
+} // namespace
+
+AssetImageLoader::AssetImageLoader(const QString &path, std::optional<double> width, std::optional<double> height,
+                                   BoxFit fit, QWidget *parent)
+    : QWidget(parent), m_path(path), m_width(width), m_height(height), m_fit(fit),
+      m_spinner(new ProgressSpinner(AppColors::muted, 2, this))
+{
+    setObjectName(QStringLiteral("assetImageLoader"));
+    m_spinner->setFixedSize(20, 20);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+namespace {
+QString g_assetFolder;
+}
+
+void AssetImageLoader::setAssetFolder(const QString &folder) { g_assetFolder = folder; }
+
+QString AssetImageLoader::assetFolder()
+{
+    return g_assetFolder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets")
+                                   : g_assetFolder;
+}
+
+QString AssetImageLoader::fileNameFor(const QString &path)
+{
+    return assetFolder() + QLatin1Char('/') + path;
+}
+
+void AssetImageLoader::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    if (m_started)
+        scheduleLoad();
+}
+
+void AssetImageLoader::setBoxSize(std::optional<double> width, std::optional<double> height)
+{
+    m_width = width;
+    m_height = height;
+    updateGeometry();
+    update();
+}
+
+void AssetImageLoader::setFit(BoxFit fit)
+{
+    m_fit = fit;
+    update();
+}
+
+QSize AssetImageLoader::sizeHint() const
+{
+    const QSizeF natural = m_image.isNull() ? QSizeF(48, 48) : QSizeF(m_image.size());
+    double w = m_width.value_or(-1), h = m_height.value_or(-1);
+    if (w < 0 && h < 0) {
+        w = natural.width();
+        h = natural.height();
+    } else if (w < 0) {
+        w = natural.height() > 0 ? h * natural.width() / natural.height() : h;
+    } else if (h < 0) {
+        h = natural.width() > 0 ? w * natural.height() / natural.width() : w;
+    }
+    return QSize(int(std::lround(w)), int(std::lround(h)));
+}
+
+void AssetImageLoader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        scheduleLoad();
+    }
+}
+
+void AssetImageLoader::scheduleLoad()
+{
+    const quint64 request = ++m_request;
+    QTimer::singleShot(0, this, [this, request] {
+        if (request == m_request)
+            load();
+    });
+}
+
+void AssetImageLoader::load()
+{
+    const QString fileName = fileNameFor(m_path);
+    QByteArray bytes;
+    QString failure;
+    if (isSafeAssetPath(m_path) && QFileInfo(fileName).isFile()) {
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        else
+            failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("AssetImageLoader: error: ") + failure;
+    } else if (!bytes.isEmpty()) {
+        m_image = QImage::fromData(bytes);
+        m_loading = false;
+        m_spinner->hide();
+        updateGeometry();
+        update();
+        return;
+    } else {
+        qDebug().noquote() << QStringLiteral("AssetImageLoader: not found at ") + fileName;
+    }
+    m_loading = false;
+    m_spinner->hide();
+    update();
+}
+
+void AssetImageLoader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
+void AssetImageLoader::paintEvent(QPaintEvent *)
+{
+    if (m_loading)
+        return;  // the spinner shows
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_image.isNull()) {
+        const double side = std::min({double(width()), double(height()), 48.0}) * 0.6;
+        AppIcons::paint(&painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), AppIcon::brokenImage,
+                        AppColors::muted);
+        return;
+    }
+    const BoxFitRects rects = applyBoxFit(m_fit, QSizeF(m_image.size()), QRectF(rect()));
+    painter.setClipRect(rect());
+    painter.drawImage(rects.target, m_image, rects.source);
+}

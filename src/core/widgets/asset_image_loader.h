@@ -1,0 +1,67 @@
+#pragma once
+
+#include "kit/ui/box_fit.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+class ProgressSpinner;
+
+// An image shipped with the application, read from `<folder of the executable>/data/assets/<path>`
+// (the path as the views name it, such as "assets/images/logo.png"). A small spinner shows until
+// the first read; a missing, empty or undecodable file shows a grey broken-image icon and prints
+// one debug line. A new path keeps the previous image until the new one is read.
+class AssetImageLoader : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading)
+    Q_PROPERTY(bool hasImage READ hasImage)
+    Q_PROPERTY(bool showsBrokenImage READ showsBrokenImage)
+public:
+    // `width` and `height` in logical pixels (callers scale design units); missing ones follow
+    // the image.
+    AssetImageLoader(const QString &path, std::optional<double> width = std::nullopt,
+                     std::optional<double> height = std::nullopt, BoxFit fit = BoxFit::cover,
+                     QWidget *parent = nullptr);
+
+    QString path() const { return m_path; }
+    // Reloads when the text differs.
+    void setPath(const QString &path);
+    void setBoxSize(std::optional<double> width, std::optional<double> height);
+    void setFit(BoxFit fit);
+
+    bool isLoading() const { return m_loading; }
+    bool hasImage() const { return !m_image.isNull(); }
+    bool showsBrokenImage() const { return !m_loading && m_image.isNull(); }
+    QImage image() const { return m_image; }
+
+    // The file an asset path is read from.
+    static QString fileNameFor(const QString &path);
+    // The folder the asset paths are under; empty restores `<executable's folder>/data/assets`.
+    // For tests, which read from a temporary folder.
+    static void setAssetFolder(const QString &folder);
+    static QString assetFolder();
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scheduleLoad();
+    void load();
+
+    QString m_path;
+    std::optional<double> m_width;
+    std::optional<double> m_height;
+    BoxFit m_fit;
+    QImage m_image;
+    bool m_loading = true;
+    bool m_started = false;
+    quint64 m_request = 0;
+    ProgressSpinner *m_spinner;
+};

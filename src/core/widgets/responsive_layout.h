@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// The window's class by its width in logical pixels. Layouts only tell `desktop` from the rest.
+enum class ScreenType { mobile, tablet, desktop };
+
+// Wraps the page stack once, showing it unchanged; tells the window's class to everyone below.
+class ResponsiveLayout : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int tabletMinWidth = 600;
+    static constexpr int desktopMinWidth = 1100;
+
+    // `child` is reparented into this widget and fills it.
+    explicit ResponsiveLayout(QWidget *child, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    ScreenType screenType() const { return of(this); }
+
+    // The class of the window that shows `context` (mobile for none).
+    static ScreenType of(const QWidget *context);
+    static ScreenType typeForWidth(double width);
+    static bool isDesktop(const QWidget *context) { return of(context) == ScreenType::desktop; }
+    // The application window that shows `context`: its own window, or for a dialog the window
+    // the dialog belongs to, so that forms in dialogs are measured like the page under them.
+    static QWidget *rootWindow(const QWidget *context);
+
+Q_SIGNALS:
+    // The window crossed a class boundary.
+    void screenTypeChanged(ScreenType type);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void watchWindow();
+    void updateType();
+
+    QWidget *m_child = nullptr;
+    QPointer<QWidget> m_window;
+    ScreenType m_type = ScreenType::mobile;
+};

@@ -1,0 +1,358 @@
+#include "core/widgets/ui_helpers.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/responsive_layout.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+#include <QVariantAnimation>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::milliseconds g_notificationDuration = 4000ms;
+std::chrono::milliseconds g_snackBarDuration = 4000ms;
+constexpr int kEnterAnimationMs = 300;
+constexpr int kShadowBlur = 12;
+constexpr int kShadowOffset = 4;
+
+// A soft shadow under a rounded rectangle, drawn as rings of fading alpha.
+void paintSoftShadow(QPainter &painter, const QRectF &card, double radius, int blur, int offset, int alpha)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const QRectF base = card.translated(0, offset);
+    const int steps = blur;
+    for (int i = steps; i >= 1; --i) {
+        const double grow = i - blur / 2.0;
+        const double t = double(i) / steps;
+        painter.setBrush(QColor(0, 0, 0, std::max(1, int(alpha * (1.0 - t) * (1.0 - t) / 2.0))));
+        painter.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + std::max(0.0, grow),
+                                radius + std::max(0.0, grow));
+    }
+    painter.restore();
+}
+
+// The desktop notification: a white card at the top right of the window with an icon tile, the
+// message and a close icon. It slides in and fades in once; it has no exit animation.
+class OverlayNotification : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isError READ isError CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+public:
+    OverlayNotification(const QString &message, bool isError, QWidget *window)
+        : QWidget(window), m_message(message), m_isError(isError), m_window(window)
+    {
+        setObjectName(QStringLiteral("appNotification"));
+        setAttribute(Qt::WA_DeleteOnClose);
+
+        m_tile = new QWidget(this);
+        m_tile->setObjectName(QStringLiteral("appNotificationIcon"));
+        m_tile->installEventFilter(this);
+
+        m_label = new QLabel(message, this);
+        m_label->setObjectName(QStringLiteral("appNotificationMessage"));
+        m_label->setWordWrap(true);
+        m_label->setTextFormat(Qt::PlainText);
+        QPalette pal = m_label->palette();
+        pal.setColor(QPalette::WindowText, AppColors::ink);
+        m_label->setPalette(pal);
+
+        m_close = new IconButton(AppIcon::close, AppColors::muted, this);
+        m_close->setFocusPolicy(Qt::NoFocus);
+        m_close->setObjectName(QStringLiteral("appNotificationClose"));
+        connect(m_close, &QAbstractButton::clicked, this, &OverlayNotification::dismiss);
+
+        m_row = new QHBoxLayout(this);
+        m_row->addWidget(m_tile, 0, Qt::AlignVCenter);
+        m_row->addWidget(m_label, 1, Qt::AlignVCenter);
+        m_row->addWidget(m_close, 0, Qt::AlignVCenter);
+
+        ScreenScale::instance().bind(this, [this] { applyScale(); });
+        window->installEventFilter(this);
+
+        m_opacity = new QGraphicsOpacityEffect(this);
+        m_opacity->setOpacity(0.0);
+        setGraphicsEffect(m_opacity);
+
+        auto *enter = new QVariantAnimation(this);
+        enter->setStartValue(0.0);
+        enter->setEndValue(1.0);
+        enter->setDuration(kEnterAnimationMs);
+        enter->setEasingCurve(QEasingCurve::OutCubic);
+        connect(enter, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_progress = v.toDouble();
+            if (m_opacity)
+                m_opacity->setOpacity(m_progress);
+            place();
+        });
+        connect(enter, &QVariantAnimation::finished, this, [this] {
+            m_progress = 1.0;
+            // the effect renders through an offscreen pixmap; drop it once fully opaque
+            setGraphicsEffect(nullptr);
+            m_opacity = nullptr;
+            place();
+        });
+
+        place();
+        show();
+        raise();
+        enter->start(QAbstractAnimation::DeleteWhenStopped);
+
+        QTimer::singleShot(g_notificationDuration, this, &OverlayNotification::dismiss);
+    }
+
+    bool isError() const { return m_isError; }
+    QString message() const { return m_message; }
+
+    // Removes the notification at once.
+    void dismiss()
+    {
+        hide();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            place();
+        if (watched == m_tile && event->type() == QEvent::Paint) {
+            QPainter painter(m_tile);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_isError ? QColor(0xFE, 0xF2, 0xF2) : QColor(0xF0, 0xFD, 0xF4));
+            const double radius = ScreenScale::instance().r(8);
+            painter.drawRoundedRect(m_tile->rect(), radius, radius);
+            const double side = m_tile->width() * 0.6;
+            AppIcons::paint(&painter,
+                            QRectF((m_tile->width() - side) / 2, (m_tile->height() - side) / 2, side, side),
+                            m_isError ? AppIcon::errorOutline : AppIcon::checkCircleOutline,
+                            m_isError ? AppColors::red : AppColors::green);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = cardRect();
+        const double radius = ScreenScale::instance().r(12);
+        paintSoftShadow(painter, card, radius, kShadowBlur, kShadowOffset, 26);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(card, radius, radius);
+    }
+
+private:
+    // The card inside the widget; the margins hold the shadow.
+    QRectF cardRect() const
+    {
+        return QRectF(rect()).adjusted(kShadowBlur, kShadowBlur, -kShadowBlur, -kShadowBlur - kShadowOffset);
+    }
+
+    void applyScale()
+    {
+        const ScreenScale &s = ScreenScale::instance();
+        const int pad = s.wi(14);
+        m_row->setContentsMargins(kShadowBlur + pad, kShadowBlur + s.hi(12), kShadowBlur + pad,
+                                  kShadowBlur + kShadowOffset + s.hi(12));
+        m_row->setSpacing(s.wi(12));
+        const int tile = s.wi(36);
+        m_tile->setFixedSize(tile, tile);
+        m_close->setFixedSize(s.wi(24), s.wi(24));
+        m_label->setFont(AppTheme::font(13, QFont::Medium));
+        setFixedWidth(s.wi(360) + 2 * kShadowBlur);
+        place();
+    }
+
+    void place()
+    {
+        if (!m_window)
+            return;
+        const ScreenScale &s = ScreenScale::instance();
+        const int cardWidth = width() - 2 * kShadowBlur;
+        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                    : layout()->totalSizeHint().height();
+        resize(width(), h);
+        // the card's right edge sits 16 from the window's right edge, whatever the direction
+        const double finalX = m_window->width() - s.w(16) - cardWidth - kShadowBlur;
+        const double slide = (1.0 - m_progress) * 0.3 * cardWidth;
+        move(int(std::lround(finalX + slide)), int(std::lround(s.h(16) - kShadowBlur)));
+    }
+
+    QString m_message;
+    bool m_isError = false;
+    QPointer<QWidget> m_window;
+    QWidget *m_tile = nullptr;
+    QLabel *m_label = nullptr;
+    QAbstractButton *m_close = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+    double m_progress = 0.0;
+};
+
+// One floating snack bar: the message in white on red or green.
+class SnackBar : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isError READ isError CONSTANT)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+public:
+    SnackBar(const QString &message, bool isError, QWidget *parent)
+        : QWidget(parent), m_message(message), m_isError(isError)
+    {
+        setObjectName(QStringLiteral("appSnackBar"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 14, 16, 14);
+        m_label = new QLabel(message, this);
+        m_label->setObjectName(QStringLiteral("appSnackBarMessage"));
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setWordWrap(true);
+        QPalette pal = m_label->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        m_label->setPalette(pal);
+        row->addWidget(m_label, 1);
+        ScreenScale::instance().bind(this, [this] { m_label->setFont(AppTheme::font(14)); });
+    }
+
+    bool isError() const { return m_isError; }
+    QColor backgroundColor() const { return m_isError ? AppColors::red : AppColors::green; }
+    QString message() const { return m_message; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundColor());
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QString m_message;
+    bool m_isError = false;
+    QLabel *m_label = nullptr;
+};
+
+// The window's message area: shows snack bars one after another at the bottom of the window.
+class SnackBarHost : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int pendingCount READ pendingCount)
+public:
+    explicit SnackBarHost(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("appSnackBarHost"));
+        window->installEventFilter(this);
+    }
+
+    static SnackBarHost *of(QWidget *window)
+    {
+        if (auto *host = window->findChild<SnackBarHost *>(QStringLiteral("appSnackBarHost"),
+                                                           Qt::FindDirectChildrenOnly))
+            return host;
+        return new SnackBarHost(window);
+    }
+
+    void enqueue(const QString &message, bool isError)
+    {
+        m_queue.enqueue({message, isError});
+        if (!m_current)
+            showNext();
+    }
+
+    int pendingCount() const { return int(m_queue.size()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Pending
+    {
+        QString message;
+        bool isError;
+    };
+
+    void showNext()
+    {
+        if (m_queue.isEmpty() || !m_window)
+            return;
+        const Pending next = m_queue.dequeue();
+        m_current = new SnackBar(next.message, next.isError, m_window);
+        place();
+        m_current->show();
+        m_current->raise();
+        QTimer::singleShot(g_snackBarDuration, m_current, [this] {
+            if (m_current) {
+                m_current->hide();
+                m_current->deleteLater();
+                m_current = nullptr;
+            }
+            showNext();
+        });
+    }
+
+    void place()
+    {
+        if (!m_current || !m_window)
+            return;
+        // floating: inset from the window's sides and bottom
+        const int side = 15;
+        const int bottom = 10;
+        const int w = std::max(0, m_window->width() - 2 * side);
+        const int h = m_current->layout()->totalHeightForWidth(w);
+        m_current->setGeometry(side, m_window->height() - bottom - h, w, h);
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<SnackBar> m_current;
+    QQueue<Pending> m_queue;
+};
+
+} // namespace
+
+void showAppSnackBar(QWidget *context, const QString &message, bool isError)
+{
+    if (!context)
+        return;
+    QWidget *window = ResponsiveLayout::rootWindow(context);
+    if (!window)
+        return;
+    if (ResponsiveLayout::of(context) == ScreenType::desktop) {
+        new OverlayNotification(message, isError, window);
+        return;
+    }
+    SnackBarHost::of(window)->enqueue(message, isError);
+}
+
+void setAppNotificationDuration(std::chrono::milliseconds duration) { g_notificationDuration = duration; }
+std::chrono::milliseconds appNotificationDuration() { return g_notificationDuration; }
+void setAppSnackBarDuration(std::chrono::milliseconds duration) { g_snackBarDuration = duration; }
+std::chrono::milliseconds appSnackBarDuration() { return g_snackBarDuration; }
+
+#include "ui_helpers.moc"

@@ -1,0 +1,70 @@
+#include "kit/ui/screen_scale.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+#include <cmath>
+
+ScreenScale &ScreenScale::instance()
+{
+    static ScreenScale scale;
+    return scale;
+}
+
+QSizeF ScreenScale::designSizeFor(const QSizeF &window)
+{
+    const double w = window.width();
+    const double h = window.height();
+    if (w >= 1024)
+        return {0.95 * w, 0.95 * h};
+    return {(w - 375) * 0.5 + 375, (h - 812) * 0.5 + 812};
+}
+
+void ScreenScale::setWindowSize(const QSizeF &window)
+{
+    if (window.width() <= 0 || window.height() <= 0)
+        return;
+    const QSizeF design = designSizeFor(window);
+    // A window narrower than 375 would give a design width at or below zero; keep the last factors.
+    if (design.width() <= 0 || design.height() <= 0)
+        return;
+    const double widthFactor = window.width() / design.width();
+    const double heightFactor = std::max(window.height(), 700.0) / design.height();
+    m_window = window;
+    m_design = design;
+    if (widthFactor == m_widthFactor && heightFactor == m_heightFactor)
+        return;
+    m_widthFactor = widthFactor;
+    m_heightFactor = heightFactor;
+    Q_EMIT changed();
+}
+
+void ScreenScale::followWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    setWindowSize(window->size());
+}
+
+bool ScreenScale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        setWindowSize(static_cast<QResizeEvent *>(event)->size());
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenScale::bind(QObject *context, std::function<void()> apply)
+{
+    if (!context || !apply)
+        return;
+    apply();
+    connect(this, &ScreenScale::changed, context, [apply = std::move(apply)] { apply(); });
+}
+
+int ScreenScale::roundLength(double px)
+{
+    if (px <= 0)
+        return 0;
+    return std::max(1, int(std::lround(px)));
+}

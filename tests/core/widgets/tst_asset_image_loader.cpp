@@ -1,0 +1,196 @@
+#include "core/widgets/asset_image_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestAssetImageLoader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void readsFromBesideTheExecutable();
+    void missingOrEmptyFileShowsBrokenImage_data();
+    void missingOrEmptyFileShowsBrokenImage();
+    void showsTheImageCovering();
+    void newPathKeepsThePreviousImage();
+    void undecodableBytesShowBrokenImage();
+    void pathsCannotLeaveTheAssetsFolder_data();
+    void pathsCannotLeaveTheAssetsFolder();
+
+private:
+    void write(const QString &path, const QByteArray &bytes)
+    {
+        const QString file = m_dir->path() + QLatin1Char('/') + path;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray png(const QSize &size, const QColor &left, const QColor &right)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        for (int x = 0; x < size.width(); ++x)
+            for (int y = 0; y < size.height(); ++y)
+                image.setPixelColor(x, y, x < size.width() / 2 ? left : right);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestAssetImageLoader::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    AssetImageLoader::setAssetFolder(m_dir->path());
+}
+
+void TestAssetImageLoader::cleanup()
+{
+    AssetImageLoader::setAssetFolder(QString());
+    m_dir.reset();
+}
+
+void TestAssetImageLoader::readsFromBesideTheExecutable()
+{
+    AssetImageLoader::setAssetFolder(QString());
+    QCOMPARE(AssetImageLoader::fileNameFor(QStringLiteral("assets/images/logo.png")),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/assets/images/logo.png"));
+    // the build renders the application's two images there
+    for (const QString path : {QStringLiteral("assets/images/logo.png"),
+                               QStringLiteral("assets/images/photo_2026-06-17_14-55-21.jpg")}) {
+        AssetImageLoader loader(path, 120, 120);
+        QVERIFY(loader.isLoading());
+        loader.show();
+        QTRY_VERIFY(!loader.isLoading());
+        QVERIFY2(loader.hasImage(), qPrintable(path));
+        QCOMPARE(loader.image().size(), QSize(512, 512));
+    }
+}
+
+void TestAssetImageLoader::missingOrEmptyFileShowsBrokenImage_data()
+{
+    QTest::addColumn<bool>("createEmpty");
+    QTest::newRow("missing") << false;
+    QTest::newRow("empty") << true;
+}
+
+void TestAssetImageLoader::missingOrEmptyFileShowsBrokenImage()
+{
+    QFETCH(bool, createEmpty);
+    const QString path = QStringLiteral("assets/images/logo.png");
+    if (createEmpty)
+        write(path, {});
+    const QString expected = QStringLiteral("AssetImageLoader: not found at ") + m_dir->path() + QLatin1Char('/') + path;
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(expected));
+    AssetImageLoader loader(path, 80, 60);
+    loader.show();
+    QTRY_VERIFY(!loader.isLoading());
+    QVERIFY(!loader.hasImage());
+    QVERIFY(loader.showsBrokenImage());
+    QCOMPARE(loader.sizeHint(), QSize(80, 60));
+    // the grey icon is drawn: the box is no longer blank
+    loader.resize(80, 60);
+    const QImage shot = loader.grab().toImage();
+    bool drawn = false;
+    const QColor background = shot.pixelColor(0, 0);
+    for (int x = 0; x < shot.width() && !drawn; ++x)
+        for (int y = 0; y < shot.height() && !drawn; ++y)
+            drawn = shot.pixelColor(x, y) != background;
+    QVERIFY(drawn);
+}
+
+void TestAssetImageLoader::showsTheImageCovering()
+{
+    // 200 x 100: red left half, blue right half; a 100 x 100 box with cover crops the middle
+    write(QStringLiteral("assets/images/a.png"), png({200, 100}, Qt::red, Qt::blue));
+    AssetImageLoader loader(QStringLiteral("assets/images/a.png"), 100, 100, BoxFit::cover);
+    loader.resize(100, 100);
+    loader.show();
+    QTRY_VERIFY(loader.hasImage());
+    QVERIFY(!loader.showsBrokenImage());
+    const QImage shot = loader.grab().toImage();
+    QCOMPARE(shot.pixelColor(10, 50), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(90, 50), QColor(Qt::blue));
+
+    // contain leaves bands above and below
+    loader.setFit(BoxFit::contain);
+    const QImage contained = loader.grab().toImage();
+    QCOMPARE(contained.pixelColor(2, 50), QColor(Qt::red));
+    QVERIFY(contained.pixelColor(50, 5) != QColor(Qt::red) && contained.pixelColor(50, 5) != QColor(Qt::blue));
+}
+
+void TestAssetImageLoader::newPathKeepsThePreviousImage()
+{
+    write(QStringLiteral("assets/images/a.png"), png({10, 10}, Qt::red, Qt::red));
+    write(QStringLiteral("assets/images/b.png"), png({20, 10}, Qt::blue, Qt::blue));
+    AssetImageLoader loader(QStringLiteral("assets/images/a.png"));
+    loader.show();
+    QTRY_VERIFY(loader.hasImage());
+    QCOMPARE(loader.image().size(), QSize(10, 10));
+
+    // a missing new file: one line, the old image stays, no spinner again
+    const QString missing = QStringLiteral("assets/images/none.png");
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("AssetImageLoader: not found at ") + m_dir->path() + QLatin1Char('/') + missing));
+    loader.setPath(missing);
+    QVERIFY(!loader.isLoading());
+    QTRY_COMPARE(loader.path(), missing);
+    QTest::qWait(20);
+    QVERIFY(loader.hasImage());
+    QCOMPARE(loader.image().size(), QSize(10, 10));
+
+    loader.setPath(QStringLiteral("assets/images/b.png"));
+    QVERIFY(!loader.isLoading());
+    QTRY_COMPARE(loader.image().size(), QSize(20, 10));
+    // the same path again does not reload
+    loader.setPath(QStringLiteral("assets/images/b.png"));
+}
+
+void TestAssetImageLoader::undecodableBytesShowBrokenImage()
+{
+    write(QStringLiteral("assets/images/bad.png"), QByteArray("not an image"));
+    AssetImageLoader loader(QStringLiteral("assets/images/bad.png"), 40, 40);
+    loader.show();
+    QTRY_VERIFY(!loader.isLoading());
+    QVERIFY(loader.showsBrokenImage());
+}
+
+void TestAssetImageLoader::pathsCannotLeaveTheAssetsFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("parent") << QStringLiteral("../outside.png");
+    QTest::newRow("nested parent") << QStringLiteral("assets/../../outside.png");
+    QTest::newRow("absolute") << QStringLiteral("/outside.png");
+}
+
+void TestAssetImageLoader::pathsCannotLeaveTheAssetsFolder()
+{
+    QFETCH(QString, path);
+    // a real image just outside the assets folder
+    QTemporaryDir outer;
+    const QString assets = outer.path() + QStringLiteral("/assets");
+    QDir().mkpath(assets);
+    AssetImageLoader::setAssetFolder(assets);
+    QFile f(outer.path() + QStringLiteral("/outside.png"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png({4, 4}, Qt::red, Qt::red));
+    f.close();
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^AssetImageLoader: not found at ")));
+    AssetImageLoader loader(path, 20, 20);
+    loader.show();
+    QTRY_VERIFY(!loader.isLoading());
+    QVERIFY(!loader.hasImage());
+}
+
+QTEST_MAIN(TestAssetImageLoader)
+#include "tst_asset_image_loader.moc"

@@ -1,0 +1,295 @@
+#include "core/widgets/app_bar_add_button.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/app_primary_button.h"
+#include "core/widgets/app_search_bar.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/error_state.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/loading_placeholder.h"
+#include "core/widgets/pagination_loader.h"
+#include "core/widgets/stat_card.h"
+#include "core/widgets/status_badge.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/progress_spinner.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+// Types non-Latin text the way a keyboard layout delivers it (QTest::keyClicks takes Latin only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+} // namespace
+
+class TestSharedComponents : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void errorStateAlwaysOffersRetry_data();
+    void errorStateAlwaysOffersRetry();
+    void primaryButtonIgnoresPressesWhileLoading();
+    void emptyStateShowsItsMessage();
+    void spinnersTurnOnlyWhileShown();
+    void statusBadgeIsAPill();
+    void statCardValueLineShrinksToFit();
+    void searchBarCallsBackWithTheWholeText();
+    void searchBarFill();
+    void textFieldBindsTheCallersField();
+    void gradientBarBackClosesTheDialog();
+    void gradientBarBackPopsThePage();
+    void addButtonRuns();
+    void componentsRescaleOnChange();
+};
+
+void TestSharedComponents::initTestCase()
+{
+    QVERIFY(AppTheme::install(*qApp));
+    ScreenScale::instance().setWindowSize({1280, 800});
+}
+
+void TestSharedComponents::errorStateAlwaysOffersRetry_data()
+{
+    QTest::addColumn<bool>("withAction");
+    QTest::newRow("with retry action") << true;
+    QTest::newRow("nothing to retry") << false;
+}
+
+void TestSharedComponents::errorStateAlwaysOffersRetry()
+{
+    QFETCH(bool, withAction);
+    int retries = 0;
+    ErrorState state(QStringLiteral("تأكد من اتصالك بالإنترنت."),
+                     withAction ? std::function<void()>([&] { ++retries; }) : std::function<void()>());
+    QSignalSpy spy(&state, &ErrorState::retryRequested);
+    state.resize(400, 300);
+    state.show();
+    auto *retry = state.findChild<QPushButton *>(QStringLiteral("errorStateRetry"));
+    QVERIFY(retry);
+    QVERIFY(retry->isVisible());
+    QCOMPARE(retry->text(), QStringLiteral("إعادة المحاولة"));
+    QCOMPARE(state.findChild<QLabel *>(QStringLiteral("errorStateMessage"))->text(),
+             QStringLiteral("تأكد من اتصالك بالإنترنت."));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(retries, withAction ? 1 : 0);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestSharedComponents::primaryButtonIgnoresPressesWhileLoading()
+{
+    int presses = 0;
+    QWidget form;
+    auto *column = new QVBoxLayout(&form);
+    auto *button = new AppPrimaryButton(QStringLiteral("حفظ البيانات"), [&] { ++presses; }, true);
+    column->addWidget(button);
+    form.resize(400, 120);
+    form.show();
+    QVERIFY(button->isLoading());
+    auto *spinner = button->findChild<ProgressSpinner *>(QStringLiteral("appPrimaryButtonSpinner"));
+    QVERIFY(spinner && spinner->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    button->click();
+    QCOMPARE(presses, 0);
+
+    button->setLoading(false);
+    QVERIFY(!spinner->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(presses, 1);
+    // full width and 48 units high
+    QCOMPARE(button->width(), form.contentsRect().width() - column->contentsMargins().left()
+                                  - column->contentsMargins().right());
+    QCOMPARE(button->height(), ScreenScale::instance().hi(48));
+}
+
+void TestSharedComponents::emptyStateShowsItsMessage()
+{
+    EmptyState state(QStringLiteral("لا توجد منتجات"), AppIcon::inventory);
+    QCOMPARE(state.message(), QStringLiteral("لا توجد منتجات"));
+    EmptyState custom(QStringLiteral("لا شيء"), AppIcons::icon(AppIcon::people, Qt::red));
+    QCOMPARE(custom.findChild<QLabel *>(QStringLiteral("emptyStateMessage"))->text(), QStringLiteral("لا شيء"));
+}
+
+void TestSharedComponents::spinnersTurnOnlyWhileShown()
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *placeholder = new LoadingPlaceholder(QStringLiteral("جاري التحميل..."), AppColors::amber);
+    auto *loader = new PaginationLoader(AppColors::blue);
+    column->addWidget(placeholder);
+    column->addWidget(loader);
+    QCOMPARE(placeholder->text(), QStringLiteral("جاري التحميل..."));
+    QVERIFY(!loader->spinner()->isSpinning());
+    host.show();
+    QVERIFY(loader->spinner()->isSpinning());
+    QCOMPARE(loader->spinner()->color(), AppColors::blue);
+    QCOMPARE(loader->spinner()->strokeWidth(), 2.0);
+    host.hide();
+    QVERIFY(!loader->spinner()->isSpinning());
+}
+
+void TestSharedComponents::statusBadgeIsAPill()
+{
+    StatusBadge badge(QStringLiteral("مدفوعة"), AppColors::green, AppColors::greenTint);
+    badge.resize(badge.sizeHint());
+    const QImage shot = badge.grab().toImage();
+    // filled with the tint at its middle edge, transparent outside the rounded corner
+    QCOMPARE(shot.pixelColor(shot.width() / 2, 1).rgb(), AppColors::greenTint.rgb());
+    QCOMPARE(shot.pixelColor(0, 0).alpha() < 255 || shot.pixelColor(0, 0) != AppColors::greenTint, true);
+    QVERIFY(badge.sizeHint().width() > QFontMetrics(badge.font()).horizontalAdvance(badge.text()));
+}
+
+void TestSharedComponents::statCardValueLineShrinksToFit()
+{
+    StatCard card(QStringLiteral("مبيعات اليوم"), QStringLiteral("1,234,567.89"), QStringLiteral("$"),
+                  AppIcon::trendingUp, AppColors::green, AppColors::greenTint);
+    card.resize(300, 140);
+    card.show();
+    auto *line = card.findChild<QWidget *>(QStringLiteral("statCardValue"));
+    QVERIFY(line);
+    const int oneLine = line->height();
+    // narrow: still one line, same height, drawn smaller
+    card.resize(90, 140);
+    QCoreApplication::processEvents();
+    QCOMPARE(line->height(), oneLine);
+    QVERIFY(line->width() < 90);
+    card.setValue(QStringLiteral("12"), QStringLiteral("فاتورة"));
+    QCOMPARE(card.value(), QStringLiteral("12"));
+    QCOMPARE(card.unit(), QStringLiteral("فاتورة"));
+    QCOMPARE(card.title(), QStringLiteral("مبيعات اليوم"));
+}
+
+void TestSharedComponents::searchBarCallsBackWithTheWholeText()
+{
+    QStringList seen;
+    AppSearchBar bar(QStringLiteral("ابحث عن منتج..."), [&](const QString &t) { seen << t; });
+    QSignalSpy spy(&bar, &AppSearchBar::textChanged);
+    QCOMPARE(bar.lineEdit()->placeholderText(), QStringLiteral("ابحث عن منتج..."));
+    typeText(bar.lineEdit(), QStringLiteral("سكر"));
+    QCOMPARE(seen, (QStringList{QStringLiteral("س"), QStringLiteral("سك"), QStringLiteral("سكر")}));
+    QTest::keyClick(bar.lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(seen.last(), QStringLiteral("سك"));
+    QCOMPARE(spy.count(), 4);
+}
+
+void TestSharedComponents::searchBarFill()
+{
+    AppSearchBar plain(QStringLiteral("بحث"), {});
+    QCOMPARE(plain.fillColor(), AppColors::shellBackground);
+    AppSearchBar white(QStringLiteral("بحث"), {}, QColor(Qt::white));
+    QCOMPARE(white.fillColor(), QColor(Qt::white));
+}
+
+void TestSharedComponents::textFieldBindsTheCallersField()
+{
+    auto *own = new QLineEdit;
+    AppTextField field(QStringLiteral("اسم المتجر"), QStringLiteral("أدخل اسم المتجر"), own, Qt::ImhNoPredictiveText);
+    QCOMPARE(field.lineEdit(), own);
+    QCOMPARE(own->parentWidget(), &field);
+    QCOMPARE(own->placeholderText(), QStringLiteral("أدخل اسم المتجر"));
+    QCOMPARE(field.label(), QStringLiteral("اسم المتجر"));
+    own->setText(QStringLiteral("بقالة"));
+    QCOMPARE(field.text(), QStringLiteral("بقالة"));
+    field.show();
+    auto *error = field.findChild<QLabel *>(QStringLiteral("appTextFieldError"));
+    QVERIFY(!error->isVisible());
+    field.setErrorText(QStringLiteral("اسم المتجر مطلوب"));
+    QVERIFY(error->isVisible());
+    QCOMPARE(own->property("hasError").toBool(), true);
+    field.setErrorText({});
+    QVERIFY(!error->isVisible());
+    QCOMPARE(field.errorText(), QString());
+
+    AppTextField made(QStringLiteral("ملاحظة"), QString());
+    QVERIFY(made.lineEdit());
+}
+
+void TestSharedComponents::gradientBarBackClosesTheDialog()
+{
+    QDialog dialog;
+    auto *column = new QVBoxLayout(&dialog);
+    auto *bar = new AppGradientBar(QStringLiteral("إضافة عميل"), true, AppGradientBar::darkGradient());
+    column->addWidget(bar);
+    dialog.show();
+    QCOMPARE(bar->height(), 56);
+    QCOMPARE(bar->title(), QStringLiteral("إضافة عميل"));
+    QVERIFY(bar->backButton());
+    // right to left: the back arrow is at the start, the right
+    QVERIFY(bar->backButton()->geometry().center().x() > bar->width() / 2);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+
+    AppGradientBar noBack(QStringLiteral("التقارير"), false, AppGradientBar::darkGradient());
+    QVERIFY(!noBack.backButton());
+    QVERIFY(!noBack.findChild<IconButton *>());
+}
+
+void TestSharedComponents::gradientBarBackPopsThePage()
+{
+    auto *home = new QLabel(QStringLiteral("home"));
+    Navigator navigator(home);
+    navigator.resize(800, 600);
+    navigator.show();
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *bar = new AppGradientBar(QStringLiteral("الملف الشخصي"), true, AppGradientBar::darkGradient());
+    column->addWidget(bar);
+    bool done = false;
+    navigator.push(page).then([&done](const QVariant &) { done = true; });
+    QCOMPARE(navigator.depth(), 2);
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(navigator.depth(), 1);
+    QTRY_VERIFY(done);
+}
+
+void TestSharedComponents::addButtonRuns()
+{
+    int presses = 0;
+    AppBarAddButton button([&] { ++presses; });
+    QCOMPARE(button.text(), QStringLiteral("+ إضافة"));
+    button.resize(button.sizeHint());
+    button.show();
+    // the pill lies right of the 12 units of free space on the left
+    const QImage shot = button.grab().toImage();
+    QCOMPARE(shot.pixelColor(2, shot.height() / 2), button.palette().color(QPalette::Window));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(presses, 1);
+}
+
+void TestSharedComponents::componentsRescaleOnChange()
+{
+    ScreenScale &s = ScreenScale::instance();
+    s.setWindowSize({1280, 800});
+    AppPrimaryButton button(QStringLiteral("حفظ"), {});
+    const int wide = button.height();
+    const int wideFont = button.font().pixelSize();
+    s.setWindowSize({960, 700});
+    QCOMPARE(button.height(), s.hi(48));
+    QVERIFY(button.height() < wide);
+    QCOMPARE(button.font().pixelSize(), s.spi(14));
+    QVERIFY(button.font().pixelSize() > wideFont);
+    s.setWindowSize({1280, 800});
+}
+
+QTEST_MAIN(TestSharedComponents)
+#include "tst_shared_components.moc"

@@ -1,0 +1,182 @@
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/ui_helpers.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestUiHelpers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void desktopNotificationsStack();
+    void eachNotificationHasItsOwnTimer();
+    void closeIconRemovesAtOnce();
+    void notificationFromADialogOutlivesIt();
+    void narrowWindowShowsQueuedSnackBars();
+    void nullContextShowsNothing();
+
+private:
+    static QList<QWidget *> notifications(QWidget *window)
+    {
+        QList<QWidget *> found;
+        for (QObject *child : window->children())
+            if (child->objectName() == QLatin1String("appNotification") && child->isWidgetType()
+                && static_cast<QWidget *>(child)->isVisible())
+                found << static_cast<QWidget *>(child);
+        return found;
+    }
+};
+
+void TestUiHelpers::initTestCase()
+{
+    QVERIFY(AppTheme::install(*qApp));
+}
+
+void TestUiHelpers::init()
+{
+    setAppNotificationDuration(60s);
+    setAppSnackBarDuration(60s);
+    ScreenScale::instance().setWindowSize({1280, 800});
+}
+
+void TestUiHelpers::desktopNotificationsStack()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto *page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    window.show();
+
+    showAppSnackBar(page, QStringLiteral("تم الحفظ"));
+    showAppSnackBar(page, QStringLiteral("فشل الحفظ"), true);
+    const QList<QWidget *> shown = notifications(&window);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0]->property("isError").toBool(), false);
+    QCOMPARE(shown[1]->property("isError").toBool(), true);
+    QCOMPARE(shown[1]->findChild<QLabel *>(QStringLiteral("appNotificationMessage"))->text(),
+             QStringLiteral("فشل الحفظ"));
+    // the newest is on top (last among the window's children) ...
+    QCOMPARE(window.children().last(), shown[1]);
+    // ... and both settle at the same place: the card's right edge 16 units from the window's
+    // right edge, its width 360 units
+    const ScreenScale &s = ScreenScale::instance();
+    const int expectedRight = window.width() - int(std::lround(s.w(16)));
+    auto cardRight = [](QWidget *w) {
+        return w->geometry().right() + 1 - 12;  // the card lies 12 px inside (its shadow)
+    };
+    QTRY_COMPARE(cardRight(shown[0]), expectedRight);
+    QTRY_COMPARE(cardRight(shown[1]), expectedRight);
+    QCOMPARE(shown[0]->pos(), shown[1]->pos());
+    QCOMPARE(shown[0]->width() - 24, s.wi(360));
+    QCOMPARE(shown[0]->y() + 12, int(std::lround(s.h(16))));
+}
+
+void TestUiHelpers::eachNotificationHasItsOwnTimer()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+
+    setAppNotificationDuration(150ms);
+    showAppSnackBar(&window, QStringLiteral("أول"));
+    setAppNotificationDuration(60s);
+    showAppSnackBar(&window, QStringLiteral("ثاني"));
+    QCOMPARE(notifications(&window).size(), 2);
+    QPointer<QWidget> second = notifications(&window).at(1);
+
+    // the first closes by its own short timer; the second stays
+    QTRY_COMPARE(notifications(&window).size(), 1);
+    QCOMPARE(notifications(&window).at(0), second.data());
+
+    setAppNotificationDuration(100ms);
+    showAppSnackBar(&window, QStringLiteral("ثالث"));
+    QTRY_COMPARE(notifications(&window).size(), 1);
+    QVERIFY(second);
+}
+
+void TestUiHelpers::closeIconRemovesAtOnce()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    showAppSnackBar(&window, QStringLiteral("تم"));
+    QWidget *note = notifications(&window).value(0);
+    QVERIFY(note);
+    QPointer<QWidget> guard = note;
+    auto *close = note->findChild<QAbstractButton *>(QStringLiteral("appNotificationClose"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(notifications(&window).isEmpty());
+    QTRY_VERIFY(!guard);
+}
+
+void TestUiHelpers::notificationFromADialogOutlivesIt()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    auto *dialog = new QDialog(&window);
+    dialog->resize(640, 480);
+    auto *field = new QLabel(QStringLiteral("x"), dialog);
+    dialog->show();
+
+    // a form that reports success and closes at once: the notice must stay on the window
+    showAppSnackBar(field, QStringLiteral("تم حفظ الفاتورة بنجاح"));
+    delete dialog;
+    QCOMPARE(notifications(&window).size(), 1);
+}
+
+void TestUiHelpers::narrowWindowShowsQueuedSnackBars()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ScreenScale::instance().setWindowSize(window.size());
+
+    setAppSnackBarDuration(150ms);
+    showAppSnackBar(&window, QStringLiteral("تم الحفظ"));
+    showAppSnackBar(&window, QStringLiteral("حدث خطأ"), true);
+    QVERIFY(notifications(&window).isEmpty());
+
+    auto current = [&]() -> QWidget * {
+        for (QWidget *w : window.findChildren<QWidget *>(QStringLiteral("appSnackBar")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    QWidget *first = current();
+    QVERIFY(first);
+    QCOMPARE(first->property("isError").toBool(), false);
+    QCOMPARE(first->property("backgroundColor").value<QColor>(), AppColors::green);
+    QCOMPARE(first->property("message").toString(), QStringLiteral("تم الحفظ"));
+    // floating at the bottom, inside the window
+    QVERIFY(window.rect().contains(first->geometry()));
+    QVERIFY(first->geometry().bottom() > window.height() - 40);
+    // one at a time: the error waits for the first
+    QCOMPARE(window.findChildren<QWidget *>(QStringLiteral("appSnackBar")).size(), 1);
+
+    QTRY_VERIFY(current() && current()->property("isError").toBool());
+    QCOMPARE(current()->property("backgroundColor").value<QColor>(), AppColors::red);
+    QTRY_VERIFY(!current());
+}
+
+void TestUiHelpers::nullContextShowsNothing()
+{
+    showAppSnackBar(nullptr, QStringLiteral("لا شيء"));
+    QPointer<QWidget> gone = new QWidget;
+    delete gone.data();
+    showAppSnackBar(gone, QStringLiteral("لا شيء"), true);
+}
+
+QTEST_MAIN(TestUiHelpers)
+#include "tst_ui_helpers.moc"

@@ -1,0 +1,283 @@
+// The local back end over real HTTP through the API client: sign-in, token checks, paged lists
+// in the shape the repositories read, the dashboard, and fault scripting.
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "support/memory_secure_store.h"
+#include "core/utils/cache_helper.h"
+#include "support/api_call.h"
+#include "support/backend_fixture.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <set>
+
+using json = nlohmann::json;
+
+class TestTestBackend : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BackendFixture> m_server;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
+    QTemporaryDir m_dir;
+
+    DioClient &client() { return DioClient::instance(); }
+    TestBackend &backend() { return m_server->backend(); }
+
+    json getOk(const QString &url, const QueryParameters &query = {})
+    {
+        const auto call = runApiCall(client().get(url, query));
+        if (!call->response)
+            qWarning() << "request failed:" << call->message.value_or(call->otherFailure);
+        return call->response ? call->response->data : json();
+    }
+
+    void useToken(const QByteArray &token)
+    {
+        m_secure = MemorySecureStore::install();
+        if (!token.isEmpty())
+            m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(token));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QCoro::waitFor(CacheHelper::init(m_dir.filePath(QStringLiteral("preferences.json"))));
+        m_server = std::make_unique<BackendFixture>();
+    }
+
+    void init()
+    {
+        backend().clearFaults();
+        backend().clearRequests();
+        useToken(m_server->issueToken());
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        SecureStorageHelper::setStoreForTesting(nullptr);
+    }
+
+    void seedIsADemoShop()
+    {
+        const DemoShop &shop = backend().shop();
+        QVERIFY(shop.collection("products").size() >= 300);
+        QVERIFY(shop.collection("categories").size() >= 5);
+        std::set<std::string> types;
+        for (const auto &invoice : shop.collection("invoices")) {
+            types.insert(invoice["type"].get<std::string>());
+            QVERIFY(!invoice["items"].empty());
+        }
+        QCOMPARE(types, (std::set<std::string>{"sale", "purchase", "sale_return", "purchase_return"}));
+        QVERIFY(std::any_of(shop.collection("customers").begin(), shop.collection("customers").end(),
+                            [](const json &c) { return c["debt"].get<double>() > 0; }));
+        QVERIFY(std::any_of(shop.collection("suppliers").begin(), shop.collection("suppliers").end(),
+                            [](const json &s) { return s["balance"].get<double>() != 0; }));
+        QVERIFY(!shop.collection("expenses").empty());
+        QVERIFY(!backend().demoPassword().isEmpty());
+    }
+
+    void signIn()
+    {
+        useToken({});
+        const auto call = runApiCall(client().post(ApiEndpoints::login(),
+            json{{"email", backend().demoEmail().toStdString()}, {"password", backend().demoPassword().toStdString()}}));
+        QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
+        const json &body = call->response->data;
+        QVERIFY(body["token"].is_string());
+        QVERIFY(body["user"]["name"].is_string());
+        QVERIFY(body["user"]["phone"].is_string());
+        QVERIFY(body["user"]["shop"]["id"].is_number_integer());
+        QVERIFY(body["user"]["shop"]["name"].is_string());
+        QCOMPARE(body["user"]["shop"]["is_active"], json(true));
+        // Nothing went out with a token.
+        QVERIFY(!backend().lastRequest()->header("Authorization"));
+
+        // The token works, and signing out ends it.
+        useToken(QByteArray::fromStdString(body["token"].get<std::string>()));
+        QCOMPARE(getOk(ApiEndpoints::me())["data"]["email"], json(backend().demoEmail().toStdString()));
+        QVERIFY(runApiCall(client().post(ApiEndpoints::logout()))->response);
+        const auto after = runApiCall(client().get(ApiEndpoints::me()));
+        QCOMPARE(after->message.value_or(QString()), QStringLiteral("Unauthenticated."));
+    }
+
+    void signInRefused_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QStringLiteral("demo@vortelan.test") << QStringLiteral("nope")
+                                        << QStringLiteral("The provided credentials are incorrect.");
+        QTest::newRow("unknown e-mail") << QStringLiteral("x@example.com") << QStringLiteral("nope")
+                                        << QStringLiteral("The provided credentials are incorrect.");
+        QTest::newRow("no e-mail") << QString() << QStringLiteral("nope") << QStringLiteral("The email field is required.");
+    }
+
+    void signInRefused()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        useToken({});
+        const auto call = runApiCall(client().post(ApiEndpoints::login(),
+                                                   json{{"email", email.toStdString()}, {"password", password.toStdString()}}));
+        QCOMPARE(call->message.value_or(QString()), message);
+    }
+
+    void everyRouteButLoginNeedsAToken_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("me") << ApiEndpoints::me();
+        QTest::newRow("dashboard") << ApiEndpoints::dashboard();
+        QTest::newRow("products") << ApiEndpoints::products();
+        QTest::newRow("customers") << ApiEndpoints::customers();
+        QTest::newRow("suppliers") << ApiEndpoints::suppliers();
+        QTest::newRow("categories") << ApiEndpoints::categories();
+        QTest::newRow("one customer") << ApiEndpoints::customerById(1);
+    }
+
+    void everyRouteButLoginNeedsAToken()
+    {
+        QFETCH(QString, url);
+        useToken("1|not-a-token");
+        const auto call = runApiCall(client().get(url));
+        QCOMPARE(call->message.value_or(QString()), QStringLiteral("Unauthenticated."));
+    }
+
+    void pagedLists_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("products") << ApiEndpoints::products();
+        QTest::newRow("customers") << ApiEndpoints::customers();
+        QTest::newRow("suppliers") << ApiEndpoints::suppliers();
+        QTest::newRow("categories") << ApiEndpoints::categories();
+    }
+
+    void pagedLists()
+    {
+        QFETCH(QString, url);
+        const json first = getOk(url, {{QStringLiteral("page"), 1}, {QStringLiteral("per_page"), 10}, {QStringLiteral("search"), ""}});
+        QVERIFY(first["data"].is_array());
+        const json &meta = first["meta"];
+        QCOMPARE(meta["current_page"], json(1));
+        QCOMPARE(meta["per_page"], json(10));
+        const qint64 total = meta["total"].get<qint64>();
+        QCOMPARE(meta["last_page"].get<qint64>(), std::max<qint64>(1, (total + 9) / 10));
+        QCOMPARE(qint64(first["data"].size()), std::min<qint64>(10, total));
+        for (const auto &record : first["data"]) {
+            QVERIFY(record["id"].is_number_integer());
+            QVERIFY(record["name"].is_string());
+        }
+        if (total > 10) {
+            const json second = getOk(url, {{QStringLiteral("page"), 2}, {QStringLiteral("per_page"), 10}});
+            QCOMPARE(second["meta"]["current_page"], json(2));
+            QVERIFY(second["data"][0]["id"] != first["data"][0]["id"]);
+        }
+        // A page past the end is empty, not an error.
+        const json beyond = getOk(url, {{QStringLiteral("page"), 9999}});
+        QVERIFY(beyond["data"].empty());
+    }
+
+    void recordShapes()
+    {
+        const json product = getOk(ApiEndpoints::products(), {{QStringLiteral("page"), 1}})["data"][0];
+        for (const char *key : {"buy_price", "sell_price", "quantity", "category_id"})
+            QVERIFY2(product.contains(key), key);
+        QVERIFY(product["category"]["name"].is_string());
+        const json category = getOk(ApiEndpoints::categories())["data"][0];
+        QVERIFY(category["products_count"].get<int>() > 0);
+        const json customer = getOk(ApiEndpoints::customers())["data"][0];
+        QVERIFY(customer["debt"].is_number());
+        const json supplier = getOk(ApiEndpoints::suppliers())["data"][0];
+        QVERIFY(supplier["balance"].is_number());
+        QVERIFY(supplier.contains("contact_name"));
+        // One account with its invoices.
+        const json details = getOk(ApiEndpoints::customerById(customer["id"].get<qint64>()))["data"];
+        QVERIFY(details["invoices"].is_array());
+    }
+
+    void search()
+    {
+        const json products = getOk(ApiEndpoints::products(), {{QStringLiteral("search"), "أرز"}, {QStringLiteral("per_page"), 100}});
+        QVERIFY(!products["data"].empty());
+        for (const auto &product : products["data"])
+            QVERIFY(QString::fromStdString(product["name"].get<std::string>()).contains(QStringLiteral("أرز")));
+
+        const json customer = getOk(ApiEndpoints::customers())["data"][0];
+        const std::string phone = customer["phone"].get<std::string>();
+        const json byPhone = getOk(ApiEndpoints::customers(), {{QStringLiteral("search"), phone}});
+        QVERIFY(std::any_of(byPhone["data"].begin(), byPhone["data"].end(),
+                            [&](const json &c) { return c["id"] == customer["id"]; }));
+
+        const json none = getOk(ApiEndpoints::suppliers(), {{QStringLiteral("search"), "لا يوجد مورد بهذا الاسم"}});
+        QCOMPARE(none["meta"]["total"], json(0));
+    }
+
+    void productFilters()
+    {
+        const json inStock = getOk(ApiEndpoints::products(), {{QStringLiteral("in_stock"), 1}, {QStringLiteral("per_page"), 100}});
+        for (const auto &product : inStock["data"])
+            QVERIFY(product["quantity"].get<double>() > 0);
+        const json outOfStock = getOk(ApiEndpoints::products(), {{QStringLiteral("in_stock"), 0}, {QStringLiteral("per_page"), 100}});
+        QVERIFY(!outOfStock["data"].empty());
+        for (const auto &product : outOfStock["data"])
+            QVERIFY(product["quantity"].get<double>() <= 0);
+        const json ofCategory = getOk(ApiEndpoints::products(), {{QStringLiteral("category_id"), 2}, {QStringLiteral("per_page"), 100}});
+        for (const auto &product : ofCategory["data"])
+            QCOMPARE(product["category_id"], json(2));
+    }
+
+    void dashboard()
+    {
+        const json data = getOk(ApiEndpoints::dashboard())["data"];
+        QCOMPARE(data["user"]["shop"]["is_active"], json(true));
+        for (const char *key : {"today_sales", "today_purchases", "debtors_count", "inventory_value"})
+            QVERIFY2(data["cards"].contains(key), key);
+        QVERIFY(data["cards"]["today_sales"].get<double>() > 0);  // the seed's dates follow today
+        QCOMPARE(data["chart_data"].size(), std::size_t(7));
+        QVERIFY(!data["latest_invoices"].empty());
+        for (const char *key : {"id", "name", "type", "status", "total", "time_ago", "date"})
+            QVERIFY2(data["latest_invoices"][0].contains(key), key);
+    }
+
+    void faultsApplyOnceOrSticky()
+    {
+        Fault once;
+        once.status = 500;
+        once.body = R"({"message":"once"})";
+        backend().script("GET", QStringLiteral("/api/me"), once);
+        QCOMPARE(runApiCall(client().get(ApiEndpoints::me()))->message.value_or(QString()), QStringLiteral("once"));
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+
+        Fault sticky = once;
+        sticky.body = R"({"message":"sticky"})";
+        backend().script("GET", QStringLiteral("/api/me"), Fault::sticky(sticky));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(runApiCall(client().get(ApiEndpoints::me()))->message.value_or(QString()), QStringLiteral("sticky"));
+        // Another method of the same path is not affected.
+        QVERIFY(runApiCall(client().get(ApiEndpoints::customers()))->response);
+        backend().clearFaults();
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 6);
+    }
+
+    void changesAreKept()
+    {
+        const auto created = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));
+        QVERIFY(created->response);
+        const auto duplicate = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));
+        QCOMPARE(duplicate->message.value_or(QString()), QStringLiteral("The name has already been taken."));
+        const qint64 id = created->response->data["data"]["id"].get<qint64>();
+        QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(id)))->response);
+        const auto again = runApiCall(client().del(ApiEndpoints::categoryById(id)));
+        QCOMPARE(again->message.value_or(QString()), QStringLiteral("No query results for category."));
+    }
+};
+
+QTEST_MAIN(TestTestBackend)
+#include "tst_test_backend.moc"

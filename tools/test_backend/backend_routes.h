@@ -1,0 +1,40 @@
+#pragma once
+
+#include "test_backend/http_request.h"
+#include "test_backend/http_response.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class TestBackend;
+
+// The back end's routes, one function per area; a new area adds a file and a line in
+// registerAllRoutes.
+void registerAllRoutes(TestBackend &backend);
+void registerAuthRoutes(TestBackend &backend);       // login, logout, me, profile/update
+void registerDashboardRoutes(TestBackend &backend);  // dashboard
+void registerCatalogRoutes(TestBackend &backend);    // categories, products
+void registerAccountRoutes(TestBackend &backend);    // customers, suppliers
+
+// Helpers shared by the route files.
+namespace routes {
+
+// 422 in the usual validation shape: {"message": …, "errors": {field: [message]}}.
+HttpResponse validationError(const QString &field, const QString &message);
+HttpResponse notFound(const QString &what);
+// A trimmed, non-empty text field, or nullopt.
+std::optional<QString> requiredText(const HttpRequest &request, const QString &field);
+// A text field as JSON: the text, or null when absent or empty.
+nlohmann::json optionalText(const HttpRequest &request, const QString &field);
+// A number field ("12.5", 12.5); nullopt when absent, an error text when it is no number.
+struct NumberField
+{
+    std::optional<double> value;
+    bool invalid = false;
+};
+NumberField numberField(const HttpRequest &request, const QString &field);
+// Case-insensitive "contains" of `needle` in any of the record's text fields named.
+bool matchesSearch(const nlohmann::json &record, const QString &needle, std::initializer_list<const char *> fields);
+
+} // namespace routes

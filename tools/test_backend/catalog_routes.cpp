@@ -1,0 +1,138 @@
+#include "test_backend/backend_routes.h"
+#include "test_backend/test_backend.h"
+
+namespace {
+
+// Reads the product fields of a form; an error reply when one is invalid.
+std::optional<HttpResponse> readProductFields(const HttpRequest &request, nlohmann::json &fields, bool creating)
+{
+    if (const auto name = routes::requiredText(request, QStringLiteral("name")))
+        fields["name"] = name->toStdString();
+    else if (creating || request.field(QStringLiteral("name")))
+        return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+    for (const char *key : {"buy_price", "sell_price", "quantity"}) {
+        const auto number = routes::numberField(request, QString::fromLatin1(key));
+        if (number.invalid)
+            return routes::validationError(QString::fromLatin1(key),
+                                           QStringLiteral("The %1 field must be a number.").arg(QString::fromLatin1(key)));
+        if (number.value)
+            fields[key] = std::string(key) == "quantity" ? nlohmann::json(qint64(*number.value)) : nlohmann::json(*number.value);
+        else if (creating)
+            fields[key] = std::string(key) == "quantity" ? nlohmann::json(0) : nlohmann::json(0.0);
+    }
+    if (request.field(QStringLiteral("description")) || creating)
+        fields["description"] = routes::optionalText(request, QStringLiteral("description"));
+    if (const auto category = request.field(QStringLiteral("category_id"))) {
+        bool ok = false;
+        const qint64 id = category->toLongLong(&ok);
+        if (!ok)
+            return routes::validationError(QStringLiteral("category_id"), QStringLiteral("The selected category id is invalid."));
+        fields["category_id"] = id;
+    } else if (creating) {
+        fields["category_id"] = nullptr;
+    }
+    if (creating)
+        fields["image"] = nullptr;
+    return std::nullopt;
+}
+
+} // namespace
+
+void registerCatalogRoutes(TestBackend &backend)
+{
+    backend.route("GET", "/api/categories", [](RouteContext &c) {
+        DemoShop &shop = c.backend.shop();
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto &category : shop.collection("categories")) {
+            if (routes::matchesSearch(category, c.request.queryValue(QStringLiteral("search")).value_or(QString()), {"name"}))
+                items.push_back(shop.categoryOut(category));
+        }
+        return HttpResponse::json(200, DemoShop::paginate(items, c.request));
+    });
+
+    backend.route("POST", "/api/categories", [](RouteContext &c) {
+        const auto name = routes::requiredText(c.request, QStringLiteral("name"));
+        if (!name)
+            return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+        for (const auto &category : c.backend.shop().collection("categories")) {
+            if (QString::fromStdString(category.value("name", std::string())) == *name)
+                return routes::validationError(QStringLiteral("name"), QStringLiteral("The name has already been taken."));
+        }
+        const auto created = c.backend.shop().insert("categories", {{"name", name->toStdString()}});
+        return HttpResponse::json(201, {{"message", "Category created."}, {"data", c.backend.shop().categoryOut(created)}});
+    });
+
+    backend.route("PUT", "/api/categories/{id}", [](RouteContext &c) {
+        const auto name = routes::requiredText(c.request, QStringLiteral("name"));
+        if (!name)
+            return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+        const auto updated = c.backend.shop().update("categories", c.intParam(QStringLiteral("id")).value_or(-1),
+                                                     {{"name", name->toStdString()}});
+        if (!updated)
+            return routes::notFound(QStringLiteral("category"));
+        return HttpResponse::json(200, {{"message", "Category updated."}, {"data", c.backend.shop().categoryOut(*updated)}});
+    });
+
+    backend.route("DELETE", "/api/categories/{id}", [](RouteContext &c) {
+        if (!c.backend.shop().remove("categories", c.intParam(QStringLiteral("id")).value_or(-1)))
+            return routes::notFound(QStringLiteral("category"));
+        return HttpResponse::message(200, QStringLiteral("Category deleted."));
+    });
+
+    backend.route("GET", "/api/products", [](RouteContext &c) {
+        DemoShop &shop = c.backend.shop();
+        const QString search = c.request.queryValue(QStringLiteral("search")).value_or(QString());
+        bool hasCategory = false;
+        const qint64 categoryId = c.request.queryValue(QStringLiteral("category_id")).value_or(QString()).toLongLong(&hasCategory);
+        const auto inStock = c.request.queryValue(QStringLiteral("in_stock"));
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto &product : shop.collection("products")) {
+            if (!routes::matchesSearch(product, search, {"name"}))
+                continue;
+            if (hasCategory && categoryId != 0 && intOf(product, "category_id") != categoryId)
+                continue;
+            if (inStock) {
+                const double quantity = product.contains("quantity") && product["quantity"].is_number()
+                                            ? product["quantity"].get<double>() : 0.0;
+                if ((*inStock == QLatin1String("1")) != (quantity > 0))
+                    continue;
+            }
+            items.push_back(shop.productOut(product));
+        }
+        return HttpResponse::json(200, DemoShop::paginate(items, c.request));
+    });
+
+    backend.route("GET", "/api/products/{id}", [](RouteContext &c) {
+        const auto product = c.backend.shop().find("products", c.intParam(QStringLiteral("id")).value_or(-1));
+        if (!product)
+            return routes::notFound(QStringLiteral("product"));
+        return HttpResponse::json(200, {{"data", c.backend.shop().productOut(*product)}});
+    });
+
+    backend.route("POST", "/api/products", [](RouteContext &c) {
+        nlohmann::json fields = nlohmann::json::object();
+        if (auto error = readProductFields(c.request, fields, true))
+            return *error;
+        const auto created = c.backend.shop().insert("products", fields);
+        return HttpResponse::json(201, {{"message", "Product created."}, {"data", c.backend.shop().productOut(created)}});
+    });
+
+    // Forms cannot be sent with PUT everywhere, so an update is a POST with "_method" = "PUT".
+    backend.route("POST", "/api/products/{id}", [](RouteContext &c) {
+        if (c.request.field(QStringLiteral("_method")).value_or(QString()).toUpper() != QLatin1String("PUT"))
+            return HttpResponse::message(405, QStringLiteral("The POST method is not supported for this route."));
+        nlohmann::json fields = nlohmann::json::object();
+        if (auto error = readProductFields(c.request, fields, false))
+            return *error;
+        const auto updated = c.backend.shop().update("products", c.intParam(QStringLiteral("id")).value_or(-1), fields);
+        if (!updated)
+            return routes::notFound(QStringLiteral("product"));
+        return HttpResponse::json(200, {{"message", "Product updated."}, {"data", c.backend.shop().productOut(*updated)}});
+    });
+
+    backend.route("DELETE", "/api/products/{id}", [](RouteContext &c) {
+        if (!c.backend.shop().remove("products", c.intParam(QStringLiteral("id")).value_or(-1)))
+            return routes::notFound(QStringLiteral("product"));
+        return HttpResponse::message(200, QStringLiteral("Product deleted."));
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+struct HttpRequest;
+
+// A record's integer field, 0 when it is missing or not an integer.
+qint64 intOf(const nlohmann::json &record, const char *key);
+
+// The demo shop's data, in memory: the shop and its owner, categories, products, customers,
+// suppliers, invoices with their items and payments, expenses, and the trash. Records are kept
+// as JSON objects in the shapes the back end sends; the *Out functions add what a reply shows
+// beside the stored fields (a product's category, a category's product count, ...).
+class DemoShop
+{
+public:
+    // Reads the seed file; throws std::runtime_error when it cannot be read. Dates in the seed
+    // are moved so that its "reference_date" becomes today.
+    explicit DemoShop(const QString &seedFile);
+
+    QString demoEmail() const;
+    bool isActive() const;
+    void setActive(bool active);
+
+    // The signed-in user with the shop, as the sign-in and the profile show them.
+    nlohmann::json userJson() const;
+    nlohmann::json shopJson() const;
+    void updateUser(const nlohmann::json &fields);
+
+    // Collections by name: "categories", "products", "customers", "suppliers", "invoices",
+    // "payments", "expenses".
+    nlohmann::json &collection(const std::string &name);
+    const nlohmann::json &collection(const std::string &name) const;
+    std::optional<nlohmann::json> find(const std::string &name, qint64 id) const;
+    // Adds the record with the next free id; returns it.
+    nlohmann::json insert(const std::string &name, nlohmann::json record);
+    // Merges `fields` into the record; nullopt when there is none with that id.
+    std::optional<nlohmann::json> update(const std::string &name, qint64 id, const nlohmann::json &fields);
+    // Moves the record to the trash; false when there is none with that id.
+    bool remove(const std::string &name, qint64 id);
+    // The deleted records of one collection, and putting one back.
+    nlohmann::json trashOf(const std::string &name) const;
+    std::optional<nlohmann::json> restore(const std::string &name, qint64 id);
+
+    nlohmann::json productOut(const nlohmann::json &product) const;
+    nlohmann::json categoryOut(const nlohmann::json &category) const;
+    nlohmann::json invoiceOut(const nlohmann::json &invoice) const;
+
+    // The dashboard's figures for today.
+    nlohmann::json dashboard() const;
+
+    // One page of `items` in the paged shape {"data", "meta", "links"}: query "page" (from 1)
+    // and "per_page" (default 10, at most 100).
+    static nlohmann::json paginate(const nlohmann::json &items, const HttpRequest &request);
+
+private:
+    nlohmann::json m_data;
+    nlohmann::json m_trash = nlohmann::json::object();
+};
