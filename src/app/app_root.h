@@ -10,7 +10,7 @@
 
 class AuthBloc;
 class QStackedLayout;
-class ZerbanoApp;
+#include "app/zerbano_app.h"
 
 // The top of the view tree. Reads the stored token and account flag, shows a spinner until the
 // first reading, then the first screen (login or dashboard) inside a new ZerbanoApp. Ctrl+R

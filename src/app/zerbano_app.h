@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Navigator;
+#include "kit/navigation/navigator.h"
 
 // The application view around the first screen: the page stack (registered as `navigatorKey`)
 // and the screen scaling that follows the window's size.

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(CacheHelper::getData(QStringLiteral("shop_id"))->is_number_integer());
         QVERIFY(!CacheHelper::getString(QStringLiteral("user_name"))->isEmpty());
         QVERIFY(!CacheHelper::getString(QStringLiteral("shop_name"))->isEmpty());
-        QCOMPARE(*CacheHelper::getData(QStringLiteral("is_active")), nlohmann::json(true));
+        QVERIFY(*CacheHelper::getData(QStringLiteral("is_active")) == nlohmann::json(true));
         QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), QStringLiteral("true"));
         QVERIFY(m_secure->values.contains(QStringLiteral("user_phone")));
         // The request carried the credentials exactly as typed.
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(*CacheHelper::getString(QStringLiteral("user_name")), userName);
         QCOMPARE(*CacheHelper::getString(QStringLiteral("shop_name")), shopName);
         QCOMPARE(m_secure->values.value(QStringLiteral("user_phone")), phone);
-        QCOMPARE(*CacheHelper::getData(QStringLiteral("is_active")), nlohmann::json::parse(isActiveJson.toStdString()));
+        QVERIFY(*CacheHelper::getData(QStringLiteral("is_active")) == nlohmann::json::parse(isActiveJson.toStdString()));
         QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), secureIsActive);
     }
 
@@ -184,13 +184,14 @@ private Q_SLOTS:
 
     void failedStoreWriteRemovesTheToken()
     {
-        // The preferences folder disappears after start-up: every preferences write fails.
+        // The preferences file's place is taken by a folder after start-up: every write fails.
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("prefs"))).removeRecursively());
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("prefs/preferences.json"))));
         m_bloc->add(LoginSubmitted{m_backend->backend().demoEmail(), m_backend->backend().demoPassword()});
         settle(*m_bloc);
         QCOMPARE(m_bloc->state(), AuthState(AuthFailure{kGeneric}));
         QVERIFY(!m_secure->values.contains(QStringLiteral("secure_token")));
-        QCOMPARE(QCoro::waitFor(SecureStorageHelper::getToken()), std::nullopt);
+        QVERIFY(!(QCoro::waitFor(SecureStorageHelper::getToken())).has_value());
     }
 
     void anotherShopEmptiesTheCache()
@@ -218,7 +219,7 @@ private Q_SLOTS:
         settle(*m_bloc);
         signInAs(2);
         QCOMPARE(QCoro::waitFor(db.getLocalCategories(1)).size(), size_t(0));
-        QCOMPARE(QCoro::waitFor(db.getLocalReport(QStringLiteral("dashboard_main_data"))), std::nullopt);
+        QVERIFY(!(QCoro::waitFor(db.getLocalReport(QStringLiteral("dashboard_main_data")))).has_value());
     }
 
     void signOutOnline()
@@ -231,7 +232,7 @@ private Q_SLOTS:
         settle(*m_bloc);
         QCOMPARE(m_bloc->state(), AuthState(AuthInitial{}));
         QVERIFY(m_secure->values.isEmpty());
-        QCOMPARE(CacheHelper::getData(QStringLiteral("shop_name")), std::nullopt);
+        QVERIFY(!(CacheHelper::getData(QStringLiteral("shop_name"))).has_value());
         QCOMPARE(m_backend->backend().requestCount(QStringLiteral("/api/logout")), 1);
     }
 
@@ -243,8 +244,8 @@ private Q_SLOTS:
         m_bloc->add(LogoutRequested{});
         settle(*m_bloc);
         QCOMPARE(m_bloc->state(), AuthState(AuthInitial{}));
-        QCOMPARE(QCoro::waitFor(SecureStorageHelper::getToken()), std::nullopt);
-        QCOMPARE(CacheHelper::getData(QStringLiteral("is_active")), std::nullopt);
+        QVERIFY(!(QCoro::waitFor(SecureStorageHelper::getToken())).has_value());
+        QVERIFY(!(CacheHelper::getData(QStringLiteral("is_active"))).has_value());
         // Without the back end's answer only the token and the preferences go.
         QVERIFY(m_secure->values.contains(QStringLiteral("user_phone")));
         QVERIFY(m_secure->values.contains(QStringLiteral("is_active")));

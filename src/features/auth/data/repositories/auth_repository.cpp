@@ -40,7 +40,9 @@ QString textOrEmpty(const nlohmann::json &value)
 
 QCoro::Task<void> savePreference(const QString &key, const nlohmann::json &value)
 {
-    if (!co_await CacheHelper::saveData(key, value))
+    // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
+    const bool saved = co_await CacheHelper::saveData(key, value);
+    if (!saved)
         throw AppException(QStringLiteral("could not save %1").arg(key));
 }
 
@@ -48,8 +50,9 @@ QCoro::Task<void> savePreference(const QString &key, const nlohmann::json &value
 
 QCoro::Task<QString> AuthRepository::login(QString email, QString password)
 {
-    nlohmann::json body = {{"email", toStd(email)}, {"password", toStd(password)}};
-    const ApiResponse response = co_await m_client.post(ApiEndpoints::login(), body);
+    const RequestBody body = nlohmann::json{{"email", toStd(email)}, {"password", toStd(password)}};
+    const QString address = ApiEndpoints::login();
+    const ApiResponse response = co_await m_client.post(address, body);
     const nlohmann::json &reply = response.data;
 
     const QString token = textOrEmpty(valueOf(reply, "token"));
@@ -63,20 +66,27 @@ QCoro::Task<QString> AuthRepository::login(QString email, QString password)
     co_await claimCacheForShop(shopId);
 
     co_await SecureStorageHelper::saveToken(token);
+    // Every value is computed before the writes: g++ 12 mishandles temporaries (a ?: above all)
+    // inside co_await expressions.
+    const nlohmann::json shopIdValue = shopId;
+    const nlohmann::json userName = toStd(textOrEmpty(valueOf(user, "name")));
+    nlohmann::json shopName = valueOf(shop, "name");
+    if (shopName.is_null())
+        shopName = "بدون اسم";
+    const QString phone = textOrEmpty(valueOf(user, "phone"));
+    nlohmann::json active = valueOf(shop, "is_active");
+    if (active.is_null())
+        active = true;
+    const QString activeText = jsonDump(active);
+
     std::exception_ptr failure;
     try {
-        co_await savePreference(QStringLiteral("shop_id"), shopId);
-        co_await savePreference(QStringLiteral("user_name"), toStd(textOrEmpty(valueOf(user, "name"))));
-        const nlohmann::json shopName = valueOf(shop, "name");
-        co_await savePreference(QStringLiteral("shop_name"),
-                                shopName.is_null() ? nlohmann::json("بدون اسم") : shopName);
-        co_await SecureStorageHelper::saveData(QStringLiteral("user_phone"),
-                                               textOrEmpty(valueOf(user, "phone")));
-        nlohmann::json active = valueOf(shop, "is_active");
-        if (active.is_null())
-            active = true;
+        co_await savePreference(QStringLiteral("shop_id"), shopIdValue);
+        co_await savePreference(QStringLiteral("user_name"), userName);
+        co_await savePreference(QStringLiteral("shop_name"), shopName);
+        co_await SecureStorageHelper::saveData(QStringLiteral("user_phone"), phone);
         co_await savePreference(QStringLiteral("is_active"), active);
-        co_await SecureStorageHelper::saveData(QStringLiteral("is_active"), jsonDump(active));
+        co_await SecureStorageHelper::saveData(QStringLiteral("is_active"), activeText);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -97,10 +107,11 @@ QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
     // The cache only mirrors the back end: when it cannot be used, signing in goes on without it.
     try {
         auto &db = DatabaseHelper::instance();
-        const std::optional<nlohmann::json> owner = co_await db.getLocalReport(kCacheOwnerKey);
-        if (!owner || !owner->is_number_integer() || owner->get<qint64>() != shopId) {
+        const std::optional<nlohmann::json> cachedOwner = co_await db.getLocalReport(kCacheOwnerKey);
+        if (!cachedOwner || !cachedOwner->is_number_integer() || cachedOwner->get<qint64>() != shopId) {
             co_await db.clearAll();
-            co_await db.saveReport(kCacheOwnerKey, shopId);
+            const nlohmann::json owner = shopId;
+            co_await db.saveReport(kCacheOwnerKey, owner);
         }
     } catch (const std::exception &e) {
         qDebug("sign-in: the read cache could not be checked: %s", e.what());
@@ -109,7 +120,8 @@ QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
 
 QCoro::Task<void> AuthRepository::logout()
 {
-    co_await m_client.post(ApiEndpoints::logout());
+    const QString address = ApiEndpoints::logout();
+    co_await m_client.post(address);
     co_await _clearLocalData();
 }
 

@@ -61,8 +61,8 @@ QCoro::Task<> AuthBloc::on(LogoutRequested)
     bool cleared = true;
     try {
         co_await SecureStorageHelper::deleteToken();
-        if (!co_await CacheHelper::clearAll())
-            cleared = false;
+        const bool preferencesCleared = co_await CacheHelper::clearAll();
+        cleared = preferencesCleared;
     } catch (const std::exception &e) {
         cleared = false;
         qDebug("sign-out: local data could not be removed: %s", e.what());
