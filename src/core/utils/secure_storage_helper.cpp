@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
-#include <QPointer>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -50,34 +50,81 @@ const char *jobName(const QKeychain::Job *job)
     return "delete";
 }
 
+// Waits for one job or its time-out, whichever comes first, and reports exactly once. The job's
+// outcome is taken in its finished signal, while the job still lives; the waiter then stops
+// listening, so a job that finishes after the time-out reaches nobody and just deletes itself.
+class JobWaiter : public QObject
+{
+    Q_OBJECT
+public:
+    JobWaiter(QKeychain::Job *job, std::chrono::milliseconds timeout)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(timeout);
+        connect(&m_timer, &QTimer::timeout, this, [this] { finish(false, QKeychain::OtherError, {}); });
+        m_connection = connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
+            QString text;
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && done->error() == QKeychain::NoError)
+                text = read->textData();
+            finish(true, done->error(), text);
+        });
+    }
+
+    void start() { m_timer.start(); }
+
+    bool finishedInTime = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString value;
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void finish(bool inTime, QKeychain::Error jobError, const QString &text)
+    {
+        if (m_reported)
+            return;
+        m_reported = true;
+        m_timer.stop();
+        disconnect(m_connection);
+        finishedInTime = inTime;
+        error = jobError;
+        value = text;
+        Q_EMIT done();
+    }
+
+    QTimer m_timer;
+    QMetaObject::Connection m_connection;
+    bool m_reported = false;
+};
+
 // Starts the job and waits for it at most `timeout`. The job deletes itself once finished, also
-// when it finishes after the time-out. Yields the job's error (NoError on success); a time-out
-// counts as no usable store. The key is printed on failure, never a value.
+// when that is after the time-out. Yields the job's error (NoError on success); a time-out counts
+// as no usable store. Only the key is printed on failure, never a value.
 QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout,
                                      QString *readValue = nullptr)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QPointer<QKeychain::Job> guard(job);
     const QString key = job->key();
     const char *name = jobName(job);
+    JobWaiter waiter(job, timeout);
     // Listen before starting, so a job that finishes at once is not missed.
-    auto finished = qCoro(job, &QKeychain::Job::finished, timeout);
+    auto reported = qCoro(&waiter, &JobWaiter::done);
+    waiter.start();
     job->start();
-    const auto result = co_await std::move(finished);
-    if (!result || !guard) {
+    co_await std::move(reported);
+    if (!waiter.finishedInTime) {
         qWarning("Secure store: %s of \"%s\" timed out", name, qPrintable(key));
         co_return QKeychain::NoBackendAvailable;
     }
-    const QKeychain::Error error = guard->error();
-    if (error == QKeychain::NoError) {
+    if (waiter.error == QKeychain::NoError) {
         if (readValue)
-            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(guard.data()))
-                *readValue = read->textData();
-    } else if (error != QKeychain::EntryNotFound) {
-        qWarning("Secure store: %s of \"%s\" failed (error %d)", name, qPrintable(key), int(error));
+            *readValue = waiter.value;
+    } else if (waiter.error != QKeychain::EntryNotFound) {
+        qWarning("Secure store: %s of \"%s\" failed (error %d)", name, qPrintable(key), int(waiter.error));
     }
-    co_return error;
+    co_return waiter.error;
 }
 
 } // namespace
@@ -214,3 +261,5 @@ QCoro::Task<void> SecureStorageHelper::clearAll()
     if (failed)
         throw AppException(failureMessage());
 }
+
+#include "secure_storage_helper.moc"

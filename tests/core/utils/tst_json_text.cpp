@@ -27,6 +27,18 @@ private Q_SLOTS:
         QTest::newRow("sum not exact") << json(0.1 + 0.2) << QStringLiteral("0.30000000000000004");
         QTest::newRow("negative") << json(-1250.75) << QStringLiteral("-1250.75");
         QTest::newRow("1e21") << json(1e21) << QStringLiteral("1e+21");
+        QTest::newRow("1.5e21") << json(1.5e21) << QStringLiteral("1.5e+21");
+        QTest::newRow("1e20 is whole") << json(1e20) << QStringLiteral("100000000000000000000.0");
+        QTest::newRow("1e15 is whole") << json(1e15) << QStringLiteral("1000000000000000.0");
+        QTest::newRow("big whole") << json(123456789012.0) << QStringLiteral("123456789012.0");
+        QTest::newRow("beyond 2^53") << json(1.2345678901234568e+20) << QStringLiteral("123456789012345680000.0");
+        QTest::newRow("millionth") << json(0.000001) << QStringLiteral("0.000001");
+        QTest::newRow("1e-7") << json(1e-7) << QStringLiteral("1e-7");
+        QTest::newRow("1.5e-7") << json(-1.5e-7) << QStringLiteral("-1.5e-7");
+        QTest::newRow("tiny") << json(5e-324) << QStringLiteral("5e-324");
+        QTest::newRow("max") << json(std::numeric_limits<double>::max()) << QStringLiteral("1.7976931348623157e+308");
+        QTest::newRow("price") << json(19.99) << QStringLiteral("19.99");
+        QTest::newRow("one third") << json(1.0 / 3) << QStringLiteral("0.3333333333333333");
         QTest::newRow("integer") << json(42) << QStringLiteral("42");
         QTest::newRow("negative integer") << json(-7) << QStringLiteral("-7");
         QTest::newRow("zero integer") << json(0) << QStringLiteral("0");
@@ -39,6 +51,7 @@ private Q_SLOTS:
         QTest::newRow("empty text") << json("") << QString();
         QTest::newRow("null") << json(nullptr) << QStringLiteral("null");
         QTest::newRow("list") << json::array({1, "a"}) << QStringLiteral("[1,\"a\"]");
+        QTest::newRow("map") << json{{"a", 2.5}} << QStringLiteral("{\"a\":2.5}");
     }
 
     void textForm()

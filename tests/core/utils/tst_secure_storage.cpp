@@ -7,6 +7,9 @@
 #include "support/await_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QDirIterator>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -160,6 +163,47 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(SecureStorageHelper::getToken()).has_value());
         writeDirectly(QStringLiteral("secure_token"), QStringLiteral("again elsewhere"));
         QVERIFY(!awaitTask(SecureStorageHelper::getToken()).has_value());
+    }
+
+    // The keyring's files hold the token encrypted; no file of this user holds it in clear.
+    void tokenIsNotOnDiskInClear()
+    {
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        awaitTask(SecureStorageHelper::saveToken(token));
+        QCOMPARE(readDirectly(QStringLiteral("secure_token")), std::optional<QString>(token));
+        const QStringList roots = {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)};
+        for (const QString &root : roots) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (file.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                    continue;
+                QVERIFY2(!file.readAll().contains(token.toUtf8()), qPrintable(file.fileName()));
+            }
+        }
+    }
+
+    // A job that outlives its time-out is a failure for the caller; its late finish harms nothing
+    // (the job deletes itself and reaches no waiter).
+    void jobsThatOutliveTheirTimeOutFail()
+    {
+        auto hasty = std::make_unique<KeychainSecureStore>(testService, 0ms);
+        bool timedOut = false;
+        try {
+            awaitTask(hasty->write(QStringLiteral("user_phone"), QStringLiteral("late")));
+        } catch (const AppException &e) {
+            timedOut = true;
+            QCOMPARE(e.message(), SecureStorageHelper::failureMessage());
+        }
+        if (!timedOut)
+            QSKIP("The keyring answered within 0 ms; the time-out path was not taken");
+        SecureStorageHelper::setStoreForTesting(std::make_unique<KeychainSecureStore>(testService, 0ms));
+        QVERIFY(!awaitTask(SecureStorageHelper::getToken()).has_value());
+        // Jobs run one after another, so this read comes after the late jobs have finished.
+        (void)readDirectly(QStringLiteral("user_phone"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void writesToOneKeyApplyInOrder()
