@@ -57,6 +57,25 @@ std::optional<qint64> jsonToInt(const nlohmann::json &value)
     return tryParseInt(jsonTextForm(value));
 }
 
+std::optional<qint64> truncateToInt(double value)
+{
+    // 2^63 is exactly representable; every double strictly inside (-2^63, 2^63) truncates safely.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(value) || value >= limit || value <= -limit)
+        return std::nullopt;
+    return qint64(value);
+}
+
+std::optional<qint64> jsonToWholeNumber(const nlohmann::json &value)
+{
+    if (value.is_number_integer())
+        return jsonToInt(value);
+    const std::optional<double> number = jsonToDouble(value);
+    if (!number || std::trunc(*number) != *number)
+        return std::nullopt;
+    return truncateToInt(*number);
+}
+
 double parseAmount(const QString &text)
 {
     QString cleaned = text;

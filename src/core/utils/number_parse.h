@@ -19,5 +19,13 @@ std::optional<qint64> tryParseInt(const QString &text);
 std::optional<double> jsonToDouble(const nlohmann::json &value);
 std::optional<qint64> jsonToInt(const nlohmann::json &value);
 
+// A double cut toward zero to a whole number (2.7 gives 2, -2.7 gives -2); nullopt when it is not
+// finite or lies beyond 64 bits, where the conversion would be undefined.
+std::optional<qint64> truncateToInt(double value);
+
+// The value as a whole number when it is one: an integer, a whole-valued floating-point number
+// (5.0) or a text that parses as a whole-valued decimal number ("5", "5.0"); nullopt otherwise.
+std::optional<qint64> jsonToWholeNumber(const nlohmann::json &value);
+
 // A typed amount as the user entered it: thousands commas removed, an unparsable text is 0.
 double parseAmount(const QString &text);

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "features/categories/data/models/category_model.h"
+#include "features/customers/data/models/customer_model.h"
+#include "features/expenses/data/models/expense_model.h"
+#include "features/invoices/data/models/invoice_model.h"
+#include "features/suppliers/data/models/supplier_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SqlConnection;
+class SqlDatabase;
+class SqlBatch;
+
+// The local read cache: one SQLite file, "tarvolin.db" in the application-support folder, opened
+// once on first use and kept open for the process. Every statement runs on the SQL worker
+// thread; every operation is awaited from the user-interface thread.
+//
+// Every failure reaches the caller as CacheError (its message is the user's text). The saves
+// read the records they are given before their first suspension, so a caller may pass a
+// temporary list. A cache that cannot be opened or read (garbage, truncated, another program's
+// database) is set aside as "tarvolin.db.broken" and a fresh one is created.
+class DatabaseHelper
+{
+public:
+    static constexpr int databaseVersion = 8;
+    static constexpr int pageSize = 10;
+    static QString fileName() { return QStringLiteral("tarvolin.db"); }
+
+    static DatabaseHelper &instance();
+
+    // The open database. Concurrent first callers share one opening; a failed opening is not
+    // kept: its callers all receive its CacheError and the next call tries again.
+    QCoro::Task<SqlDatabase *> database();
+
+    // Saves write one page in one transaction: with clear, the table is emptied first (for
+    // invoices, only the rows of the given type unless it is "all"); rows with the same id are
+    // replaced. Either all of it is written or nothing.
+    QCoro::Task<void> saveCategories(const std::vector<CategoryModel> &categories, bool clear);
+    QCoro::Task<void> saveCustomers(const std::vector<CustomerModel> &customers, bool clear);
+    QCoro::Task<void> saveSuppliers(const std::vector<SupplierModel> &suppliers, bool clear);
+    QCoro::Task<void> saveProducts(const std::vector<nlohmann::json> &products, bool clear);
+    QCoro::Task<void> saveInvoices(const std::vector<InvoiceModel> &invoices, bool clear,
+                                   QString type);
+    QCoro::Task<void> saveExpenses(const std::vector<Expense> &expenses, bool clear);
+
+    // Local reads return page `page` (from 1) of at most 10 rows in the table's stored order
+    // (ascending id). Searches match "%text%" with LIKE, the text unchanged.
+    QCoro::Task<std::vector<CategoryModel>> getLocalCategories(int page);
+    // search on name or phone
+    QCoro::Task<std::vector<CustomerModel>> getLocalCustomers(int page, QString search);
+    // search on name or contact_name
+    QCoro::Task<std::vector<SupplierModel>> getLocalSuppliers(int page, QString search);
+    // search on name; categoryId 0 or none: every category; stockFilter 1: quantity > 0,
+    // 0: quantity <= 0, anything else or none: no filter. The maps exactly as they were saved.
+    QCoro::Task<std::vector<nlohmann::json>> getLocalProducts(int page, QString search,
+                                                              std::optional<qint64> categoryId,
+                                                              std::optional<qint64> stockFilter);
+    // "all" as status or type: no condition on it
+    QCoro::Task<std::vector<InvoiceModel>> getLocalInvoices(int page, QString status, QString type);
+    // {"data": [rows]}, each row a map of the six expense columns
+    QCoro::Task<nlohmann::json> getLocalExpenses(int page);
+
+    // Any JSON value under a text key, replacing an earlier one.
+    QCoro::Task<void> saveReport(QString key, nlohmann::json value);
+    // The stored value; nullopt when the key has no row.
+    QCoro::Task<std::optional<nlohmann::json>> getLocalReport(QString key);
+
+    // Empties every cached table in one transaction (another shop signed in).
+    QCoro::Task<void> clearAll();
+
+    // For repositories: awaits a cache write and drops its failure with one debug line, so data
+    // that was fetched still reaches the caller. Yields whether the write succeeded.
+    static QCoro::Task<bool> writeQuietly(QCoro::Task<void> write);
+
+    // Start-up: loads the SQLite engine once (opens and closes one in-memory database).
+    static void prepareEngine();
+
+    // The folder the cache lives in and its file's full path.
+    static QString directory();
+    static QString filePath();
+
+    // Tests: the folder instead of the application-support folder ("" restores it), the folder
+    // searched for an old file instead of the working directory, and dropping the instance (only
+    // while no operation is pending; the next instance() opens anew).
+    static void setDirectoryForTesting(const QString &directory);
+    static void setOldFileDirectoryForTesting(const QString &directory);
+    static void resetForTesting();
+    int openingsStartedForTesting() const { return m_openingsStarted; }
+
+    ~DatabaseHelper();
+    DatabaseHelper(const DatabaseHelper &) = delete;
+    DatabaseHelper &operator=(const DatabaseHelper &) = delete;
+
+private:
+    struct PendingOpening;
+
+    DatabaseHelper();
+
+    QCoro::Task<SqlDatabase *> _initDB();
+    static void _migrateOldDatabase(const QString &folder, const QString &oldFolder);
+    static void _createDB(SqlConnection &db, int version);
+    static void _upgradeDB(SqlConnection &db, int oldVersion, int newVersion);
+
+    // Runs a job against the open database; turns every failure into CacheError and, when the
+    // file turns out to be corrupt, sets it aside so the next call starts a fresh one.
+    QCoro::Task<void> _run(std::function<void(SqlConnection &)> job);
+    QCoro::Task<void> _write(SqlBatch batch);
+
+    std::unique_ptr<SqlDatabase> m_db;
+    bool m_open = false;
+    quint64 m_generation = 0;
+    QString m_path;
+    std::shared_ptr<PendingOpening> m_pending;
+    int m_openingsStarted = 0;
+};

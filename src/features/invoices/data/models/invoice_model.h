@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+// One line of an invoice.
+struct InvoiceItem
+{
+    qint64 productId = 0;
+    QString productName;
+    qint64 quantity = 1;
+    double price = 0.0;  // unit price, dollars
+    double total = 0.0;  // dollars
+    qint64 stock = 0;
+    std::optional<nlohmann::json> product;  // the line's product object as received
+
+    // Throws JsonTypeError for a product id that is present but not an integer, or a product
+    // name that is present but not a text; numbers are read leniently.
+    static InvoiceItem fromJson(const nlohmann::json &json);
+
+    // "id" and "product_id" (both the product id), "product_name", "quantity", "price",
+    // "total", "stock", "product" (null when absent).
+    nlohmann::json toMap() const;
+    nlohmann::json toJson() const { return toMap(); }
+
+    bool operator==(const InvoiceItem &) const = default;
+};
+
+// One invoice, read by the one lenient reader from every invoice object of the back end and
+// from the rows of the cache table invoices; toMap() is that row.
+struct InvoiceModel
+{
+    static inline const QString typeSale = QStringLiteral("sale");
+    static inline const QString typePurchase = QStringLiteral("purchase");
+    static inline const QString typeSaleReturn = QStringLiteral("sale_return");
+    static inline const QString typePurchaseReturn = QStringLiteral("purchase_return");
+    static inline const QString statusPaid = QStringLiteral("paid");
+    static inline const QString statusPartial = QStringLiteral("partial");
+    static inline const QString statusUnpaid = QStringLiteral("unpaid");
+    static inline const QString discountPercentage = QStringLiteral("percentage");
+    static inline const QString discountFixed = QStringLiteral("fixed");
+    static inline const QString filterAll = QStringLiteral("all");
+
+    qint64 id = 0;
+    QString number;
+    QString type = typeSale;
+    qint64 customerId = 0;  // the supplier's id on purchase types
+    QString customerName;
+    double total = 0.0;  // net, after any discount; dollars
+    double paid = 0.0;
+    double remaining = 0.0;
+    QString status = statusUnpaid;
+    QString date;  // as sent, possibly with a time part after "T"
+    std::vector<InvoiceItem> items;
+    std::vector<nlohmann::json> payments;  // as received
+    std::optional<QString> discountType;
+    std::optional<double> discountValue;
+
+    // Missing, null and unparsable numbers take defaults. Throws JsonTypeError for a value of
+    // the wrong kind where a kind is required: "id", "customer_id"/"supplier_id" not an
+    // integer; "type", "status", "date", the person's name or "discount_type" not a text; an
+    // "items" or "payments" text that is not a JSON list; an "items" element that is not an
+    // object.
+    static InvoiceModel fromJson(const nlohmann::json &json);
+
+    // The cache row: "id", "number", "type", "customer_id", "customer_name", "total", "paid",
+    // "remaining", "status", "date", "items" (JSON text), "payments" (JSON text),
+    // "discount_type", "discount_value".
+    nlohmann::json toMap() const;
+    nlohmann::json toJson() const { return toMap(); }
+
+    bool operator==(const InvoiceModel &) const = default;
+};
