@@ -205,6 +205,10 @@ std::optional<Fault> TestBackend::takeFault(const HttpRequest &request)
 
 void TestBackend::handle(HttpConnection *connection, const HttpRequest &request)
 {
+    // Kept for tests to inspect; bounded so a long-running local back end does not grow for ever.
+    constexpr qsizetype maxRecorded = 2000;
+    if (m_requests.size() >= maxRecorded)
+        m_requests.remove(0, m_requests.size() - maxRecorded + 1);
     m_requests.append(request);
     Q_EMIT requestReceived(request);
 

@@ -439,8 +439,7 @@ void DatabaseHelper::_migrateOldDatabase(const QString &folder, const QString &o
     if (fileExists(newPath))
         return;
     const QString oldPath = QDir(oldFolder).filePath(fileName());
-    if (!fileExists(oldPath) || QFileInfo(oldPath).canonicalFilePath()
-                                    == QFileInfo(newPath).canonicalFilePath())
+    if (!fileExists(oldPath))
         return;
 
     // Copied under temporary names first: a half-copied database with a missing "-wal" would
