@@ -3,6 +3,7 @@
 #include "app/app_root.h"
 #include "app/navigator_bridge.h"
 #include "core/di/service_locator.h"
+#include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
 #include "core/widgets/app_theme.h"
 #include "features/auth/presentation/views/login_view.h"
@@ -14,8 +15,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <stdexcept>
 
@@ -25,19 +24,6 @@ namespace {
 class DebugBlocObserver : public BlocObserver
 {
 };
-
-// Loads the SQLite engine once (an in-memory database opened and closed) before the cache
-// database is first used.
-void prepareSqlite()
-{
-    if (sqlite3_initialize() != SQLITE_OK)
-        throw std::runtime_error("SQLite could not be initialised");
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("SQLite could not open an in-memory database");
-}
 
 class MainWindow : public QMainWindow
 {
@@ -65,7 +51,7 @@ QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window
         throw std::runtime_error(themeError.toStdString());
     static DebugBlocObserver observer;
     BlocObserver::setObserver(&observer);
-    prepareSqlite();
+    DatabaseHelper::prepareEngine();
     window = std::make_unique<MainWindow>();
     co_await CacheHelper::init();
     co_await initServiceLocator();

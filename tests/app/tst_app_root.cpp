@@ -158,7 +158,7 @@ private Q_SLOTS:
         auto window = makeWindow(root);
         QTRY_VERIFY(root->firstScreen());
         QCOMPARE(root->firstScreen()->objectName(), QStringLiteral("login_0"));
-        m_secure->values.insert(QStringLiteral("secure_token"), QStringLiteral("tok"));
+        QCoro::waitFor(SecureStorageHelper::saveToken(QStringLiteral("tok")));
         QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("dash_1"));
     }

@@ -341,12 +341,14 @@ QString DatabaseHelper::filePath()
 
 void DatabaseHelper::prepareEngine()
 {
-    sqlite3_initialize();
+    // A start-up step: its failure stops the start-up with the reason.
+    if (sqlite3_initialize() != SQLITE_OK)
+        throw std::runtime_error("SQLite could not be initialised");
     sqlite3 *db = nullptr;
-    if (sqlite3_open(":memory:", &db) == SQLITE_OK)
-        sqlite3_close(db);
-    else if (db)
-        sqlite3_close(db);
+    const int rc = sqlite3_open(":memory:", &db);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("SQLite could not open an in-memory database");
 }
 
 QCoro::Task<SqlDatabase *> DatabaseHelper::database()

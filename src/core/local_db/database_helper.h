@@ -80,7 +80,8 @@ public:
     // that was fetched still reaches the caller. Yields whether the write succeeded.
     static QCoro::Task<bool> writeQuietly(QCoro::Task<void> write);
 
-    // Start-up: loads the SQLite engine once (opens and closes one in-memory database).
+    // Start-up: loads the SQLite engine once (opens and closes one in-memory database); throws
+    // std::runtime_error when SQLite cannot be used.
     static void prepareEngine();
 
     // The folder the cache lives in and its file's full path.

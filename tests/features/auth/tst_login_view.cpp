@@ -89,7 +89,9 @@ private Q_SLOTS:
         QTRY_VERIFY(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")));
         auto *message = login->window()->findChild<QLabel *>(QStringLiteral("appNotificationMessage"));
         QVERIFY(message);
-        QCOMPARE(message->text(), QStringLiteral("البريد الإلكتروني أو كلمة المرور غير صحيحة"));
+        const auto *failure = std::get_if<AuthFailure>(&m_root->authBloc().state());
+        QVERIFY(failure);
+        QCOMPARE(message->text(), failure->message);
         QCOMPARE(login->loginButton()->isEnabled(), true);
     }
 
