@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -32,7 +33,11 @@ public:
     {
         setMinimumSize(960, 640);
         setWindowTitle(QStringLiteral("Vortelan"));
-        resize(1280, 800);
+        // A comfortable first size that never exceeds the screen.
+        QSize size(1280, 800);
+        if (const QScreen *s = screen())
+            size = size.boundedTo(s->availableSize());
+        resize(size.expandedTo(minimumSize()));
     }
 
 protected:

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QtDebug>
@@ -156,6 +157,12 @@ void AssetImageLoader::paintEvent(QPaintEvent *)
         return;
     }
     const BoxFitRects rects = applyBoxFit(m_fit, QSizeF(m_image.size()), QRectF(rect()));
-    painter.setClipRect(rect());
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(rect());
+    }
     painter.drawImage(rects.target, m_image, rects.source);
 }

@@ -31,6 +31,12 @@ public:
     void setPath(const QString &path);
     void setBoxSize(std::optional<double> width, std::optional<double> height);
     void setFit(BoxFit fit);
+    // Rounds the image's corners (logical pixels; 0 for square corners).
+    void setCornerRadius(double radius)
+    {
+        m_cornerRadius = radius;
+        update();
+    }
 
     bool isLoading() const { return m_loading; }
     bool hasImage() const { return !m_image.isNull(); }
@@ -59,6 +65,7 @@ private:
     std::optional<double> m_width;
     std::optional<double> m_height;
     BoxFit m_fit;
+    double m_cornerRadius = 0;
     QImage m_image;
     bool m_loading = true;
     bool m_started = false;

@@ -228,7 +228,9 @@ void LoginView::applySizes()
     column->setSpacing(s.hi(10));
 
     const int logo = s.wi(96);
-    static_cast<AssetImageLoader *>(m_logo)->setBoxSize(logo, logo);
+    auto *logoImage = static_cast<AssetImageLoader *>(m_logo);
+    logoImage->setBoxSize(logo, logo);
+    logoImage->setCornerRadius(s.r(22));
     m_logo->setFixedSize(logo, logo);
     m_title->setFont(AppTheme::font(28, QFont::Black));
     m_subtitle->setFont(AppTheme::font(13));
