@@ -41,8 +41,10 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
     m_card = new QWidget;
     m_card->setObjectName(QStringLiteral("login_card"));
-    m_card->setAutoFillBackground(false);
     m_scroll->setWidget(m_card);
+    // The gradient of the page shows through the scrolling column (setWidget turns filling on).
+    m_card->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *column = new QVBoxLayout(m_card);
     column->addStretch(1);
@@ -70,13 +72,11 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     m_email = new AuthInputField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("owner@example.com"),
                                  AppIcon::email, false, {}, m_formBox);
     m_email->setObjectName(QStringLiteral("login_email"));
-    m_email->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     form->addWidget(m_email);
 
     m_password = new AuthInputField(QStringLiteral("كلمة المرور"), QStringLiteral("••••••••"),
                                     AppIcon::lock, true, {}, m_formBox);
     m_password->setObjectName(QStringLiteral("login_password"));
-    m_password->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     // Enter signs in only on the desktop layout and never while a sign-in runs.
     m_password->setSubmitAction([this] {
         if (isDesktop() && !isLoading())
@@ -107,7 +107,8 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     });
     column->addWidget(m_support, 0, Qt::AlignHCenter);
 
-    m_version = new QLabel(QStringLiteral("v1.0.0 — دمشق، سوريا"), m_card);
+    // A right-to-left mark first: the line begins with Latin letters but reads right to left.
+    m_version = new QLabel(QStringLiteral("\u200Fv1.0.0 — دمشق، سوريا"), m_card);
     m_version->setAlignment(Qt::AlignCenter);
     m_version->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.3);"));
     column->addWidget(m_version);

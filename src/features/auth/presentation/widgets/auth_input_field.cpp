@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/field_alignment.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@ AuthInputField::AuthInputField(const QString &label, const QString &hint, AppIco
     m_edit->setPlaceholderText(hint);
     m_edit->addAction(AppIcons::icon(icon, QColor(255, 255, 255, 150)), QLineEdit::LeadingPosition);
     m_edit->installEventFilter(this);
+    alignFieldToStart(m_edit);
     layout->addWidget(m_edit);
 
     if (m_isPassword) {
