@@ -11,7 +11,7 @@
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/screen_scale.h"
 #include "support/backend_fixture.h"
-#include "support/memory_secure_store.h"
+#include "support/app_fixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
@@ -26,41 +26,16 @@ class TestAppRoot : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<MemorySecureStore::Data> m_secure;
+    std::unique_ptr<AppTestEnvironment> m_env;
 
     std::unique_ptr<QMainWindow> makeWindow(AppRoot *&root, int width = 1280, int height = 800)
     {
-        auto window = std::make_unique<QMainWindow>();
-        window->resize(width, height);
-        root = new AppRoot;
-        window->setCentralWidget(root);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("the test window did not become active");
-        return window;
+        return openAppWindow(root, width, height);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        sl.resetForTesting();
-        QCoro::waitFor(initServiceLocator());
-    }
-
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QCoro::waitFor(CacheHelper::init(m_dir->filePath(QStringLiteral("preferences.json"))));
-        m_secure = MemorySecureStore::install();
-    }
-
-    void cleanup()
-    {
-        SecureStorageHelper::setStoreForTesting(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { m_env = std::make_unique<AppTestEnvironment>(); }
+    void cleanup() { m_env.reset(); }
 
     void registryOrder()
     {
@@ -96,7 +71,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedKey);
 
         if (token != QStringLiteral("<none>"))
-            m_secure->values.insert(QStringLiteral("secure_token"), token);
+            m_env->secure()->values.insert(QStringLiteral("secure_token"), token);
         if (!isActive.is_null())
             QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), isActive)));
 

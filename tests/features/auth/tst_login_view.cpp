@@ -10,7 +10,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 #include "support/backend_fixture.h"
-#include "support/memory_secure_store.h"
+#include "support/app_fixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -27,21 +27,14 @@ class TestLoginView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppTestEnvironment> m_env;
     std::unique_ptr<BackendFixture> m_backend;
     std::unique_ptr<QMainWindow> m_window;
     AppRoot *m_root = nullptr;
 
     LoginView *openLogin(int width)
     {
-        m_window = std::make_unique<QMainWindow>();
-        m_window->resize(width, 800);
-        m_root = new AppRoot;
-        m_window->setCentralWidget(m_root);
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
-            qWarning("the test window did not become active");
+        m_window = openAppWindow(m_root, width, 800);
         if (!QTest::qWaitFor([this] { return m_root->firstScreen() != nullptr; }))
             return nullptr;
         auto *login = qobject_cast<LoginView *>(m_root->firstScreen());
@@ -52,17 +45,9 @@ class TestLoginView : public QObject
     int loginRequests() const { return m_backend->backend().requestCount(QStringLiteral("/api/login")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        sl.resetForTesting();
-        QCoro::waitFor(initServiceLocator());
-    }
-
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QCoro::waitFor(CacheHelper::init(m_dir->filePath(QStringLiteral("preferences.json"))));
-        MemorySecureStore::install();
+        m_env = std::make_unique<AppTestEnvironment>();
         m_backend = std::make_unique<BackendFixture>();
     }
 
@@ -73,7 +58,7 @@ private Q_SLOTS:
         // The root's state holder goes with the window; let pending work finish first.
         QTest::qWait(10);
         m_backend.reset();
-        SecureStorageHelper::setStoreForTesting(nullptr);
+        m_env.reset();
     }
 
     void emptyFieldsAreSentAsTheyAre()

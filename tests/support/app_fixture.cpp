@@ -1,0 +1,40 @@
+#include "support/app_fixture.h"
+
+#include "app/app_root.h"
+#include "core/di/service_locator.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+AppTestEnvironment::AppTestEnvironment()
+{
+    if (!sl.isRegistered<AuthRepository>()) {
+        sl.resetForTesting();
+        QCoro::waitFor(initServiceLocator());
+    }
+    QCoro::waitFor(CacheHelper::init(m_dir.filePath(QStringLiteral("preferences.json"))));
+    m_secure = MemorySecureStore::install();
+}
+
+AppTestEnvironment::~AppTestEnvironment()
+{
+    // Windows closed by the test are deleted later; let that happen while the stores still exist.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SecureStorageHelper::setStoreForTesting(nullptr);
+}
+
+std::unique_ptr<QMainWindow> openAppWindow(AppRoot *&root, int width, int height)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(width, height);
+    root = new AppRoot;
+    window->setCentralWidget(root);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("the test window did not become active");
+    return window;
+}
