@@ -6,8 +6,10 @@
 #include "core/utils/json_text.h"
 #include "core/utils/secure_storage_helper.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QHash>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <coroutine>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -106,11 +110,92 @@ QCoro::Task<std::optional<nlohmann::json>> parseJsonOffThread(QByteArray bytes)
     QFuture<std::optional<nlohmann::json>> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        promise->addResult(parseJson(bytes));
+        std::optional<nlohmann::json> parsed = parseJson(bytes);
+        backgroundDecodes.fetch_add(1);  // before finish(): whoever finish() wakes sees the count
+        promise->addResult(std::move(parsed));
         promise->finish();
-        backgroundDecodes.fetch_add(1);
     });
     co_return co_await future;
+}
+
+// Qt opens at most six connections to one origin and queues any further request inside itself,
+// where its connect and send time-outs would run out while it merely waits for its turn (six
+// slow replies made every other request fail as "timed out"). The client holds such requests
+// back itself, in order, and starts their timers only once a connection is free for them.
+class ConnectionSlots
+{
+public:
+    static constexpr int perOrigin = 6;
+
+    // Awaited before a request goes out; holds a slot once resumed.
+    struct Turn
+    {
+        ConnectionSlots &pool;
+        QString origin;
+        bool await_ready() { return pool.tryTake(origin); }
+        void await_suspend(std::coroutine_handle<> waiting) { pool.m_origins[origin].waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
+    // Gives the slot back (to the next waiting request, if any) when the request is over.
+    class Lease
+    {
+    public:
+        Lease(ConnectionSlots &pool, QString origin) : m_pool(pool), m_origin(std::move(origin)) {}
+        ~Lease() { m_pool.release(m_origin); }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+
+    private:
+        ConnectionSlots &m_pool;
+        QString m_origin;
+    };
+
+private:
+    struct Origin
+    {
+        int busy = 0;
+        std::deque<std::coroutine_handle<>> waiting;
+    };
+
+    bool tryTake(const QString &origin)
+    {
+        Origin &o = m_origins[origin];
+        if (o.busy >= perOrigin || !o.waiting.empty())
+            return false;
+        ++o.busy;
+        return true;
+    }
+
+    void release(const QString &origin)
+    {
+        Origin &o = m_origins[origin];
+        if (o.waiting.empty()) {
+            if (--o.busy == 0)
+                m_origins.remove(origin);
+            return;
+        }
+        // The slot passes straight to the next request; it resumes from the event loop, not
+        // inside the finishing request.
+        const std::coroutine_handle<> next = o.waiting.front();
+        o.waiting.pop_front();
+        QTimer::singleShot(0, QCoreApplication::instance(), [next] { next.resume(); });
+    }
+
+    QHash<QString, Origin> m_origins;
+};
+
+ConnectionSlots &connectionSlots()
+{
+    static ConnectionSlots pool;
+    return pool;
+}
+
+QString originKey(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(defaultPort(scheme)));
 }
 
 QHttpMultiPart *buildMultipart(const MultipartForm &form)
@@ -357,6 +442,13 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     request.setTransferTimeout(0);  // own timers below tell time-outs from other cancels
     co_await m_interceptor->onRequest(request);
 
+    // Wait for a free connection to the origin before anything (and any timer) starts.
+    const QString originName = originKey(target);
+    ConnectionSlots::Turn turn{connectionSlots(), originName};
+    co_await turn;
+    std::optional<ConnectionSlots::Lease> lease;
+    lease.emplace(connectionSlots(), originName);
+
     QNetworkReply *rawReply = nullptr;
     if (std::holds_alternative<MultipartForm>(body)) {
         QHttpMultiPart *multiPart = buildMultipart(std::get<MultipartForm>(body));
@@ -445,6 +537,7 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     co_await qCoro(rawReply).waitForFinished();
     connectTimer->stop();
     transferTimer->stop();
+    lease.reset();  // the connection is free again; decoding the body does not need it
 
     const QNetworkReply::NetworkError error = rawReply->error();
     const QVariant statusAttribute = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

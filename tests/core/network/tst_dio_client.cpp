@@ -218,6 +218,25 @@ private Q_SLOTS:
         QCOMPARE(call->response->statusCode, 200);
     }
 
+    void requestsBeyondTheConnectionLimitDoNotTimeOut()
+    {
+        // At most six connections go to one origin; the other requests wait for a free one, and
+        // that wait is no connect time-out even when it lasts longer.
+        Fault slow;
+        slow.delayMs = 1500;
+        backend().script("GET", QStringLiteral("/api/dashboard"), Fault::sticky(slow));
+        client().setTimeoutsForTesting({1000ms, 20s, 20s});
+
+        std::vector<std::shared_ptr<ApiCall>> calls;
+        for (int i = 0; i < 9; ++i)
+            calls.push_back(startApiCall(client().get(ApiEndpoints::dashboard())));
+        for (const auto &call : calls) {
+            QVERIFY(waitForApiCall(*call));
+            QVERIFY2(call->response, qPrintable(call->message.value_or(call->otherFailure)));
+        }
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), 9);
+    }
+
     void noConnection_data()
     {
         QTest::addColumn<QString>("address");
