@@ -259,11 +259,13 @@ private Q_SLOTS:
         backend().script("GET", QStringLiteral("/api/me"), Fault::sticky(sticky));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(runApiCall(client().get(ApiEndpoints::me()))->message.value_or(QString()), QStringLiteral("sticky"));
-        // Another method of the same path is not affected.
+        // Another method of the same path and another path are not affected.
+        QCOMPARE(runApiCall(client().post(ApiEndpoints::me()))->message.value_or(QString()),
+                 QStringLiteral("The POST method is not supported for route /api/me."));
         QVERIFY(runApiCall(client().get(ApiEndpoints::customers()))->response);
         backend().clearFaults();
         QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
-        QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 6);
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 7);
     }
 
     void changesAreKept()
