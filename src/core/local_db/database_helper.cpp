@@ -417,7 +417,9 @@ QCoro::Task<SqlDatabase *> DatabaseHelper::_initDB()
             } catch (const UnusableFile &error) {
                 qDebug() << "cache file not usable:" << error.what();
             } catch (const SqlError &error) {
-                if (!isCorruption(error))
+                // The opening's statements are fixed, so a plain SQL error comes from what the
+                // file holds (a schema format we cannot read, a view where a table belongs).
+                if (!isCorruption(error) && error.primaryCode() != SQLITE_ERROR)
                     throw;
                 qDebug() << "cache file not readable:" << error.what();
             }

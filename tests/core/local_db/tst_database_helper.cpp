@@ -534,6 +534,8 @@ private Q_SLOTS:
         QTest::newRow("another program's database") << "foreign";
         QTest::newRow("our version, tables missing") << "incomplete";
         QTest::newRow("claims version 5, has invoices already") << "clash";
+        QTest::newRow("our version, a view where a table belongs") << "view";
+        QTest::newRow("our version, a damaged schema format byte") << "format";
     }
 
     void aFileThatCannotBeUsedIsSetAsideAndReplaced()
@@ -566,6 +568,16 @@ private Q_SLOTS:
         } else if (kind == "incomplete") {
             writeFixture(supportFile(), 8);
             RawDb(supportFile()).exec("DROP TABLE reports_cache");
+        } else if (kind == "view") {
+            writeFixture(supportFile(), 8,
+                         {"DROP TABLE categories",
+                          "CREATE VIEW categories AS SELECT 1 AS id, 'x' AS name, 0 AS products_count"});
+        } else if (kind == "format") {
+            writeFixture(supportFile(), 8);
+            QFile file(supportFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(44));  // the header's schema format number, 1 to 4
+            QCOMPARE(file.write(QByteArray("\0\0\0\x09", 4)), qint64(4));
         } else {
             writeFixture(supportFile(), 5, {invoicesV6});
         }

@@ -13,6 +13,8 @@
 #include "support/app_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +24,16 @@
 #include <QToolButton>
 
 #include <memory>
+
+// Receives the addresses the application asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class TestLoginView : public QObject
 {
@@ -133,6 +145,34 @@ private Q_SLOTS:
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    }
+
+    void supportLinkOpensTheChat()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        UrlCatcher catcher;
+        const QString scheme = QUrl(LoginView::supportChatUrl()).scheme();
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        auto *link = login->findChild<QPushButton *>(QStringLiteral("support_link"));
+        QVERIFY(link);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(catcher.opened.first().toString(), LoginView::supportChatUrl());
+        QVERIFY(catcher.opened.first().toString().contains(QStringLiteral(VORTELAN_SUPPORT_PHONE)));
+        QCOMPARE(loginRequests(), 0);
+    }
+
+    void tapOutsideTheControlsRemovesFocus()
+    {
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QLineEdit *email = login->emailField()->lineEdit();
+        email->setFocus();
+        QTRY_VERIFY(email->hasFocus());
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!email->hasFocus());
     }
 
     void successReplacesTheLoginPage()

@@ -27,6 +27,14 @@ QCoro::Task<std::vector<int>> runInOrder(SqlDatabase &db, int count)
     co_return results;
 }
 
+// The thread a coroutine runs on once its job is done.
+QCoro::Task<void> recordResumingThread(SqlDatabase &db, QThread **resumedOn)
+{
+    auto job = [](SqlConnection &) {};
+    co_await db.run(std::move(job));
+    *resumedOn = QThread::currentThread();
+}
+
 } // namespace
 
 class TestSqlDatabase : public QObject
@@ -45,6 +53,9 @@ private Q_SLOTS:
         awaitTask(db.run([&jobThread](SqlConnection &) { jobThread = QThread::currentThread(); }));
         QCOMPARE(jobThread, db.workerThread());
         QVERIFY(jobThread != QThread::currentThread());
+        QThread *resumedOn = nullptr;
+        awaitTask(recordResumingThread(db, &resumedOn));
+        QCOMPARE(resumedOn, QThread::currentThread());
 
         // Jobs issued one after another run in that order, each writing what the previous left.
         awaitTask(db.open(path("order.db"), {}));

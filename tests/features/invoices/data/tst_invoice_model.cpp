@@ -106,6 +106,8 @@ private Q_SLOTS:
         QTest::newRow("discount kind as a number") << R"({"discount_type": 1})" << "error";
         QTest::newRow("items text that is not a list") << asText("items", R"({"a": 1})") << "error";
         QTest::newRow("items text that is not JSON") << R"({"items": "not json"})" << "error";
+        QTest::newRow("items text with a number beyond a double")
+            << asText("items", R"([{"price": 1e400}])") << "error";
         QTest::newRow("payments text that is not a list") << R"({"payments": "5"})" << "error";
         QTest::newRow("an item that is not an object") << R"({"items": [{"product_id": 1}, 5]})" << "error";
         QTest::newRow("a line's product id as text") << R"({"items": [{"product_id": "4"}]})" << "error";

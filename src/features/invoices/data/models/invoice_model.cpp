@@ -36,7 +36,7 @@ std::vector<nlohmann::json> listField(const nlohmann::json &json, std::string_vi
         nlohmann::json decoded;
         try {
             decoded = nlohmann::json::parse(value->get_ref<const std::string &>());
-        } catch (const nlohmann::json::parse_error &) {
+        } catch (const nlohmann::json::exception &) {  // also a number beyond a double
             throw JsonTypeError("\"" + std::string(key) + "\" text is not JSON");
         }
         if (!decoded.is_array())
