@@ -63,10 +63,6 @@ private:
         QPointer<QWidget> widget;
         std::shared_ptr<Completion> completion;
     };
-    struct DialogEntry
-    {
-        QPointer<QDialog> dialog;
-    };
 
     QCoro::Task<QVariant> awaitCompletion(std::shared_ptr<Completion> completion);
     std::shared_ptr<Completion> addPage(QWidget *page);

@@ -15,7 +15,7 @@
 
 AuthInputField::AuthInputField(const QString &label, const QString &hint, AppIcon icon, bool isPassword,
                                std::function<void()> onSubmit, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_isPassword(isPassword), _isObscured(isPassword),
+    : QWidget(parent), m_isPassword(isPassword), _isObscured(isPassword),
       m_onSubmit(std::move(onSubmit))
 {
     auto *layout = new QVBoxLayout(this);

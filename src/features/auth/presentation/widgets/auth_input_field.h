@@ -34,7 +34,6 @@ private:
     QLabel *m_label = nullptr;
     QLineEdit *m_edit = nullptr;
     QToolButton *m_eye = nullptr;
-    AppIcon m_icon;
     bool m_isPassword;
     bool _isObscured;
     std::function<void()> m_onSubmit;
