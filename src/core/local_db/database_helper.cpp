@@ -607,9 +607,9 @@ QCoro::Task<bool> DatabaseHelper::writeQuietly(QCoro::Task<void> write)
 }
 
 // ---- saves ---------------------------------------------------------------------------------
-// Each builds its batch before the first suspension, while the caller's list is certainly alive.
+// Each builds its batch from its own copy of the records.
 
-QCoro::Task<void> DatabaseHelper::saveCategories(const std::vector<CategoryModel> &categories,
+QCoro::Task<void> DatabaseHelper::saveCategories(std::vector<CategoryModel> categories,
                                                  bool clear)
 {
     SqlBatch batch;
@@ -622,7 +622,7 @@ QCoro::Task<void> DatabaseHelper::saveCategories(const std::vector<CategoryModel
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveCustomers(const std::vector<CustomerModel> &customers,
+QCoro::Task<void> DatabaseHelper::saveCustomers(std::vector<CustomerModel> customers,
                                                 bool clear)
 {
     SqlBatch batch;
@@ -636,7 +636,7 @@ QCoro::Task<void> DatabaseHelper::saveCustomers(const std::vector<CustomerModel>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveSuppliers(const std::vector<SupplierModel> &suppliers,
+QCoro::Task<void> DatabaseHelper::saveSuppliers(std::vector<SupplierModel> suppliers,
                                                 bool clear)
 {
     SqlBatch batch;
@@ -650,7 +650,7 @@ QCoro::Task<void> DatabaseHelper::saveSuppliers(const std::vector<SupplierModel>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveProducts(const std::vector<nlohmann::json> &products,
+QCoro::Task<void> DatabaseHelper::saveProducts(std::vector<nlohmann::json> products,
                                                bool clear)
 {
     SqlBatch batch;
@@ -669,7 +669,7 @@ QCoro::Task<void> DatabaseHelper::saveProducts(const std::vector<nlohmann::json>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveInvoices(const std::vector<InvoiceModel> &invoices,
+QCoro::Task<void> DatabaseHelper::saveInvoices(std::vector<InvoiceModel> invoices,
                                                bool clear, QString type)
 {
     SqlBatch batch;
@@ -689,7 +689,7 @@ QCoro::Task<void> DatabaseHelper::saveInvoices(const std::vector<InvoiceModel> &
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveExpenses(const std::vector<Expense> &expenses, bool clear)
+QCoro::Task<void> DatabaseHelper::saveExpenses(std::vector<Expense> expenses, bool clear)
 {
     SqlBatch batch;
     batch.reserve(expenses.size() + 1, expenses.size() * 6);

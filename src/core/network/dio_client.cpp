@@ -1,5 +1,6 @@
 #include "core/network/dio_client.h"
 
+#include "core/network/api_endpoints.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
 #include "core/utils/cache_helper.h"
@@ -236,26 +237,32 @@ struct DioClient::Outcome
     ApiResponse response;
 };
 
-// Adds the token to every request and ends the session on a 401 reply.
+// Adds the token to every request to the back end and ends the session on a 401 reply.
 class DioClient::AuthInterceptor
 {
 public:
-    QCoro::Task<void> onRequest(QNetworkRequest &request)
+    // The "Authorization" value for a request to `target`, empty for none. Only the configured
+    // back end's origin gets the token; any other address (an absolute one) goes without it.
+    QCoro::Task<QByteArray> onRequest(QUrl target)
     {
+        if (!sameOrigin(target, QUrl(ApiEndpoints::baseUrl())))
+            co_return QByteArray();
         std::optional<QString> token;
         try {
             token = co_await SecureStorageHelper::getToken();
         } catch (...) {
             token.reset();  // a failed read sends the request without the header
         }
+        QByteArray header;
         if (token) {
             const QByteArray bytes = token->toUtf8();
             if (isHeaderSafe(bytes))
-                request.setRawHeader("Authorization", "Bearer " + bytes);
+                header = "Bearer " + bytes;
         }
+        co_return header;
     }
 
-    QCoro::Task<void> onError(const Outcome &outcome)
+    QCoro::Task<void> onError(Outcome outcome)
     {
         if (!outcome.hasReply || outcome.response.statusCode != 401 || m_cleanupRunning)
             co_return;  // also while a clean-up runs: this failure passes straight on
@@ -379,7 +386,7 @@ QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url,
     throw AppException(message);
 }
 
-QCoro::Task<QString> DioClient::failureMessage(const Outcome &outcome)
+QCoro::Task<QString> DioClient::failureMessage(Outcome outcome)
 {
     using Failure = Outcome::Failure;
     // A 403 suspends the account whatever its body holds (even one that would not decode).
@@ -420,7 +427,7 @@ QCoro::Task<QString> DioClient::failureMessage(const Outcome &outcome)
     co_return jsonTextForm(*message);
 }
 
-QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const QString &url, const RequestBody &body)
+QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, RequestBody body)
 {
     using Failure = Outcome::Failure;
     Outcome outcome;
@@ -440,7 +447,9 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(0);  // own timers below tell time-outs from other cancels
-    co_await m_interceptor->onRequest(request);
+    const QByteArray authorization = co_await m_interceptor->onRequest(target);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
 
     // Wait for a free connection to the origin before anything (and any timer) starts.
     const QString originName = originKey(target);

@@ -41,8 +41,9 @@ struct ApiResponse
     nlohmann::json data;
 };
 
-// The one connection to the back end. Adds the bearer token, handles 401 and 403, and turns every
-// failure into an AppException whose message is the text shown to the user.
+// The one connection to the back end. Adds the bearer token (to requests to the back end's origin
+// only), handles 401 and 403, and turns every failure into an AppException whose message is the
+// text shown to the user.
 class DioClient : public QObject
 {
     Q_OBJECT
@@ -80,8 +81,8 @@ private:
     struct Outcome;
 
     QCoro::Task<ApiResponse> _safeApiCall(QByteArray method, QString url, RequestBody body);
-    QCoro::Task<Outcome> send(const QByteArray &method, const QString &url, const RequestBody &body);
-    QCoro::Task<QString> failureMessage(const Outcome &outcome);
+    QCoro::Task<Outcome> send(QByteArray method, QString url, RequestBody body);
+    QCoro::Task<QString> failureMessage(Outcome outcome);
 
     QNetworkAccessManager *_dio = nullptr;
     Timeouts m_timeouts;

@@ -118,7 +118,7 @@ std::optional<nlohmann::json> readFile(const QString &path)
 
 } // namespace
 
-QCoro::Task<void> CacheHelper::init(const QString &filePath)
+QCoro::Task<void> CacheHelper::init(QString filePath)
 {
     Store &s = store();
     QString path = filePath;
@@ -139,7 +139,7 @@ QCoro::Task<void> CacheHelper::init(const QString &filePath)
     co_return;
 }
 
-QCoro::Task<bool> CacheHelper::saveData(const QString &key, const nlohmann::json &value)
+QCoro::Task<bool> CacheHelper::saveData(QString key, nlohmann::json value)
 {
     const Store &current = initializedStore();
     if (!isStorableType(value))

@@ -27,11 +27,11 @@ public:
     // when empty. A missing file is an empty store. A file that cannot be read as this store's
     // JSON is set aside beside it (renamed "<name>.corrupt-<timestamp>") and an empty store used.
     // Calling init again reloads from the (new) file.
-    static QCoro::Task<void> init(const QString &filePath = {});
+    static QCoro::Task<void> init(QString filePath = {});
 
     // Stores a text, integer, boolean or double; any other value stores nothing and yields false.
     // Yields false too when the file could not be written (nothing changes then).
-    static QCoro::Task<bool> saveData(const QString &key, const nlohmann::json &value);
+    static QCoro::Task<bool> saveData(QString key, nlohmann::json value);
 
     // The stored value, or nullopt when the key is absent.
     static std::optional<nlohmann::json> getData(const QString &key);

@@ -133,7 +133,7 @@ KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseco
     : m_service(std::move(service)), m_timeout(timeout)
 {}
 
-QCoro::Task<void> KeychainSecureStore::write(const QString &key, const QString &value)
+QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
 {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
@@ -143,7 +143,7 @@ QCoro::Task<void> KeychainSecureStore::write(const QString &key, const QString &
         throw AppException(SecureStorageHelper::failureMessage());
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString &key)
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(const QString &key
     co_return value;
 }
 
-QCoro::Task<void> KeychainSecureStore::remove(const QString &key)
+QCoro::Task<void> KeychainSecureStore::remove(QString key)
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
@@ -184,7 +184,7 @@ void SecureStorageHelper::setStoreForTesting(std::unique_ptr<SecureStore> store)
     ++s.generation;
 }
 
-QCoro::Task<void> SecureStorageHelper::saveToken(const QString &token)
+QCoro::Task<void> SecureStorageHelper::saveToken(QString token)
 {
     const auto store = currentStore();
     co_await store->write(tokenKey, token);
@@ -223,7 +223,7 @@ QCoro::Task<void> SecureStorageHelper::deleteToken()
         rememberToken(std::nullopt);
 }
 
-QCoro::Task<void> SecureStorageHelper::saveData(const QString &key, const QString &value)
+QCoro::Task<void> SecureStorageHelper::saveData(QString key, QString value)
 {
     if (key == tokenKey) {
         co_await saveToken(value);
@@ -233,7 +233,7 @@ QCoro::Task<void> SecureStorageHelper::saveData(const QString &key, const QStrin
     co_await store->write(key, value);
 }
 
-QCoro::Task<std::optional<QString>> SecureStorageHelper::getData(const QString &key)
+QCoro::Task<std::optional<QString>> SecureStorageHelper::getData(QString key)
 {
     if (key == tokenKey)
         co_return co_await getToken();

@@ -14,10 +14,11 @@ class SecureStore
 public:
     virtual ~SecureStore() = default;
     // Each operation throws AppException on failure (a missing or locked keyring included).
-    // read yields nullopt when the key is absent; remove of an absent key succeeds.
-    virtual QCoro::Task<void> write(const QString &key, const QString &value) = 0;
-    virtual QCoro::Task<std::optional<QString>> read(const QString &key) = 0;
-    virtual QCoro::Task<void> remove(const QString &key) = 0;
+    // read yields nullopt when the key is absent; remove of an absent key succeeds. Arguments
+    // are taken by value: an operation may suspend before it uses them.
+    virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
 // The secure credential store: the bearer token ("secure_token") and the two further values
@@ -34,11 +35,11 @@ public:
     static inline const QString userPhoneKey = QStringLiteral("user_phone");
     static inline const QString isActiveKey = QStringLiteral("is_active");
 
-    static QCoro::Task<void> saveToken(const QString &token);      // throws AppException on failure
+    static QCoro::Task<void> saveToken(QString token);             // throws AppException on failure
     static QCoro::Task<std::optional<QString>> getToken();         // never throws: failure = none
     static QCoro::Task<void> deleteToken();                        // throws AppException on failure
-    static QCoro::Task<void> saveData(const QString &key, const QString &value);   // throws
-    static QCoro::Task<std::optional<QString>> getData(const QString &key);        // never throws
+    static QCoro::Task<void> saveData(QString key, QString value); // throws
+    static QCoro::Task<std::optional<QString>> getData(QString key);   // never throws
     // Removes every key this application writes; tries each and throws AppException when any
     // removal failed.
     static QCoro::Task<void> clearAll();
@@ -63,9 +64,9 @@ public:
 
     explicit KeychainSecureStore(QString service = QStringLiteral("vortelan"),
                                  std::chrono::milliseconds timeout = defaultTimeout);
-    QCoro::Task<void> write(const QString &key, const QString &value) override;
-    QCoro::Task<std::optional<QString>> read(const QString &key) override;
-    QCoro::Task<void> remove(const QString &key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> remove(QString key) override;
 
 private:
     QString m_service;

@@ -303,7 +303,10 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(trusting);
         m_secure = MemorySecureStore::install();  // the helper keeps the token read before in memory
         m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(trustedServer.issueToken(1)));
-        const auto trusted = runApiCall(client().get(QStringLiteral("https://127.0.0.1:%1/api/me").arg(trustedServer.port())));
+        const QString trustedAddress = QStringLiteral("https://127.0.0.1:%1").arg(trustedServer.port());
+        ApiEndpoints::setBaseUrlForTesting(trustedAddress);  // the token goes to the back end only
+        const auto trusted = runApiCall(client().get(trustedAddress + QStringLiteral("/api/me")));
+        ApiEndpoints::setBaseUrlForTesting(backend().baseUrl());
         QSslConfiguration::setDefaultConfiguration(original);
         QVERIFY2(trusted->response, qPrintable(trusted->message.value_or(QString())));
         QCOMPARE(trustedServer.requestCount(), 1);
@@ -448,6 +451,37 @@ private Q_SLOTS:
             QVERIFY(!request->header("X-Injected"));
             QCOMPARE(request->header("Accept").value_or(QByteArray()), QByteArray("application/json"));
         }
+    }
+
+    void tokenGoesOnlyToTheBackEnd_data()
+    {
+        QTest::addColumn<QString>("hostForm");  // how the other origin is written
+        QTest::newRow("another server on this machine") << QStringLiteral("127.0.0.1:%1");
+        QTest::newRow("the back end under another host name") << QStringLiteral("localhost:%1");
+    }
+
+    // A request to any other origin (an absolute address) goes out without the token.
+    void tokenGoesOnlyToTheBackEnd()
+    {
+        QFETCH(QString, hostForm);
+        TestBackend other;
+        QVERIFY(other.listen(0));
+        other.script("GET", QStringLiteral("/api/me"), Fault::sticky(reply(200, "{}")));
+        backend().script("GET", QStringLiteral("/api/me"), Fault::sticky(reply(200, "{}")));
+        const bool sameServer = hostForm.startsWith(QLatin1String("localhost"));
+        TestBackend &target = sameServer ? backend() : other;
+        const QString address = QStringLiteral("http://") + hostForm.arg(target.port()) + QStringLiteral("/api/me");
+
+        const auto call = runApiCall(client().get(address));
+        QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
+        const auto request = target.lastRequestTo(QStringLiteral("/api/me"));
+        QVERIFY(request);
+        QVERIFY2(!request->header("Authorization"), request->header("Authorization").value_or(QByteArray()).constData());
+
+        // The configured back end still gets it.
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+        QCOMPARE(backend().lastRequestTo(QStringLiteral("/api/me"))->header("Authorization").value_or(QByteArray()),
+                 "Bearer " + m_token);
     }
 
     void tokenReachesProtectedRoutes()

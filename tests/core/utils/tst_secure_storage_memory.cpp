@@ -111,6 +111,31 @@ private Q_SLOTS:
         QCOMPARE(other->reads, 1);
     }
 
+    // The caller's arguments may be gone by the time a slow store takes the write: a task
+    // started with temporaries and awaited later.
+    void writesOutliveTheirArguments_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("saveToken") << 0;
+        QTest::newRow("saveData of the token") << 1;
+        QTest::newRow("saveData of another key") << 2;
+    }
+
+    void writesOutliveTheirArguments()
+    {
+        QFETCH(int, operation);
+        m_store->holdWrites = true;
+        QCoro::Task<void> saving = operation == 0 ? SecureStorageHelper::saveToken(QString::number(4711))
+                                   : operation == 1
+                                       ? SecureStorageHelper::saveData(QStringLiteral("secure_token"), QString::number(4711))
+                                       : SecureStorageHelper::saveData(QStringLiteral("user_phone"), QString::number(4711));
+        m_store->holdWrites = false;
+        awaitTask(std::move(saving));
+        const QString key = operation == 2 ? QStringLiteral("user_phone") : QStringLiteral("secure_token");
+        QCOMPARE(m_store->values.value(key), QStringLiteral("4711"));
+        QCOMPARE(data(key), std::optional<QString>(QStringLiteral("4711")));
+    }
+
     // A save that completes while the first read is still out wins over that read's result.
     void saveDuringTheFirstReadWins()
     {
@@ -118,7 +143,7 @@ private Q_SLOTS:
         {
         public:
             using MemorySecureStore::MemorySecureStore;
-            QCoro::Task<std::optional<QString>> read(const QString &key) override
+            QCoro::Task<std::optional<QString>> read(QString key) override
             {
                 const auto d = data();
                 auto before = d->values.value(key);

@@ -38,7 +38,7 @@ QString textOrEmpty(const nlohmann::json &value)
     return value.is_null() ? QString() : jsonTextForm(value);
 }
 
-QCoro::Task<void> savePreference(const QString &key, const nlohmann::json &value)
+QCoro::Task<void> savePreference(QString key, nlohmann::json value)
 {
     // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
     const bool saved = co_await CacheHelper::saveData(key, value);
