@@ -85,6 +85,15 @@ bool isHeaderSafe(const QByteArray &value)
     return !value.isEmpty();
 }
 
+// A "." or ".." segment (also percent-encoded, which reads the same) would move the request to
+// another route: a value such as a trash type must never do that.
+bool hasDotSegment(const QUrl &url)
+{
+    // The path as it goes on the wire: Qt writes a percent-encoded dot as a plain one.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    return segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."));
+}
+
 // Quotes in a form's field or file name would end the parameter early.
 QByteArray dispositionValue(const QString &text)
 {
@@ -434,7 +443,8 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
 
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || hasDotSegment(target)) {
         outcome.failure = Failure::Other;
         co_return outcome;
     }

@@ -258,6 +258,38 @@ private Q_SLOTS:
         QVERIFY(call->message->endsWith(QLatin1Char(' ')));
     }
 
+    void dotSegmentsNeverLeaveTheTrash_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("sent");  // false: refused before anything goes out
+        QTest::newRow("type ..") << ApiEndpoints::trashRestore(QStringLiteral(".."), 7) << false;
+        QTest::newRow("type .") << ApiEndpoints::trashRestore(QStringLiteral("."), 7) << false;
+        QTest::newRow("type .. listed") << ApiEndpoints::trashCategory(QStringLiteral("..")) << false;
+        QTest::newRow("percent-encoded dots") << m_server->url(QStringLiteral("/api/trash/%2e%2E/7/restore")) << false;
+        // A slash in a type is encoded, so dots around it are one ordinary segment.
+        QTest::newRow("type ../..") << ApiEndpoints::trashRestore(QStringLiteral("../.."), 7) << true;
+        QTest::newRow("type ...") << ApiEndpoints::trashRestore(QStringLiteral("..."), 7) << true;
+    }
+
+    // A value in a path is data: it never moves the request to another route.
+    void dotSegmentsNeverLeaveTheTrash()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, sent);
+        const auto call = runApiCall(client().post(address));
+        QVERIFY(call->done);
+        QCOMPARE(backend().requestCount(), sent ? 1 : 0);
+        if (!sent) {
+            QCOMPARE(call->message.value_or(QString()), msgUnexpected);
+            return;
+        }
+        // api, trash, the type, the id, restore: the type stayed one segment.
+        const QList<QByteArray> segments = backend().requests().constFirst().target.split('/');
+        QCOMPARE(segments.size(), 6);
+        QCOMPARE(segments.at(2), QByteArray("trash"));
+        QCOMPARE(segments.at(4), QByteArray("7"));
+    }
+
     void nonHttpAddressIsNotFetched()
     {
         const auto call = runApiCall(client().get(QStringLiteral("file:///etc/hostname")));
