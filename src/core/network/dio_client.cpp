@@ -11,6 +11,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,6 +35,7 @@ const QString msgNoConnection = QStringLiteral("لا يوجد اتصال بال�
 const QString msgUnexpected = QStringLiteral("حدث خطأ غير متوقع");
 const QString msgServerPrefix = QStringLiteral("خطأ في السيرفر: ");
 const QString msgServerDown = QStringLiteral("السيرفر متوقف أو قيد الصيانة حالياً.");
+const QString msgInsecure = QStringLiteral("عنوان السيرفر غير آمن: يلزم اتصال مشفّر (https).");
 
 std::atomic<int> backgroundDecodes{0};
 
@@ -72,6 +74,16 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return schemeA == schemeB
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
         && a.port(defaultPort(schemeA)) == b.port(defaultPort(schemeB));
+}
+
+// This machine: 127.0.0.0/8, ::1 or "localhost". Only these may be reached over plain http with
+// the password or the token (the local test back end).
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 // A token goes into a header only when it is plain visible ASCII; anything else could break
@@ -239,6 +251,7 @@ struct DioClient::Outcome
         Timeout,     // connect, send or receive time-out
         Connection,  // no connection could be made
         Other,       // any other failure without a reply (cancelled, certificate, refused redirect)
+        Insecure,    // the back end's address is plain http to another machine: nothing is sent
         Status,      // a reply with a status outside 200-299
     };
     Failure failure = Failure::None;
@@ -423,6 +436,8 @@ QCoro::Task<QString> DioClient::failureMessage(Outcome outcome)
         co_return msgNoConnection;
     case Failure::Other:
         co_return msgUnexpected;
+    case Failure::Insecure:
+        co_return msgInsecure;
     case Failure::Status:
         break;
     }
@@ -446,6 +461,15 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || hasDotSegment(target)) {
         outcome.failure = Failure::Other;
+        co_return outcome;
+    }
+    // The back end gets the password and the token: never unencrypted beyond this machine.
+    if (scheme == QLatin1String("http") && !isLoopbackHost(target.host())
+        && sameOrigin(target, QUrl(ApiEndpoints::baseUrl()))) {
+        qWarning("API client: refusing to send credentials over plain http to %s; the back end's "
+                 "address must be https (plain http only for 127.0.0.0/8, ::1 and localhost)",
+                 qPrintable(target.host()));
+        outcome.failure = Failure::Insecure;
         co_return outcome;
     }
 

@@ -10,6 +10,7 @@
 #include "support/stalled_listener.h"
 
 #include <QCoro/QCoroTask>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -31,6 +32,7 @@ const QString msgTimeout = QStringLiteral("انتهى وقت الاتصال، ي
 const QString msgNoConnection = QStringLiteral("لا يوجد اتصال بالإنترنت ");
 const QString msgUnexpected = QStringLiteral("حدث خطأ غير متوقع");
 const QString msgServerDown = QStringLiteral("السيرفر متوقف أو قيد الصيانة حالياً.");
+const QString msgInsecure = QStringLiteral("عنوان السيرفر غير آمن: يلزم اتصال مشفّر (https).");
 
 Fault reply(int status, const QByteArray &body, const QByteArray &contentType = "application/json")
 {
@@ -288,6 +290,62 @@ private Q_SLOTS:
         QCOMPARE(segments.size(), 6);
         QCOMPARE(segments.at(2), QByteArray("trash"));
         QCOMPARE(segments.at(4), QByteArray("7"));
+    }
+
+    // Plain http is only for this machine: the password and the token never travel unencrypted
+    // to another host. The test back end listens where each row says.
+    void plainHttpOnlyToThisMachine_data()
+    {
+        QTest::addColumn<QString>("listenOn");   // empty: no server (the host is not this machine)
+        QTest::addColumn<QString>("hostForm");   // %1 = the port
+        QTest::addColumn<bool>("allowed");
+
+        QString external;
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+                external = address.toString();
+                break;
+            }
+        }
+        if (!external.isEmpty())
+            QTest::newRow("this machine's network address") << external << external + QStringLiteral(":%1") << false;
+        QTest::newRow("a host name elsewhere") << QString() << QStringLiteral("shop.example.com:%1") << false;
+        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1:%1") << true;
+        QTest::newRow("another loopback address") << QStringLiteral("127.0.0.2") << QStringLiteral("127.0.0.2:%1") << true;
+        QTest::newRow("localhost") << QStringLiteral("127.0.0.1") << QStringLiteral("LocalHost:%1") << true;
+    }
+
+    void plainHttpOnlyToThisMachine()
+    {
+        QFETCH(QString, listenOn);
+        QFETCH(QString, hostForm);
+        QFETCH(bool, allowed);
+        TestBackend server;
+        quint16 port = 9;  // discard: nothing is meant to reach it
+        if (!listenOn.isEmpty()) {
+            if (!server.listen(0, QHostAddress(listenOn)))
+                QSKIP("cannot listen on that address here");
+            port = server.port();
+        }
+        const QString base = QStringLiteral("http://") + hostForm.arg(port);
+        ApiEndpoints::setBaseUrlForTesting(base);
+        m_secure = MemorySecureStore::install();
+        m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(server.issueToken(1)));
+
+        const auto signIn = runApiCall(client().post(ApiEndpoints::login(),
+                                                     json{{"email", toStd(server.demoEmail())},
+                                                          {"password", toStd(server.demoPassword())}}));
+        const auto withToken = runApiCall(client().get(ApiEndpoints::me()));
+        ApiEndpoints::setBaseUrlForTesting(backend().baseUrl());
+        if (allowed) {
+            QVERIFY2(signIn->response, qPrintable(signIn->message.value_or(QString())));
+            QVERIFY2(withToken->response, qPrintable(withToken->message.value_or(QString())));
+            QCOMPARE(server.requestCount(), 2);
+            return;
+        }
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(signIn->message.value_or(QString()), msgInsecure);
+        QCOMPARE(withToken->message.value_or(QString()), msgInsecure);
     }
 
     void nonHttpAddressIsNotFetched()
