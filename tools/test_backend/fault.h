@@ -15,6 +15,7 @@ struct Fault
     int delayMs = 0;            // wait this long before answering (or dropping)
     bool drop = false;          // close the connection without any answer
     bool chunked = false;       // send the body chunked, without a declared length
+    int trickleMs = 0;          // send the body one byte at a time, this many ms apart
     int times = 1;              // how many requests it applies to; -1 = every request (sticky)
 
     static Fault sticky(Fault fault) { fault.times = -1; return fault; }

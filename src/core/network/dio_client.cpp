@@ -515,6 +515,7 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
         bool connectTimedOut = false;
         bool transferTimedOut = false;
         bool redirectRefused = false;
+        bool tooLarge = false;
     };
     auto flags = std::make_shared<Flags>();
 
@@ -553,8 +554,25 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
         transferTimer->start();
     });
     connect(rawReply, &QNetworkReply::metaDataChanged, transferTimer, qOverload<>(&QTimer::start));
-    connect(rawReply, &QNetworkReply::downloadProgress, transferTimer, [transferTimer](qint64, qint64) {
+    connect(rawReply, &QNetworkReply::downloadProgress, transferTimer,
+            [guard, flags, transferTimer](qint64 received, qint64 total) {
         transferTimer->start();
+        // Stop reading a body past the limit, declared or as it arrives.
+        if (guard && (total > replyBytesLimit || received > replyBytesLimit
+                      || guard->bytesAvailable() > replyBytesLimit)) {
+            flags->tooLarge = true;
+            guard->abort();
+        }
+    });
+    // However the bytes come, the whole request has an end.
+    auto *wholeTimer = new QTimer(rawReply);
+    wholeTimer->setTimerType(Qt::PreciseTimer);
+    wholeTimer->setSingleShot(true);
+    wholeTimer->setInterval(m_timeouts.whole);
+    connect(wholeTimer, &QTimer::timeout, rawReply, [guard, flags] {
+        flags->transferTimedOut = true;
+        if (guard)
+            guard->abort();
     });
     const QUrl origin = target;
     const auto sendTimeout = m_timeouts.send;
@@ -575,11 +593,13 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
     if (!rawReply->isFinished()) {
         connectTimer->start();
         transferTimer->start();
+        wholeTimer->start();
     }
 
     co_await qCoro(rawReply).waitForFinished();
     connectTimer->stop();
     transferTimer->stop();
+    wholeTimer->stop();
     lease.reset();  // the connection is free again; decoding the body does not need it
 
     const QNetworkReply::NetworkError error = rawReply->error();
@@ -593,6 +613,12 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
     if (flags->redirectRefused || error == QNetworkReply::TooManyRedirectsError
         || error == QNetworkReply::InsecureRedirectError) {
         outcome.failure = Failure::Other;
+        co_return outcome;
+    }
+    if (flags->tooLarge) {
+        outcome.hasReply = status != 0;
+        outcome.response.statusCode = status;
+        outcome.failure = Failure::NotHttp;
         co_return outcome;
     }
     const bool statusOk = status >= 200 && status <= 299;

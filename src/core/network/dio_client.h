@@ -61,9 +61,15 @@ public:
         std::chrono::milliseconds connect{15000};
         std::chrono::milliseconds send{30000};
         std::chrono::milliseconds receive{30000};
+        // The whole request, redirects and all: a server that trickles bytes is cut off too.
+        std::chrono::milliseconds whole{180000};
     };
     // Test seam: shorter time-outs. Production never calls it.
     void setTimeoutsForTesting(Timeouts timeouts);
+
+    // A reply body longer than this (32 MiB; no reply of the back end comes near it) is not read
+    // on: it counts as a reply that cannot be decoded.
+    static constexpr qint64 replyBytesLimit = qint64(32) * 1024 * 1024;
 
     // JSON bodies of this many bytes or more are decoded on a worker thread.
     static constexpr qint64 backgroundDecodeThreshold = 51200;

@@ -205,6 +205,43 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), 1);
     }
 
+    // A server that keeps sending a byte now and then is cut off by the bound on the whole
+    // request, though no single pause is long.
+    void tricklingReplyTimesOut()
+    {
+        DioClient::Timeouts timeouts;
+        timeouts.whole = 1500ms;
+        client().setTimeoutsForTesting(timeouts);
+        Fault trickle = reply(200, QByteArray(400, ' ') + "{}");
+        trickle.trickleMs = 50;  // 20 s for the whole body
+        backend().script("GET", QStringLiteral("/api/dashboard"), trickle);
+        const auto call = runApiCall(client().get(ApiEndpoints::dashboard()));
+        QVERIFY(call->done);
+        QCOMPARE(call->message.value_or(QString()), msgTimeout);
+        // The connection is usable by the next request.
+        QVERIFY(runApiCall(client().get(ApiEndpoints::dashboard()))->response);
+    }
+
+    void replyBeyondTheSizeLimit_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("declared length") << false;
+        QTest::newRow("chunked, no declared length") << true;
+    }
+
+    // No reply of this system comes near the limit: one beyond it is not read to its end and
+    // counts as a reply that cannot be decoded.
+    void replyBeyondTheSizeLimit()
+    {
+        QFETCH(bool, chunked);
+        Fault huge = reply(200, "[\"" + QByteArray(DioClient::replyBytesLimit, 'x') + "\"]");
+        huge.chunked = chunked;
+        backend().script("GET", QStringLiteral("/api/products"), huge);
+        const auto call = runApiCall(client().get(ApiEndpoints::products()), 60000);
+        QVERIFY(call->done);
+        QCOMPARE(call->message.value_or(QString()), msgNotHttp);
+    }
+
     void slowReplyIsNoConnectTimeout()
     {
         // The connect time-out stops once the request is written; a reply slower than it but
