@@ -56,7 +56,9 @@ public:
 };
 
 // The Secret Service store (QtKeychain); every job has its own time-out, so a missing or locked
-// keyring is a failure, never a hang. Never falls back to a plain file.
+// keyring is a failure, never a hang. Never falls back to a plain file. A write that timed out
+// (a failure to its caller) and lands later is removed again, unless a newer write or removal of
+// the key was issued meanwhile.
 class KeychainSecureStore : public SecureStore
 {
 public:
@@ -67,6 +69,9 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> remove(QString key) override;
+
+    // Jobs that outlived their time-out and have not finished yet (with their clean-up).
+    static int lateJobsForTesting();
 
 private:
     QString m_service;
