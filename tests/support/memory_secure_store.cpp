@@ -44,9 +44,9 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     const auto data = m_data;
     co_await waitWhile(data, &Data::holdReads);
+    ++data->reads;
     if (data->failReads)
         throw AppException(SecureStorageHelper::failureMessage());
-    ++data->reads;
     const auto it = data->values.constFind(key);
     if (it == data->values.constEnd())
         co_return std::nullopt;

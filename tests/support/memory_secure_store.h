@@ -25,7 +25,7 @@ public:
         // keyring that is slow to answer.
         bool holdReads = false;
         bool holdWrites = false;
-        int reads = 0;
+        int reads = 0;  // every read asked of the store, failed ones too
         int writes = 0;
         int removes = 0;
     };

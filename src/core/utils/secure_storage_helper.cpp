@@ -3,6 +3,7 @@
 #include "core/utils/app_exception.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
@@ -13,6 +14,10 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds defaultReadRetryInterval = 30s;
+
 struct State
 {
     std::shared_ptr<SecureStore> store;
@@ -21,6 +26,11 @@ struct State
     bool tokenKnown = false;
     std::optional<QString> token;
     quint64 generation = 0;
+    // The copy came from a failed read: it stands as "no token" until `retryAt`, then the store
+    // is asked again (a locked keyring costs one time-out per interval, not one per request).
+    bool readFailed = false;
+    QDeadlineTimer retryAt;
+    std::chrono::milliseconds retryInterval = defaultReadRetryInterval;
 };
 
 State &state()
@@ -42,6 +52,7 @@ void rememberToken(std::optional<QString> token)
     State &s = state();
     s.token = std::move(token);
     s.tokenKnown = true;
+    s.readFailed = false;
     ++s.generation;
 }
 
@@ -240,6 +251,20 @@ QString SecureStorageHelper::failureMessage()
     return QStringLiteral("تعذر الوصول إلى التخزين الآمن");
 }
 
+void SecureStorageHelper::retryFailedRead()
+{
+    State &s = state();
+    if (s.tokenKnown && s.readFailed) {
+        s.tokenKnown = false;
+        s.readFailed = false;
+    }
+}
+
+void SecureStorageHelper::setReadRetryIntervalForTesting(std::chrono::milliseconds interval)
+{
+    state().retryInterval = interval.count() > 0 ? interval : defaultReadRetryInterval;
+}
+
 QStringList SecureStorageHelper::knownKeys()
 {
     return {tokenKey, userPhoneKey, isActiveKey};
@@ -250,6 +275,7 @@ void SecureStorageHelper::setStoreForTesting(std::unique_ptr<SecureStore> store)
     State &s = state();
     s.store = std::shared_ptr<SecureStore>(std::move(store));
     s.tokenKnown = false;
+    s.readFailed = false;
     s.token.reset();
     ++s.generation;
 }
@@ -264,23 +290,32 @@ QCoro::Task<void> SecureStorageHelper::saveToken(QString token)
 
 QCoro::Task<std::optional<QString>> SecureStorageHelper::getToken()
 {
+    State &current = state();
+    const bool retrying = current.tokenKnown && current.readFailed && current.retryAt.hasExpired();
     // Copies: QCoro 0.8 moves out of a non-const lvalue given to co_return.
-    if (state().tokenKnown)
-        co_return std::optional<QString>(state().token);
+    if (current.tokenKnown && !retrying)
+        co_return std::optional<QString>(current.token);
+    if (retrying)
+        current.retryAt = QDeadlineTimer(current.retryInterval);  // one retry at a time
     const auto store = currentStore();
-    const quint64 generation = state().generation;
+    const quint64 generation = current.generation;
     std::optional<QString> token;
+    bool failed = false;
     try {
         token = co_await store->read(tokenKey);
     } catch (...) {
-        // A refused or failed read counts as no token; it is remembered as such, so a broken
-        // keyring costs one time-out, not one per request.
+        // A refused or failed read counts as no token for a while (see State).
         token.reset();
+        failed = true;
     }
     State &s = state();
-    if (s.generation == generation && store == s.store)
+    if (s.generation == generation && store == s.store) {
         rememberToken(token);
-    else if (s.tokenKnown && store == s.store)
+        if (failed) {
+            s.readFailed = true;
+            s.retryAt = QDeadlineTimer(s.retryInterval);
+        }
+    } else if (s.tokenKnown && store == s.store)
         co_return std::optional<QString>(s.token);  // a save or delete finished meanwhile: newer
     co_return token;
 }

@@ -25,9 +25,10 @@ public:
 // "user_phone" and "is_active". Process-wide, used from the UI thread.
 //
 // The token is kept in memory beside the store so a request does not cost a D-Bus round trip:
-// the store is read once (a failed read counts as no token and is not retried, so a broken
-// keyring does not cost a time-out per request), and the copy follows every successful save,
-// delete and clear. A failed write leaves the copy as it was.
+// the store is read once, and the copy follows every successful save, delete and clear. A failed
+// read counts as no token for a while (30 s), so a broken keyring does not cost a time-out per
+// request; then, or at once after retryFailedRead (Ctrl+R), the store is asked again. A failed
+// write leaves the copy as it was.
 class SecureStorageHelper
 {
 public:
@@ -43,6 +44,13 @@ public:
     // Removes every key this application writes; tries each and throws AppException when any
     // removal failed.
     static QCoro::Task<void> clearAll();
+
+    // Forgets a failed token read, so the next getToken asks the store again (a restart of the
+    // view tree: the keyring may have been unlocked since). A read that worked stays known.
+    static void retryFailedRead();
+    // Tests: how long a failed token read stands before the store is asked again ({} restores
+    // the default).
+    static void setReadRetryIntervalForTesting(std::chrono::milliseconds interval);
 
     // The keys this application ever writes; clearAll removes each of them.
     static QStringList knownKeys();

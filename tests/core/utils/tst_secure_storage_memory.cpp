@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTimer>
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 std::optional<QString> token() { return awaitTask(SecureStorageHelper::getToken()); }
 std::optional<QString> data(const QString &key) { return awaitTask(SecureStorageHelper::getData(key)); }
@@ -61,6 +63,38 @@ private Q_SLOTS:
         // A successful save is the new truth.
         awaitTask(SecureStorageHelper::saveToken(QStringLiteral("fresh")));
         QCOMPARE(token(), std::optional<QString>(QStringLiteral("fresh")));
+    }
+
+    // A keyring unlocked a moment late: the failed read is not the answer for the rest of the run.
+    void failedTokenReadIsTriedAgainAfterAWhile()
+    {
+        SecureStorageHelper::setReadRetryIntervalForTesting(300ms);
+        m_store->failReads = true;
+        QCOMPARE(token(), none);
+        QCOMPARE(token(), none);
+        QCOMPARE(m_store->reads, 1);  // not one failure per request
+        m_store->failReads = false;
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("late"));
+        QTRY_COMPARE_WITH_TIMEOUT(token(), std::optional<QString>(QStringLiteral("late")), 10000);
+        const int reads = m_store->reads;
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
+        QCOMPARE(m_store->reads, reads);  // known now: served from memory again
+        SecureStorageHelper::setReadRetryIntervalForTesting({});
+    }
+
+    void failedTokenReadIsTriedAgainOnRequest()
+    {
+        m_store->failReads = true;
+        QCOMPARE(token(), none);
+        m_store->failReads = false;
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("late"));
+        QCOMPARE(token(), none);
+        SecureStorageHelper::retryFailedRead();
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
+        // A read that worked is not repeated on request.
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("changed elsewhere"));
+        SecureStorageHelper::retryFailedRead();
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
     }
 
     void failedWritesThrowAndLeaveTheCopyAlone()
