@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <set>
 
@@ -47,6 +48,9 @@ std::unique_ptr<DatabaseHelper> &instanceHolder()
     static std::unique_ptr<DatabaseHelper> holder;
     return holder;
 }
+
+// Whether this process has already considered moving an old file in (read on the SQL worker).
+std::atomic<bool> oldFileConsidered{false};
 
 const QString brokenSuffix = QStringLiteral(".broken");
 const QString movingSuffix = QStringLiteral(".moving");
@@ -314,6 +318,7 @@ DatabaseHelper &DatabaseHelper::instance()
 void DatabaseHelper::resetForTesting()
 {
     instanceHolder().reset();
+    oldFileConsidered = false;  // the next opening is a new start's
 }
 
 void DatabaseHelper::setDirectoryForTesting(const QString &directory)
@@ -439,8 +444,12 @@ QCoro::Task<SqlDatabase *> DatabaseHelper::_initDB()
 
 void DatabaseHelper::_migrateOldDatabase(const QString &folder, const QString &oldFolder)
 {
+    // Once per process, and only into a folder that never had a cache: after a file was set aside
+    // (mid-session or on an earlier start) a fresh one follows, never another copy of the old.
+    if (oldFileConsidered.exchange(true))
+        return;
     const QString newPath = QDir(folder).filePath(fileName());
-    if (fileExists(newPath))
+    if (fileExists(newPath) || fileExists(newPath + brokenSuffix))
         return;
     const QString oldPath = QDir(oldFolder).filePath(fileName());
     if (!fileExists(oldPath))

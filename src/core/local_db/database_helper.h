@@ -25,7 +25,9 @@ class SqlBatch;
 //
 // Every failure reaches the caller as CacheError (its message is the user's text). Like every
 // coroutine here, the saves take their records by value. A cache that cannot be opened or read (garbage, truncated, another program's
-// database) is set aside as "tarvolin.db.broken" and a fresh one is created.
+// database) is set aside as "tarvolin.db.broken" and a fresh one is created. A cache file left in
+// the working directory by an older version is moved in at most once per process, and only into
+// a folder that never had a cache (none there, none set aside).
 class DatabaseHelper
 {
 public:

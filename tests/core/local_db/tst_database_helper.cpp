@@ -484,6 +484,38 @@ private Q_SLOTS:
         QCOMPARE(idsOf(awaitTask(db().getLocalCategories(1))), QList<qint64>{2});
     }
 
+    // The old file belongs to the first start in a folder without a cache. A cache set aside
+    // later, mid-session or before this start, is followed by a fresh file, never by another
+    // copy of the old one (another install's or shop's rows).
+    void anOldFileIsMovedInOnlyIntoAFolderWithoutACache()
+    {
+        writeFixture(oldFile(), 8, {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                    "INSERT INTO products SELECT i, 'قديم ' || i, 1, i, "
+                                    "'{\"id\":' || i || ',\"name\":\"قديم\",\"category_id\":1,\"quantity\":' || i || '}' FROM n"});
+        QCOMPARE(idsOf(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt))).size(), 10);
+
+        // The copied file breaks while open: damage its later pages, then read one of them.
+        QFile file(supportFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        QVERIFY(file.seek(size / 2));
+        file.write(QByteArray(int(size - size / 2), char(0x5a)));
+        file.close();
+        QVERIFY(failsWithCacheError(db().getLocalProducts(180, {}, std::nullopt, std::nullopt)));
+        QVERIFY(QFile::exists(supportFile(".broken")));
+
+        // The next call starts a fresh, empty file.
+        QVERIFY(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)).empty());
+
+        // So does a new start in a folder that holds only a set-aside cache.
+        restart();
+        QVERIFY(QFile::remove(supportFile()));
+        QFile::remove(supportFile("-wal"));
+        QFile::remove(supportFile("-shm"));
+        QVERIFY(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)).empty());
+        QVERIFY2(QFile::exists(oldFile()), "the old file is left where it was");
+    }
+
     // ---- one opening --------------------------------------------------------------------------
 
     void concurrentFirstCallersShareOneOpening()
