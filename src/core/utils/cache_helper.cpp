@@ -214,6 +214,11 @@ QCoro::Task<bool> CacheHelper::clearAll()
     co_return true;
 }
 
+bool CacheHelper::isStorable(const nlohmann::json &value)
+{
+    return isStorableType(value);
+}
+
 bool CacheHelper::isActive()
 {
     const Store &s = store();

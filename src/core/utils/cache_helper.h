@@ -32,6 +32,8 @@ public:
     // Stores a text, integer, boolean or double; any other value stores nothing and yields false.
     // Yields false too when the file could not be written (nothing changes then).
     static QCoro::Task<bool> saveData(QString key, nlohmann::json value);
+    // Whether saveData can hold the value at all (a text, an integer, a boolean, a finite double).
+    static bool isStorable(const nlohmann::json &value);
 
     // The stored value, or nullopt when the key is absent.
     static std::optional<nlohmann::json> getData(const QString &key);

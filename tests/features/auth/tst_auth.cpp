@@ -140,6 +140,42 @@ private Q_SLOTS:
         QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), secureIsActive);
     }
 
+    // A value the preferences store cannot hold is a false result of its save, not a failure of
+    // the sign-in: the value is not stored and everything else is.
+    void unstorablePreferenceValuesDoNotFailTheSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("missingKey");
+        QTest::addColumn<QString>("secureIsActive");
+        QTest::newRow("shop name a list")
+            << loginReply({{"token", "t1"}, {"user", {{"name", "سامر"}, {"shop", {{"id", 3}, {"name", {"a", "b"}}, {"is_active", true}}}}}})
+            << QStringLiteral("shop_name") << QStringLiteral("true");
+        QTest::newRow("flag a map")
+            << loginReply({{"token", "t2"}, {"user", {{"name", "سامر"}, {"shop", {{"id", 3}, {"name", "محل"}, {"is_active", {{"v", 1}}}}}}}})
+            << QStringLiteral("is_active") << QStringLiteral(R"({"v":1})");
+    }
+
+    void unstorablePreferenceValuesDoNotFailTheSignIn()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, missingKey);
+        QFETCH(QString, secureIsActive);
+        Fault fault;
+        fault.status = 200;
+        fault.body = reply;
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+        m_bloc->add(LoginSubmitted{QStringLiteral("a@b.c"), QStringLiteral("pw")});
+        settle(*m_bloc);
+        const auto *success = std::get_if<AuthSuccess>(&m_bloc->state());
+        QVERIFY2(success, std::holds_alternative<AuthFailure>(m_bloc->state())
+                              ? qPrintable(std::get<AuthFailure>(m_bloc->state()).message) : "");
+        QCOMPARE(m_secure->values.value(QStringLiteral("secure_token")), success->token);
+        QVERIFY(!CacheHelper::getData(missingKey));
+        QCOMPARE(*CacheHelper::getInt(QStringLiteral("shop_id")), qint64(3));
+        QCOMPARE(*CacheHelper::getString(QStringLiteral("user_name")), QStringLiteral("سامر"));
+        QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), secureIsActive);
+    }
+
     void failureMessages_data()
     {
         QTest::addColumn<int>("status");

@@ -38,8 +38,15 @@ QString textOrEmpty(const nlohmann::json &value)
     return value.is_null() ? QString() : jsonTextForm(value);
 }
 
+// A value the store cannot hold (a list or a map from the back end) is saveData's false result
+// and the sign-in goes on without it; only a store that cannot be written fails the sign-in.
 QCoro::Task<void> savePreference(QString key, nlohmann::json value)
 {
+    if (!CacheHelper::isStorable(value)) {
+        qDebug("sign-in: \"%s\" is not stored: its value is neither a text, a number nor a flag",
+               qPrintable(key));
+        co_return;
+    }
     // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
     const bool saved = co_await CacheHelper::saveData(key, value);
     if (!saved)
