@@ -285,7 +285,13 @@ private Q_SLOTS:
         const quint16 port = probe.serverPort();
         probe.close();
         QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/api/me").arg(port);
-        QTest::newRow("host not found") << QStringLiteral("http://no-such-host.invalid/api/me");
+        // A name longer than DNS can carry (over 255 octets): no resolver is asked, so the answer
+        // is "not found" at once, on a machine with or without a name server.
+        QString unresolvable;
+        for (int i = 0; i < 5; ++i)
+            unresolvable += QString(60, QLatin1Char('a')) + QLatin1Char('.');
+        unresolvable += QStringLiteral("invalid");
+        QTest::newRow("host not found") << QStringLiteral("http://%1/api/me").arg(unresolvable);
     }
 
     void noConnection()

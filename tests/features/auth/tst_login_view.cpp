@@ -1,4 +1,6 @@
 #include "app/app_root.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/ui_helpers.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
@@ -24,6 +26,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 // Receives the addresses the application asks the desktop to open.
 class UrlCatcher : public QObject
@@ -92,6 +96,36 @@ private Q_SLOTS:
         QCOMPARE(login->loginButton()->isEnabled(), true);
     }
 
+    void failureNoticeIsAnError_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("notice");  // the object name of what shows it
+        QTest::newRow("desktop notification") << 1280 << QStringLiteral("appNotification");
+        QTest::newRow("narrow snack bar") << 960 << QStringLiteral("appSnackBar");
+    }
+
+    // A refused sign-in is told as a failure: the error look, not the success one.
+    void failureNoticeIsAnError()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, notice);
+        setAppSnackBarDuration(60s);
+        LoginView *login = openLogin(width);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("wrong password"));
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(notice), 10000);
+        QWidget *shown = login->window()->findChild<QWidget *>(notice);
+        QCOMPARE(shown->property("message").toString(), QStringLiteral("البريد الإلكتروني أو كلمة المرور غير صحيحة"));
+        QCOMPARE(shown->property("isError").toBool(), true);
+        if (notice == QLatin1String("appSnackBar"))
+            QCOMPARE(shown->property("backgroundColor").value<QColor>(), AppColors::red);
+        // The fields keep what was typed.
+        QCOMPARE(login->passwordField()->lineEdit()->text(), QStringLiteral("wrong password"));
+        setAppSnackBarDuration(4s);
+    }
+
     void enterSubmitsOnlyOnDesktop_data()
     {
         QTest::addColumn<int>("width");
@@ -111,8 +145,18 @@ private Q_SLOTS:
         QTest::keyClicks(login->emailField()->lineEdit(), QStringLiteral("owner@shop.test"));
         QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("secret"));
         QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-        QTest::qWait(200);
-        QCOMPARE(loginRequests(), expectedRequests);
+        // A submission starts at once: the state holder is loading before the key is handled.
+        const bool submitted = std::holds_alternative<AuthLoading>(m_root->authBloc().state());
+        QCOMPARE(submitted, expectedRequests == 1);
+        if (submitted) {
+            QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
+            return;
+        }
+        // The button still submits on a narrow window, and only its press reaches the back end.
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<AuthLoading>(m_root->authBloc().state()), 10000);
+        QCOMPARE(loginRequests(), 1);
     }
 
     void loadingDisablesTheButtonAndEnter()
