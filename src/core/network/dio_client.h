@@ -50,6 +50,7 @@ class DioClient : public QObject
 public:
     static DioClient &instance();
 
+    // (Plain functions, not coroutines: the arguments are copied into the request at the call.)
     QCoro::Task<ApiResponse> get(const QString &path, const QueryParameters &queryParameters = {});
     QCoro::Task<ApiResponse> post(const QString &path, const RequestBody &data = {});
     QCoro::Task<ApiResponse> put(const QString &path, const RequestBody &data);
