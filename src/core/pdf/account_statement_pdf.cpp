@@ -358,12 +358,14 @@ QString AccountStatementPdf::fileName(const QString &name)
 QCoro::Task<void> AccountStatementPdf::previewAndPrint(pdf::PdfDocument document, QString name,
                                                       QPointer<QWidget> parent)
 {
-    co_await pdf::previewAndPrint(std::move(document), jobName(name), std::move(parent));
+    const QString job = jobName(name);  // named: no temporaries inside a co_await (g++ 12)
+    co_await pdf::previewAndPrint(std::move(document), job, std::move(parent));
 }
 
 QCoro::Task<QString> AccountStatementPdf::saveToDesktop(pdf::PdfDocument document, QString name)
 {
     const QByteArray bytes = co_await document.toPdfInBackground();
-    const QString path = co_await pdf::saveToDesktop(bytes, fileName(name));
+    const QString file = fileName(name);
+    const QString path = co_await pdf::saveToDesktop(bytes, file);
     co_return path;
 }

@@ -1,19 +1,16 @@
 #include "kit/pdf/pdf_document.h"
 
+#include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
 #include "kit/pdf/pdf_layout_p.h"
 
 #include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <exception>
 
 namespace pdf {
 
@@ -205,28 +202,10 @@ QByteArray PdfDocument::toPdf() const
 
 QCoro::Task<QByteArray> PdfDocument::toPdfInBackground() const
 {
-    struct Outcome
-    {
-        QByteArray bytes;
-        std::exception_ptr error;
-    };
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, document = *this] {
-        Outcome outcome;
-        try {
-            outcome.bytes = document.toPdf();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.bytes;
+    // Bound to a local: g++ 12 destroys a lambda written inside a co_await expression twice.
+    auto serialise = [document = *this] { return document.toPdf(); };
+    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(serialise));
+    co_return bytes;
 }
 
 void PdfDocument::print(QPagedPaintDevice &device) const

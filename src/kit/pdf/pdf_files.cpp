@@ -1,15 +1,12 @@
 #include "kit/pdf/pdf_files.h"
 
+#include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThreadPool>
 
-#include <memory>
 
 namespace pdf {
 
@@ -55,26 +52,15 @@ QCoro::Task<QString> saveToFolder(QByteArray bytes, QString folder, QString file
         throw PdfError("the file has no name");
     const QString path = QDir::toNativeSeparators(QDir(folder).filePath(fileName));
 
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), path] {
-        // The error text, empty when the file was written.
-        QString error;
+    auto write = [bytes = std::move(bytes), path] {
+        // QSaveFile writes beside the target and renames it over the old file only once complete.
         QSaveFile file(path);
         file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly))
-            error = file.errorString();
-        else if (file.write(bytes) != bytes.size())
-            error = file.errorString();
-        else if (!file.commit())
-            error = file.errorString();
-        if (!error.isEmpty() && file.isOpen())
-            file.cancelWriting();
-        promise->addResult(error.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(path, error));
-        promise->finish();
-    });
-    const QString error = co_await future;
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return QString();
+    };
+    const QString error = co_await detail::runInBackground<QString>(std::move(write));  // a local lambda
     if (!error.isEmpty())
         throw PdfError(error.toStdString());
     co_return path;

@@ -1,6 +1,7 @@
 #include "kit/pdf/pdf_print.h"
 
 #include "kit/navigation/navigator.h"
+#include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
 
 #include <QCoro/QCoroFuture>
@@ -9,7 +10,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <exception>
 #include <memory>
@@ -17,32 +17,6 @@
 namespace pdf {
 
 namespace {
-
-QCoro::Task<int> pageCountInBackground(PdfDocument document)
-{
-    struct Outcome
-    {
-        int pages = 0;
-        std::exception_ptr error;
-    };
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, document = std::move(document)] {
-        Outcome outcome;
-        try {
-            outcome.pages = document.pageCount();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.pages;
-}
 
 // Awaits a dialog opened without a navigator: done when it finishes or is destroyed.
 QCoro::Task<void> awaitClosed(QDialog *dialog)
@@ -69,7 +43,10 @@ QCoro::Task<void> awaitClosed(QDialog *dialog)
 QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent)
 {
     const bool hadParent = !parent.isNull();
-    const int pages = co_await pageCountInBackground(document);
+    // Laid out once off the user interface thread, so a document that cannot be laid out fails
+    // here; the preview then draws it for every page format asked for.
+    auto layOut = [document] { return document.pageCount(); };  // a local, never inside co_await
+    const int pages = co_await detail::runInBackground<int>(std::move(layOut));
     Q_UNUSED(pages);
     if (hadParent && !parent)
         co_return;  // the page that asked is gone; there is nothing to show the preview over
