@@ -20,10 +20,9 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QCoro/QCoroTask>
-
-#include <QtPdf/QPdfDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +88,7 @@ struct BareResult
 {
     double ms = 0;
     int pages = 0;
+    qsizetype bytes = 0;
 };
 
 // A QTextDocument table of the same rows, laid out against the writer and printed to it.
@@ -97,13 +97,16 @@ BareResult bareDocument(const std::vector<json> &rows)
     QElapsedTimer timer;
     timer.start();
     QByteArray bytes;
+    int pages = 0;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        writer.setResolution(720);
+        // A common print resolution; the document lays out in the writer's device units.
+        constexpr int dpi = 300;
+        writer.setResolution(dpi);
 
         QTextDocument document;
         document.documentLayout()->setPaintDevice(&writer);
@@ -115,37 +118,34 @@ BareResult bareDocument(const std::vector<json> &rows)
         option.setTextDirection(Qt::RightToLeft);
         document.setDefaultTextOption(option);
 
-        // One edit block, filled cell after cell: the document is laid out once, at the end.
+        // One edit block: the document is laid out once, at the end.
         QTextCursor cursor(&document);
         cursor.beginEditBlock();
         QTextTableFormat format;
         format.setBorder(1);
-        format.setCellPadding(4);
-        format.setHeaderRowCount(1);
+        format.setCellPadding(4.0 * dpi / 72);  // 4 pt, as the statement's cells
+        // No repeated header row: with one, Qt 6.4 lays a table of more than about 150 rows out
+        // to a negative height and prints a single empty page.
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         format.setLayoutDirection(Qt::RightToLeft);
-        cursor.insertTable(int(rows.size()) + 1, 7, format);
+        QTextTable *table = cursor.insertTable(int(rows.size()) + 1, 7, format);
         QStringList cells{QStringLiteral("م"),      QStringLiteral("التاريخ"), QStringLiteral("البيان"),
                           QStringLiteral("الصافي"), QStringLiteral("الحسم"),   QStringLiteral("المدفوع"),
                           QStringLiteral("المتبقي")};
         for (int r = 0; r <= int(rows.size()); ++r) {
             if (r > 0)
                 cells = cellTexts(rows[std::size_t(r - 1)], r - 1);
-            for (const QString &cell : cells) {
-                cursor.insertText(cell);
-                cursor.movePosition(QTextCursor::NextCell);
-            }
+            for (int c = 0; c < 7; ++c)
+                table->cellAt(r, c).firstCursorPosition().insertText(cells[c]);
         }
         cursor.endEditBlock();
         document.print(&writer);
+        pages = document.pageCount();
     }
     BareResult result;
     result.ms = double(timer.nsecsElapsed()) / 1e6;
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-    QPdfDocument reader;
-    reader.load(&source);
-    result.pages = reader.pageCount();
+    result.pages = pages;
+    result.bytes = bytes.size();
     return result;
 }
 
@@ -195,8 +195,9 @@ int main(int argc, char **argv)
     PdfShared::cairoTheme();  // registers the faces for the bare document too
 
     const AccountStatement statement = statementOf(rows);
-    std::vector<double> ours, buildOnly, bare;
+    std::vector<double> ours, buildOnly, layoutOnly, bare;
     int pages = 0, barePages = 0;
+    qsizetype bareBytes = 0;
     QByteArray bytes;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -205,10 +206,14 @@ int main(int argc, char **argv)
         buildOnly.push_back(double(timer.nsecsElapsed()) / 1e6);
         bytes = document.toPdf();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QElapsedTimer layoutTimer;
+        layoutTimer.start();
         pages = document.pageCount();
+        layoutOnly.push_back(double(layoutTimer.nsecsElapsed()) / 1e6);
         const BareResult b = bareDocument(statement.invoices);
         bare.push_back(b.ms);
         barePages = b.pages;
+        bareBytes = b.bytes;
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -227,9 +232,11 @@ int main(int argc, char **argv)
     });
 
     std::printf("account statement, %d invoice rows (median of %d runs)\n", rows, runs);
-    std::printf("  statement: %8.1f ms  (%.1f ms building the blocks), %d pages, %lld bytes\n", median(ours),
-                median(buildOnly), pages, qlonglong(bytes.size()));
-    std::printf("  bare QTextDocument table to QPdfWriter: %8.1f ms, %d pages\n", median(bare), barePages);
+    std::printf("  statement: %8.1f ms  (%.1f ms building the blocks; laying them out alone %.1f ms), %d pages,"
+                " %lld bytes\n",
+                median(ours), median(buildOnly), median(layoutOnly), pages, qlonglong(bytes.size()));
+    std::printf("  bare QTextDocument table to QPdfWriter: %8.1f ms, %d pages, %lld bytes\n", median(bare), barePages,
+                qlonglong(bareBytes));
     std::printf("  ratio statement / bare: %.2f (goal: at most 1.50)\n", median(ours) / median(bare));
     std::printf("  longest UI-thread gap while serialising in the background: %.1f ms"
                 " (on the UI thread itself: %.1f ms)\n",
