@@ -140,7 +140,8 @@ Block headerBand(const StatementStyle &style, const QString &shopName, const QSt
         Text{style.subtitle, {style.subtitleSize, false, hex(0x546E7A)}},
     };
     Row row;
-    row.items = {RowItem{titles}, RowItem{Text{QStringLiteral("تاريخ الكشف: ") + isolateLtr(date), {12, false, grey}}}};
+    // The names take what the date leaves, so a long shop name wraps and the date never does.
+    row.items = {RowItem{titles, 1}, RowItem{Text{QStringLiteral("تاريخ الكشف: ") + isolateLtr(date), {12, false, grey}}}};
     row.justify = Justify::spaceBetween;
     row.cross = CrossAlign::center;
     Box band;
@@ -216,7 +217,8 @@ Block invoiceTable(const std::vector<InvoiceModel> &invoices, const StatementSty
         const InvoiceModel &invoice = invoices[i];
         const bool isReturn = invoice.type == style.returnType;
         const TextStyle text = isReturn ? TextStyle{10, true, hex(0xB71C1C)} : TextStyle{10, false, Qt::black};
-        const auto cell = [&text](const QString &value) { return Text{value, text, Align::center}; };
+        // Figures keep to one line, set smaller when a narrow column cannot hold them.
+        const auto cell = [&text](const QString &value) { return Text{value, text, Align::center, true}; };
         const QString number = invoice.number.isEmpty() ? QString::number(invoice.id) : invoice.number;
         const std::optional<qint64> discount = AccountStatementPdf::discountCents(invoice);
 

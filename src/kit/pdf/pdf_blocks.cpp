@@ -128,10 +128,30 @@ public:
     LaidPtr layout(const Env &env, double width, double minHeight) const override
     {
         auto laid = std::make_shared<TextLaid>();
-        laid->textLayout = makeLayout(env, m_text.align);
         laid->color = m_text.style.color;
-        QTextLayout &layout = *laid->textLayout;
         const double lineWidth = std::max(0.0, width) * textScale;
+        if (m_text.shrinkToFit && !m_text.text.contains(QChar::LineSeparator)) {
+            // One line: set at its size when it fits, else smaller, down to half its size.
+            laid->textLayout = makeLayout(env, m_text.align);
+            QTextLayout &layout = *laid->textLayout;
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            const double natural = line.naturalTextWidth();
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            if (natural <= lineWidth) {
+                laid->width = width;
+                laid->height = std::max(minHeight, line.height() / textScale);
+                return laid;
+            }
+            const double factor = std::max(0.5, lineWidth / natural * 0.98);
+            laid->textLayout = makeLayout(env, m_text.align, factor);
+        } else {
+            laid->textLayout = makeLayout(env, m_text.align);
+        }
+        QTextLayout &layout = *laid->textLayout;
         double y = 0;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -146,13 +166,13 @@ public:
     }
 
 private:
-    std::unique_ptr<QTextLayout> makeLayout(const Env &env, Align align) const
+    std::unique_ptr<QTextLayout> makeLayout(const Env &env, Align align, double sizeFactor = 1.0) const
     {
         const PdfFace &face = m_text.style.bold ? env.theme->bold() : env.theme->regular();
         QFont font(face.family);
         font.setWeight(face.weight);
         font.setStyle(face.style);
-        font.setPixelSize(std::max(1, int(std::lround(m_text.style.size * textScale))));
+        font.setPixelSize(std::max(1, int(std::lround(m_text.style.size * sizeFactor * textScale))));
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setKerning(true);
 

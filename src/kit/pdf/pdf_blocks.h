@@ -101,6 +101,9 @@ struct Text
     QString text;
     TextStyle style;
     Align align = Align::start;
+    // A one-line text too wide for its place is set smaller (down to half its size) instead of
+    // wrapping: amounts in narrow table cells stay on one line.
+    bool shrinkToFit = false;
 };
 
 // Empty space; in a flow, space that would begin a page is dropped.

@@ -215,6 +215,34 @@ private Q_SLOTS:
         QVERIFY2(qAbs(startEdge - (A4PageLayout::pageWidth - A4PageLayout::margin)) < 2, qPrintable(QString::number(startEdge)));
     }
 
+    void aTextThatShrinksToFitKeepsToOneLine_data()
+    {
+        QTest::addColumn<bool>("shrink");
+        QTest::newRow("shrinks") << true;
+        QTest::newRow("wraps") << false;
+    }
+    void aTextThatShrinksToFitKeepsToOneLine()
+    {
+        QFETCH(bool, shrink);
+        Row row;
+        row.items = {RowItem{Text{isolateLtr(QStringLiteral("$ 1234567.89")), {10}, Align::center, shrink}, 0, 40.0}};
+        auto words = PdfProbe::words(documentOf({row}).toPdf());
+        std::sort(words.begin(), words.end(), [](const PdfProbe::Word &a, const PdfProbe::Word &b) {
+            return qRound(a.box.top()) != qRound(b.box.top()) ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+        });
+        QSet<int> lines;
+        QString text;
+        for (const PdfProbe::Word &word : words) {
+            lines.insert(qRound(word.box.center().y()));
+            text += word.text;
+            // Within its 40 points at the start edge.
+            QVERIFY2(word.box.left() >= A4PageLayout::pageWidth - A4PageLayout::margin - 40 - 0.5,
+                     qPrintable(QString::number(word.box.left())));
+        }
+        QCOMPARE(text, QStringLiteral("$1234567.89"));
+        QCOMPARE(lines.size() == 1, shrink);
+    }
+
     void pagesAreA4WithBothFacesEmbedded()
     {
         const QByteArray bytes = documentOf({Text{QStringLiteral("عادي")}, Text{QStringLiteral("عريض"), {12, true}}}).toPdf();
