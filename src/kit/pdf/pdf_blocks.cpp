@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -97,7 +98,11 @@ public:
         painter.translate(topLeft);
         painter.scale(1.0 / textScale, 1.0 / textScale);
         painter.setPen(color);
-        textLayout->draw(&painter, QPointF(0, 0));
+        // Drawn as positioned glyphs rather than as text: a print preview records pages as
+        // pictures, which would set recorded text again without its layout (right-to-left lines
+        // came out reordered); glyphs are recorded as outlines, exactly where they were laid.
+        for (const QGlyphRun &run : textLayout->glyphRuns())
+            painter.drawGlyphRun(QPointF(0, 0), run);
         painter.restore();
     }
 };

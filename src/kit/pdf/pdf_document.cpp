@@ -210,18 +210,24 @@ QCoro::Task<QByteArray> PdfDocument::toPdfInBackground() const
 
 void PdfDocument::print(QPagedPaintDevice &device) const
 {
-    std::vector<LaidPage> pages = layOut(m_sections);
     QPainter painter;
     if (!painter.begin(&device))
         throw PdfError("cannot start printing");
-    // The device's page in its own units; the A4 page is scaled to fit it and centred.
-    const double deviceWidth = device.width(), deviceHeight = device.height();
-    const double scale = std::min(deviceWidth / A4PageLayout::pageWidth, deviceHeight / A4PageLayout::pageHeight);
-    painter.translate((deviceWidth - A4PageLayout::pageWidth * scale) / 2,
-                      (deviceHeight - A4PageLayout::pageHeight * scale) / 2);
-    painter.scale(scale, scale);
-    paintPages(painter, pages, [&device] { return device.newPage(); });
+    paint(painter, QSizeF(device.width(), device.height()), [&device] { return device.newPage(); });
     painter.end();
+}
+
+void PdfDocument::paint(QPainter &painter, QSizeF deviceSize, const std::function<bool()> &newPage) const
+{
+    std::vector<LaidPage> pages = layOut(m_sections);
+    const double scale = std::min(deviceSize.width() / A4PageLayout::pageWidth,
+                                  deviceSize.height() / A4PageLayout::pageHeight);
+    painter.save();
+    painter.translate((deviceSize.width() - A4PageLayout::pageWidth * scale) / 2,
+                      (deviceSize.height() - A4PageLayout::pageHeight * scale) / 2);
+    painter.scale(scale, scale);
+    paintPages(painter, pages, newPage);
+    painter.restore();
 }
 
 } // namespace pdf

@@ -4,6 +4,7 @@
 #include "kit/pdf/pdf_theme.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace pdf {
 
@@ -64,6 +66,10 @@ public:
     void print(QPagedPaintDevice &device) const;
 
 private:
+    // Draws through a painter already active on a device whose pages are `deviceSize` in the
+    // painter's units; `newPage` moves on to a fresh page and returns false when it cannot.
+    void paint(QPainter &painter, QSizeF deviceSize, const std::function<bool()> &newPage) const;
+
     struct Section
     {
         std::vector<Block> body;
