@@ -1,11 +1,12 @@
 #include "core/pdf/account_statement_pdf.h"
 
 #include "core/pdf/pdf_shared.h"
-#include "core/utils/json_type_error.h"
 #include "core/utils/money.h"
 #include "features/invoices/data/models/invoice_model.h"
 #include "kit/pdf/pdf_files.h"
 #include "kit/pdf/pdf_print.h"
+
+#include <new>
 
 namespace {
 
@@ -103,8 +104,10 @@ std::vector<InvoiceModel> readInvoices(const std::vector<nlohmann::json> &entrie
             continue;
         try {
             invoices.push_back(InvoiceModel::fromJson(entry));
-        } catch (const JsonTypeError &) {
-        } catch (const nlohmann::json::exception &) {
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (const std::exception &) {
+            // A value of the wrong kind, or anything else the reader refuses: no row.
         }
     }
     return invoices;
