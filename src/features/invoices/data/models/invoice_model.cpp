@@ -1,6 +1,7 @@
 #include "features/invoices/data/models/invoice_model.h"
 
 #include "core/utils/json_fields.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
 #include "core/utils/number_parse.h"
@@ -33,12 +34,11 @@ std::vector<nlohmann::json> listField(const nlohmann::json &json, std::string_vi
     if (value->is_array())
         return value->get<std::vector<nlohmann::json>>();
     if (value->is_string()) {
-        nlohmann::json decoded;
-        try {
-            decoded = nlohmann::json::parse(value->get_ref<const std::string &>());
-        } catch (const nlohmann::json::exception &) {  // also a number beyond a double
+        // Also a number beyond a double, or nesting beyond the reader's limit.
+        std::optional<nlohmann::json> read = readJson(value->get_ref<const std::string &>());
+        if (!read)
             throw JsonTypeError("\"" + std::string(key) + "\" text is not JSON");
-        }
+        const nlohmann::json decoded = std::move(*read);
         if (!decoded.is_array())
             throw JsonTypeError("\"" + std::string(key) + "\" text is not a JSON list");
         return decoded.get<std::vector<nlohmann::json>>();
