@@ -31,3 +31,7 @@ inline std::optional<nlohmann::json> readJson(const QByteArray &utf8, std::strin
 {
     return readJson(std::string_view(utf8.constData(), std::size_t(utf8.size())), why);
 }
+inline std::optional<nlohmann::json> readJson(const char *text, std::string *why = nullptr)
+{
+    return readJson(std::string_view(text), why);
+}
