@@ -73,8 +73,11 @@ InvoiceItem InvoiceItem::fromJson(const nlohmann::json &json)
     item.price = parsed(jsonFirst({jsonPath(json, "pivot", "unit_price"),
                                    jsonField(json, "unit_price"), jsonField(json, "price")}))
                      .value_or(0.0);
-    if (const nlohmann::json *total = jsonField(json, "total"))
-        item.total = parsed(total).value_or(double(item.quantity) * item.price);
+    if (const nlohmann::json *total = jsonField(json, "total")) {
+        // A product beyond the range of a double is no amount (and could not be cached): 0.
+        const double product = double(item.quantity) * item.price;
+        item.total = parsed(total).value_or(std::isfinite(product) ? product : 0.0);
+    }
 
     item.stock = parsedWhole(jsonField(json, "stock")).value_or(0);
     if (const nlohmann::json *product = jsonField(json, "product")) {
