@@ -153,6 +153,7 @@ void HttpConnection::respond(const HttpResponse &response)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += m_closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
+    const qsizetype headerLength = out.size();
     if (response.chunked) {
         constexpr qsizetype chunkSize = 8192;
         for (qsizetype at = 0; at < response.body.size(); at += chunkSize) {
@@ -162,6 +163,14 @@ void HttpConnection::respond(const HttpResponse &response)
         out += "0\r\n\r\n";
     } else {
         out += response.body;
+    }
+    if (response.cutAfter >= 0) {
+        // A reply that breaks off mid-body: the full length was declared, part of it arrives.
+        out.truncate(headerLength + response.cutAfter);
+        m_socket->write(out);
+        m_busy = false;
+        m_socket->disconnectFromHost();
+        return;
     }
     m_socket->write(out);
     m_busy = false;
