@@ -156,7 +156,7 @@ void HttpConnection::respond(const HttpResponse &response)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += m_closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
-    const qsizetype headSize = out.size();
+    const qsizetype headerLength = out.size();
     if (response.chunked) {
         constexpr qsizetype chunkSize = 8192;
         for (qsizetype at = 0; at < response.body.size(); at += chunkSize) {
@@ -167,10 +167,18 @@ void HttpConnection::respond(const HttpResponse &response)
     } else {
         out += response.body;
     }
-    if (response.trickleMs > 0 && out.size() > headSize) {
+    if (response.cutAfter >= 0) {
+        // A reply that breaks off mid-body: the full length was declared, part of it arrives.
+        out.truncate(headerLength + response.cutAfter);
+        m_socket->write(out);
+        m_busy = false;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    if (response.trickleMs > 0 && out.size() > headerLength) {
         // A server that sends a little now and then: the head at once, then byte by byte.
-        m_socket->write(out.left(headSize));
-        auto rest = std::make_shared<QByteArray>(out.mid(headSize));
+        m_socket->write(out.left(headerLength));
+        auto rest = std::make_shared<QByteArray>(out.mid(headerLength));
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, timer, rest] {
             if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {

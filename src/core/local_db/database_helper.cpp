@@ -222,16 +222,6 @@ void openVerified(SqlConnection &c, const QString &path, const SqlOpenOptions &o
     }
 }
 
-// A row of a query as a JSON object of column names to values.
-nlohmann::json rowToJson(const SqlResult &result, std::size_t row)
-{
-    nlohmann::json object = nlohmann::json::object();
-    const auto &values = result.rows[row];
-    for (std::size_t c = 0; c < result.columns.size(); ++c)
-        object[result.columns[c]] = toJsonValue(values[c]);
-    return object;
-}
-
 qint64 offsetOf(int page)
 {
     return qint64(std::max(page, 1) - 1) * DatabaseHelper::pageSize;
@@ -240,16 +230,6 @@ qint64 offsetOf(int page)
 std::string likePattern(const QString &search)
 {
     return "%" + search.toStdString() + "%";
-}
-
-nlohmann::json decodeJsonText(const SqlValue &value, const char *what)
-{
-    if (sqlIsNull(value))
-        return nlohmann::json::object();
-    const auto *text = std::get_if<std::string>(&value);
-    if (!text)
-        throw JsonTypeError(std::string(what) + " is not JSON text");
-    return nlohmann::json::parse(*text);
 }
 
 SqlValue optionalText(const std::optional<QString> &text)

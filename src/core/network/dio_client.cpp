@@ -4,6 +4,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
 #include "core/utils/cache_helper.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 #include "core/utils/secure_storage_helper.h"
 
@@ -38,12 +39,6 @@ const QString msgServerDown = QStringLiteral("السيرفر متوقف أو ق�
 const QString msgInsecure = QStringLiteral("عنوان السيرفر غير آمن: يلزم اتصال مشفّر (https).");
 
 std::atomic<int> backgroundDecodes{0};
-
-bool isJsonContentType(const QByteArray &contentType)
-{
-    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
-    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
-}
 
 bool isConnectionError(QNetworkReply::NetworkError error)
 {
@@ -116,13 +111,10 @@ QByteArray dispositionValue(const QString &text)
     return value;
 }
 
+// A body declared as JSON; nullopt when it cannot be decoded (malformed or nested too deeply).
 std::optional<nlohmann::json> parseJson(const QByteArray &bytes)
 {
-    try {
-        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &) {
-        return std::nullopt;
-    }
+    return readJson(bytes);
 }
 
 // Large bodies are parsed on the thread pool so the interface does not stall.
@@ -441,14 +433,26 @@ QCoro::Task<QString> DioClient::failureMessage(Outcome outcome)
     case Failure::Status:
         break;
     }
-    const nlohmann::json &body = outcome.response.data;
+    co_return replyFailureMessage(outcome.response.statusCode, outcome.response.data);
+}
+
+QString DioClient::replyFailureMessage(int statusCode, const nlohmann::json &body)
+{
+    if (statusCode == 403)
+        return msgSuspended;
     if (!body.is_object())
-        co_return msgServerDown;
+        return msgServerDown;
     const auto message = body.find("message");
     if (message == body.end() || message->is_null())
-        co_return msgServerPrefix + QString::number(outcome.response.statusCode);
+        return msgServerPrefix + QString::number(statusCode);
     // A message that is no text (a list of errors, a number) is shown as its JSON text.
-    co_return jsonTextForm(*message);
+    return jsonTextForm(*message);
+}
+
+bool DioClient::isJsonContentType(const QByteArray &contentType)
+{
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
 }
 
 QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, RequestBody body)

@@ -80,6 +80,13 @@ public:
     // The address with the parameters appended, each key and value percent-encoded.
     static QString withQuery(const QString &path, const QueryParameters &queryParameters);
 
+    // A reply body is decoded as JSON (with readJson) when its content type says so
+    // ("application/json", "text/json", "...+json", any parameters); any other body is its text.
+    static bool isJsonContentType(const QByteArray &contentType);
+    // The message for a reply whose status is outside 200-299, from its decoded body (a 403 also
+    // suspends the account, which the request itself does).
+    static QString replyFailureMessage(int statusCode, const nlohmann::json &body);
+
 private:
     DioClient();
     ~DioClient() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,10 @@ public:
     // The account flag as every reader sees it: false only for the boolean false or the text
     // "false"; true for anything else, also when nothing is stored or before init. Never throws.
     static bool isActive();
+
+    // What a preferences file's bytes hold: the map of stored values, or nullopt when the bytes
+    // are not a file this store writes (malformed JSON, not a map, a value of another type).
+    static std::optional<nlohmann::json> readStoreText(const QByteArray &bytes);
 
     // The file in use (empty before init).
     static QString filePath();

@@ -970,6 +970,8 @@ private Q_SLOTS:
         QTest::newRow("boolean") << "false";
         QTest::newRow("null") << "null";
         QTest::newRow("big integer") << "9007199254740993";
+        QTest::newRow("512 levels, the most the reader takes")
+            << QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']'));
     }
 
     void anyJsonValueRoundTripsThroughTheReportCache()
@@ -1003,6 +1005,45 @@ private Q_SLOTS:
         // the rest of the cache is unaffected
         awaitTask(db().saveReport("good", json{{"a", 1}}));
         QCOMPARE(*awaitTask(db().getLocalReport("good")), (json{{"a", 1}}));
+    }
+
+    // What a damaged file can hold where JSON text belongs. The row reads as unreadable, exactly
+    // like any row that cannot be read (CacheError), and the cache goes on working.
+    void unreadableJsonTextFailsLikeAnyUnreadableRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+        const QByteArray justTooDeep = QByteArray(513, '[') + QByteArray(513, ']');
+        for (const char *table : {"reports_cache", "products", "invoices"}) {
+            QTest::addRow("%s: not JSON", table) << table << QByteArray("{not json");
+            QTest::addRow("%s: 200,000 nested brackets", table) << table << deep;
+            QTest::addRow("%s: 513 levels", table) << table << justTooDeep;
+            QTest::addRow("%s: bytes that are not UTF-8", table) << table << QByteArray("[\"\xff\xfe\"]");
+        }
+    }
+
+    void unreadableJsonTextFailsLikeAnyUnreadableRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, text);
+        awaitTask(db().database());
+        restart();
+        const QString value = QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toHex()));
+        RawDb raw(supportFile());
+        if (table == QLatin1String("reports_cache")) {
+            raw.exec("INSERT INTO reports_cache VALUES ('dashboard_main_data', " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalReport("dashboard_main_data")));
+        } else if (table == QLatin1String("products")) {
+            raw.exec("INSERT INTO products VALUES (1, 'x', 0, 0, " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)));
+        } else {
+            raw.exec("INSERT INTO invoices (id, type, status, items) VALUES (1, 'sale', 'paid', " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalInvoices(1, "all", "all")));
+        }
+        awaitTask(db().saveReport("good", json{{"a", 1}}));
+        QCOMPARE(*awaitTask(db().getLocalReport("good")), (json{{"a", 1}}));
+        QVERIFY(!QFile::exists(supportFile() + ".broken"));
     }
 };
 

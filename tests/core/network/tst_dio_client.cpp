@@ -155,6 +155,17 @@ private Q_SLOTS:
         dropped.drop = true;
         QTest::newRow("connection dropped without a reply")
             << Fault::sticky(dropped) << msgUnexpected;
+        // Bodies that cannot be decoded, whatever their size: nesting beyond the reader's limit
+        // counts as malformed (200,000 levels is decoded off the interface thread).
+        QTest::newRow("200,000 nested brackets, status 200") << Fault::deeplyNested(200000) << msgNotHttp;
+        QTest::newRow("513 nested brackets") << Fault::deeplyNested(513) << msgNotHttp;
+        QTest::newRow("nested 200,000 deep in an error reply")
+            << [] { Fault f = Fault::deeplyNested(200000); f.status = 500; return f; }() << msgNotHttp;
+        QTest::newRow("JSON with bytes that are not UTF-8") << Fault::notUtf8() << msgNotHttp;
+        QTest::newRow("an error page with bytes that are not UTF-8")
+            << reply(502, "<html>\xff\xfe</html>", "text/html") << msgServerDown;
+        QTest::newRow("a reply cut off mid-body")
+            << Fault::cutOff(R"({"data":{"email":"x"}})", 5) << msgUnexpected;
     }
 
     void failureMessages()
@@ -463,6 +474,10 @@ private Q_SLOTS:
                                                           << QStringLiteral("\"a\uFFFDb\"");
         QTest::newRow("whole doubles keep their point") << reply(200, R"({"total":5.0})")
                                                         << QStringLiteral(R"({"total":5.0})");
+        QTest::newRow("512 levels, the most the reader takes")
+            << Fault::deeplyNested(512) << QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']'));
+        QTest::newRow("a body of 6 MB") << Fault::hugeBody(6 << 20)
+                                        << QString::fromLatin1(Fault::hugeBody(6 << 20).body);
     }
 
     void replyBodies()

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -256,6 +258,40 @@ private Q_SLOTS:
         signInAs(2);
         QCOMPARE(QCoro::waitFor(db.getLocalCategories(1)).size(), size_t(0));
         QVERIFY(!(QCoro::waitFor(db.getLocalReport(QStringLiteral("dashboard_main_data")))).has_value());
+    }
+
+    void anUnreadableCacheOwnerCountsAsAnotherShop()
+    {
+        auto &db = DatabaseHelper::instance();
+        const auto signInAsShop1 = [&] {
+            Fault fault;
+            fault.status = 200;
+            fault.body = loginReply({{"token", "tok"}, {"user", {{"shop", {{"id", 1}, {"name", "s"}}}}}});
+            m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+            m_bloc->add(LoginSubmitted{QStringLiteral("a@b.c"), QStringLiteral("pw")});
+            settle(*m_bloc);
+            QVERIFY(std::holds_alternative<AuthSuccess>(m_bloc->state()));
+        };
+        signInAsShop1();
+        QCoro::waitFor(db.saveCategories({CategoryModel::fromJson({{"id", 1}, {"name", "ألبسة"}})}, true));
+
+        // The owner's row damaged behind the cache's back: 200,000 nested brackets.
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(DatabaseHelper::filePath().toUtf8().constData(), &raw), SQLITE_OK);
+        const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+        sqlite3_stmt *update = nullptr;
+        sqlite3_prepare_v2(raw, "UPDATE reports_cache SET data = ? WHERE key = 'cache_owner_shop_id'", -1, &update, nullptr);
+        sqlite3_bind_text(update, 1, deep.data(), int(deep.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        QCOMPARE(sqlite3_changes(raw), 1);
+        sqlite3_close(raw);
+
+        m_bloc->add(LogoutRequested{});
+        settle(*m_bloc);
+        signInAsShop1();  // the owner cannot be told: the cache is emptied and claimed again
+        QCOMPARE(QCoro::waitFor(db.getLocalCategories(1)).size(), size_t(0));
+        QVERIFY(*QCoro::waitFor(db.getLocalReport(QStringLiteral("cache_owner_shop_id"))) == nlohmann::json(1));
     }
 
     void signOutOnline()

@@ -29,6 +29,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(Fault)
+
 // Receives the addresses the application asks the desktop to open.
 class UrlCatcher : public QObject
 {
@@ -124,6 +126,40 @@ private Q_SLOTS:
         // The fields keep what was typed.
         QCOMPARE(login->passwordField()->lineEdit()->text(), QStringLiteral("wrong password"));
         setAppSnackBarDuration(4s);
+    }
+
+    // Replies that would take a careless client down: each shows the sign-in failure, and the
+    // program goes on (the next sign-in, answered normally, succeeds).
+    void brokenRepliesShowTheSignInFailure_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("200,000 nested brackets") << Fault::deeplyNested(200000);
+        QTest::newRow("a body of 6 MB") << Fault::hugeBody(6 << 20);
+        QTest::newRow("bytes that are not UTF-8") << Fault::notUtf8();
+        QTest::newRow("cut off mid-body")
+            << Fault::cutOff(R"({"token":"1|abcdef","user":{"name":"x","shop":{"id":1}}})", 12);
+        QTest::newRow("an error page nested 100,000 deep")
+            << [] { Fault f = Fault::deeplyNested(100000); f.status = 500; return f; }();
+    }
+
+    void brokenRepliesShowTheSignInFailure()
+    {
+        QFETCH(Fault, fault);
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), m_backend->backend().demoPassword());
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")), 20000);
+        auto *message = login->window()->findChild<QLabel *>(QStringLiteral("appNotificationMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), QStringLiteral("حدث خطأ في تسجيل الدخول"));
+        QVERIFY(!m_env->secure()->values.contains(QStringLiteral("secure_token")));
+        QTRY_VERIFY(login->loginButton()->isEnabled());
+
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(m_root->app()->navigator()->top()), 10000);
     }
 
     void enterSubmitsOnlyOnDesktop_data()
