@@ -301,8 +301,11 @@ private Q_SLOTS:
         m_app->navigator()->pop();
         QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"));
         QVERIFY(home);
-        auto *name = home->findChild<QLabel *>(QStringLiteral("home_header_name"));
-        QTRY_VERIFY_WITH_TIMEOUT(name && name->text().startsWith(QStringLiteral("محل الأمل")), 15000);
+        const auto greeting = [home] {
+            auto *name = home->findChild<QLabel *>(QStringLiteral("home_header_name"));
+            return name ? name->text() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(greeting().startsWith(QStringLiteral("محل الأمل")), 15000);
     }
 
     void aBlankNameIsRefusedUnsent()
