@@ -178,6 +178,7 @@ public:
         pal.setColor(QPalette::WindowText, color);
         setPalette(pal);
         setText(text);
+        setProperty("fullText", text);
     }
     QString fullText() const { return m_full; }
 
@@ -185,14 +186,25 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+        elide();
     }
     void changeEvent(QEvent *event) override
     {
         QLabel::changeEvent(event);
         if (event->type() == QEvent::FontChange)
-            setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
+            elide();
     }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width()));
+        setText(shown);
+        // what the ellipsis cut is still there to read
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+
+public:
 
 private:
     QString m_full;
