@@ -63,6 +63,9 @@ DashboardView::DashboardView(QWidget *parent) : QWidget(parent)
     m_screenColumn->addWidget(m_bar);
     row->addWidget(right, 1);
     m_stack->addWidget(m_shell);
+    // the layout shows one of them once the window's width is known
+    m_rail->hide();
+    m_bar->hide();
 
     connect(m_bloc, &BlocBase::stateChanged, this, &DashboardView::render);
 

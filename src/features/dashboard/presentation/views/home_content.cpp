@@ -7,6 +7,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/responsive_layout.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/status_badge.h"
 #include "features/dashboard/presentation/bloc/dashboard_bloc.h"
@@ -518,6 +519,7 @@ public:
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("home_scroll"));
         scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBar(scroll);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *content = new QWidget;
@@ -606,7 +608,14 @@ private:
             const int row = desktop ? 0 : int(i) / 2;
             const int column = desktop ? int(i) : int(i) % 2;
             m_figureGrid->addWidget(m_cards[i], row, column);
-            m_cards[i]->setFixedHeight(desktop ? 110 : s.hi(100));
+            if (desktop) {
+                m_cards[i]->setFixedHeight(110);
+            } else {
+                // as high as its content, whatever the scaled fonts need
+                m_cards[i]->setMinimumHeight(0);
+                m_cards[i]->setMaximumHeight(QWIDGETSIZE_MAX);
+                m_cards[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            }
         }
         for (int c = 0; c < 4; ++c)
             m_figureGrid->setColumnStretch(c, desktop || c < 2 ? 1 : 0);
