@@ -80,10 +80,33 @@ bool AppRoot::isSignedIn(const InitialState &state)
     return state.token.has_value() && state.isActive;
 }
 
+namespace {
+
+// The token read started by prefetchStoredToken, until the first reading takes it over.
+std::optional<QCoro::Task<std::optional<QString>>> &prefetchedToken()
+{
+    static std::optional<QCoro::Task<std::optional<QString>>> task;
+    return task;
+}
+
+} // namespace
+
+void AppRoot::prefetchStoredToken()
+{
+    if (!prefetchedToken())
+        prefetchedToken().emplace(SecureStorageHelper::getToken());
+}
+
 QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
 {
     InitialState state;
-    state.token = co_await SecureStorageHelper::getToken();
+    if (prefetchedToken()) {
+        QCoro::Task<std::optional<QString>> prefetched = std::move(*prefetchedToken());
+        prefetchedToken().reset();
+        state.token = co_await std::move(prefetched);
+    } else {
+        state.token = co_await SecureStorageHelper::getToken();
+    }
     state.isActive = CacheHelper::isActive();
     co_return state;
 }

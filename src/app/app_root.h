@@ -47,6 +47,10 @@ public:
 
     QCoro::Task<InitialState> _loadInitialState();
 
+    // Starts reading the stored token now (start-up calls it before anything else); the first
+    // reading of the root awaits that read instead of starting its own.
+    static void prefetchStoredToken();
+
 Q_SIGNALS:
     // A reading completed and the first screen for it is shown.
     void firstScreenReady(QWidget *screen);

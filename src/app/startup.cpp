@@ -2,6 +2,7 @@
 
 #include "app/app_root.h"
 #include "app/navigator_bridge.h"
+#include "app/startup_probe.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
@@ -51,28 +52,43 @@ protected:
 QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window,
                           std::unique_ptr<NavigatorBridge> &bridge)
 {
+    // The keyring's answer takes a round trip to another process: asked first, it arrives while
+    // the fonts and the window are prepared instead of after them.
+    AppRoot::prefetchStoredToken();
+    StartupProbe::mark("token-asked");
     QString themeError;
     if (!AppTheme::install(app, &themeError))
         throw std::runtime_error(themeError.toStdString());
+    StartupProbe::mark("theme");
     static DebugBlocObserver observer;
     BlocObserver::setObserver(&observer);
     DatabaseHelper::prepareEngine();
+    StartupProbe::mark("sqlite");
     window = std::make_unique<MainWindow>();
     co_await CacheHelper::init();
     co_await initServiceLocator();
+    StartupProbe::mark("stores");
 
     bridge = std::make_unique<NavigatorBridge>([]() -> QWidget * { return new LoginView; });
     AppNavigator::setCurrent(bridge.get());
 
-    window->setCentralWidget(new AppRoot);
+    auto *root = new AppRoot;
+    window->setCentralWidget(root);
+    if (StartupProbe *probe = StartupProbe::instance()) {
+        probe->watch(window.get(), root);
+        QObject::connect(root, &AppRoot::firstScreenReady, probe, [] { StartupProbe::mark("first-screen"); });
+    }
     window->show();
+    StartupProbe::mark("shown");
 }
 
 } // namespace
 
 int runVortelan(int argc, char **argv)
 {
+    StartupProbe::mark("main");
     QApplication app(argc, argv);
+    StartupProbe::mark("application");
     QApplication::setApplicationName(QStringLiteral("vortelan"));
     QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);

@@ -575,6 +575,13 @@ public:
 
     void setData(const json &data)
     {
+        // a refetch that brought the same figures changes nothing on screen
+        if (m_shown && data == m_data) {
+            m_header->refresh();
+            return;
+        }
+        m_shown = true;
+        m_data = data;
         const json &cards = fieldOf(data, "cards");
         for (qsizetype i = 0; i < m_cards.size(); ++i) {
             const FigureSpec &spec = figureSpecs()[i];
@@ -645,6 +652,8 @@ private:
     QVBoxLayout *m_column;
     QVBoxLayout *m_sections;
     PullToRefresh *m_refresh;
+    json m_data;
+    bool m_shown = false;
 };
 
 HomeContent::HomeContent(QWidget *parent) : QWidget(parent)
