@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -38,6 +40,7 @@ constexpr int kIdleMs = 2000;
 struct Run
 {
     double frameMs = -1;               // from starting the process to the frame, measured here
+    double cpuMs = -1;                 // the processor time it had used by then
     double rssMb = -1;
     QMap<QString, double> probe;       // the application's own marks (ms since its main)
 };
@@ -48,6 +51,21 @@ void waitEvents(const std::function<bool()> &done, int timeoutMs)
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// User and system time of the process so far, from /proc (clock ticks).
+double processorMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // the fields after the command name, which is in parentheses and may hold blanks
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / ticks;
 }
 
 double residentMb(qint64 pid)
@@ -82,8 +100,10 @@ Run measure(const QString &program, const QString &frame, const QProcessEnvironm
                 continue;
             const QString what = QString::fromLatin1(parts[1]);
             run.probe.insert(what, parts[2].toDouble());
-            if (what == QStringLiteral("frame-") + frame && run.frameMs < 0)
+            if (what == QStringLiteral("frame-") + frame && run.frameMs < 0) {
                 run.frameMs = clock.nsecsElapsed() / 1e6;
+                run.cpuMs = processorMs(process.processId());
+            }
         }
     });
     clock.start();
@@ -114,6 +134,7 @@ struct Summary
 {
     QString name;
     double frameMs = -1;
+    double cpuMs = -1;
     double rssMb = -1;
     QMap<QString, double> probe;
 };
@@ -122,15 +143,17 @@ Summary summarize(const QString &name, const QList<Run> &runs)
 {
     Summary s;
     s.name = name;
-    QList<double> frames, memory;
+    QList<double> frames, cpu, memory;
     QMap<QString, QList<double>> marks;
     for (const Run &r : runs) {
         frames << r.frameMs;
+        cpu << r.cpuMs;
         memory << r.rssMb;
         for (auto it = r.probe.begin(); it != r.probe.end(); ++it)
             marks[it.key()] << it.value();
     }
     s.frameMs = median(frames);
+    s.cpuMs = median(cpu);
     s.rssMb = median(memory);
     for (auto it = marks.begin(); it != marks.end(); ++it)
         s.probe.insert(it.key(), median(it.value()));
@@ -248,12 +271,16 @@ int main(int argc, char **argv)
     std::printf("startup: medians of %d runs on %s\n", runs,
                 qPrintable(loginEnv.value(QStringLiteral("QT_QPA_PLATFORM"),
                                           QStringLiteral("DISPLAY=") + loginEnv.value(QStringLiteral("DISPLAY")))));
-    std::printf("  %-26s %12s %8s %12s %8s\n", "", "first frame", "ratio", "idle memory", "ratio");
+    std::printf("  %-26s %12s %7s %14s %7s %12s %7s\n", "", "first frame", "ratio", "processor time", "ratio",
+                "idle memory", "ratio");
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Summary &s : rows) {
-        std::printf("  %-26s %9.1f ms %7.2fx %9.1f MB %7.2fx\n", qPrintable(s.name), s.frameMs,
-                    base.frameMs > 0 ? s.frameMs / base.frameMs : 0.0, s.rssMb,
-                    base.rssMb > 0 ? s.rssMb / base.rssMb : 0.0);
+        std::printf("  %-26s %9.1f ms %6.2fx %11.0f ms %6.2fx %9.1f MB %6.2fx\n", qPrintable(s.name), s.frameMs,
+                    ratio(s.frameMs, base.frameMs), s.cpuMs, ratio(s.cpuMs, base.cpuMs), s.rssMb,
+                    ratio(s.rssMb, base.rssMb));
     }
+    std::printf("  (processor time: user and system time up to the frame, in clock ticks; it does not count\n"
+                "   the waits for a busy machine's processors or for other processes, the clock does)\n");
     if (!shellNote.isEmpty())
         std::printf("  shell, signed in: not measured: %s\n", qPrintable(shellNote));
     std::printf("  goals: within 1.30x in time, 1.80x in memory\n");

@@ -1,5 +1,7 @@
 #include "app/app_root.h"
 
+#include "app/keyring_prefetch.h"
+#include "app/startup_probe.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
@@ -94,7 +96,7 @@ std::optional<QCoro::Task<std::optional<QString>>> &prefetchedToken()
 void AppRoot::prefetchStoredToken()
 {
     if (!prefetchedToken())
-        prefetchedToken().emplace(SecureStorageHelper::getToken());
+        prefetchedToken().emplace(KeyringPrefetch::token());
 }
 
 QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
@@ -138,6 +140,7 @@ QCoro::Task<> AppRoot::readAndShow(int generation)
     }
     if (!self || generation != m_generation)
         co_return;
+    StartupProbe::mark("reading");
     m_reading = state;
     const bool signedIn = isSignedIn(state);
     if (!m_app || m_shownSignedIn != signedIn)

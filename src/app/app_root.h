@@ -47,8 +47,9 @@ public:
 
     QCoro::Task<InitialState> _loadInitialState();
 
-    // Starts reading the stored token now (start-up calls it before anything else); the first
-    // reading of the root awaits that read instead of starting its own.
+    // Starts reading the stored token now, on a thread of its own (start-up calls it right after
+    // creating the application); the first reading of the root awaits that read instead of
+    // starting its own.
     static void prefetchStoredToken();
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_root.h"
+#include "app/keyring_prefetch.h"
 #include "app/navigator_bridge.h"
 #include "app/startup_probe.h"
 #include "core/di/service_locator.h"
@@ -9,12 +10,14 @@
 #include "core/widgets/app_theme.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "kit/bloc/bloc_observer.h"
+#include "kit/ui/screen_scale.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -52,22 +55,22 @@ protected:
 QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window,
                           std::unique_ptr<NavigatorBridge> &bridge)
 {
-    // The keyring's answer takes a round trip to another process: asked first, it arrives while
-    // the fonts and the window are prepared instead of after them.
-    AppRoot::prefetchStoredToken();
-    StartupProbe::mark("token-asked");
-    QString themeError;
-    if (!AppTheme::install(app, &themeError))
-        throw std::runtime_error(themeError.toStdString());
-    StartupProbe::mark("theme");
+    // The steps that need no fonts run while a worker loads them (started with the application).
     static DebugBlocObserver observer;
     BlocObserver::setObserver(&observer);
     DatabaseHelper::prepareEngine();
     StartupProbe::mark("sqlite");
-    window = std::make_unique<MainWindow>();
     co_await CacheHelper::init();
     co_await initServiceLocator();
     StartupProbe::mark("stores");
+    QString themeError;
+    if (!AppTheme::install(app, &themeError))
+        throw std::runtime_error(themeError.toStdString());
+    StartupProbe::mark("theme");
+    window = std::make_unique<MainWindow>();
+    // The first screen is built at the scale of the window it opens in, not built at the
+    // neutral scale and then built again once the window is laid out.
+    ScreenScale::instance().setWindowSize(QSizeF(window->size()));
 
     bridge = std::make_unique<NavigatorBridge>([]() -> QWidget * { return new LoginView; });
     AppNavigator::setCurrent(bridge.get());
@@ -89,6 +92,11 @@ int runVortelan(int argc, char **argv)
     StartupProbe::mark("main");
     QApplication app(argc, argv);
     StartupProbe::mark("application");
+    // The keyring's answer takes round trips to another process: asked now, on a thread of its
+    // own, it arrives while the fonts and the window are prepared instead of after them. The fonts
+    // load on a worker meanwhile (the font database is thread-safe); the theme waits for them.
+    AppRoot::prefetchStoredToken();
+    QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });
     QApplication::setApplicationName(QStringLiteral("vortelan"));
     QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -110,6 +118,7 @@ int runVortelan(int argc, char **argv)
             });
     });
     const int loopCode = app.exec();
+    KeyringPrefetch::finish();
     AppNavigator::setCurrent(nullptr);
     window.reset();
     return exitCode ? exitCode : loopCode;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -42,19 +43,24 @@ void StartupProbe::watch(QWidget *window, AppRoot *root)
 
 bool StartupProbe::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && !m_exposed && m_window && watched == m_window->windowHandle()) {
+        m_exposed = true;
+        mark("exposed");
+    }
     if (event->type() != QEvent::Paint || !watched->isWidgetType() || !m_window)
         return QObject::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->window() != m_window)
         return QObject::eventFilter(watched, event);
-    // the frame is on screen once the paint that is under way has been flushed
+    // the window's first painting (the spinner, when the keyring is slower than the window)
     if (!m_windowPainted) {
         m_windowPainted = true;
-        QTimer::singleShot(0, this, [] { mark("frame-window"); });
+        mark("paint-window");
     }
     QWidget *screen = m_root ? m_root->firstScreen() : nullptr;
     if (!m_screenPainted && screen && (widget == screen || screen->isAncestorOf(widget))) {
         m_screenPainted = true;
+        // the frame is on screen once the paint under way has been flushed: at the next turn
         const QByteArray what = "frame-" + screen->objectName().section(QLatin1Char('_'), 0, 0).toLatin1();
         QTimer::singleShot(0, this, [what] {
             mark(what.constData());

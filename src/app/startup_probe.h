@@ -8,9 +8,9 @@ class AppRoot;
 class QWidget;
 
 // Start-up timing, for bench/startup: when the environment variable VORTELAN_STARTUP_PROBE is
-// set, each start-up step and the first painted frames (the window's first, and the first with
-// the first screen in it) print one line "vortelan-probe <what> <ms since main>" on standard
-// output. Otherwise it does nothing and costs nothing.
+// set, each start-up step, the window's first painting and the first frame with the first screen
+// in it ("frame-login", "frame-dash") print one line "vortelan-probe <what> <ms since main>" on
+// standard output. Otherwise it does nothing and costs nothing.
 class StartupProbe : public QObject
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ private:
     QElapsedTimer m_clock;
     QPointer<QWidget> m_window;
     QPointer<AppRoot> m_root;
+    bool m_exposed = false;
     bool m_windowPainted = false;
     bool m_screenPainted = false;
 };
