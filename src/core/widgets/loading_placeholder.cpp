@@ -2,12 +2,12 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
 LoadingPlaceholder::LoadingPlaceholder(const QString &text, const QColor &color, QWidget *parent)
     : QWidget(parent), m_color(color)
@@ -37,10 +37,5 @@ void LoadingPlaceholder::applyScale()
 
 void LoadingPlaceholder::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = ScreenScale::instance().r(8);
-    painter.setPen(QPen(AppColors::hairline, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    paintCard(this, 8);
 }

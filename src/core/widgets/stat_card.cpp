@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/icon_view.h"
 #include "kit/ui/screen_scale.h"
 
@@ -139,10 +140,5 @@ void StatCard::applyScale()
 
 void StatCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = ScreenScale::instance().r(12);
-    painter.setPen(QPen(AppColors::hairline, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    paintCard(this, 12);
 }

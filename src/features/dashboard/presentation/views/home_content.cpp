@@ -5,6 +5,7 @@
 #include "core/utils/number_parse.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/slim_scroll_bar.h"
@@ -379,12 +380,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(Qt::white);
-        const double r = ScreenScale::instance().r(12);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        paintCard(this, 12);
     }
 
 private:
@@ -472,12 +468,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(Qt::white);
-        const double r = ScreenScale::instance().r(12);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        paintCard(this, 12);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/utils/json_text.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_text_field.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,12 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(Qt::white);
-        const double r = ScreenScale::instance().r(14);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        paintCard(this, 14);
     }
 };
 

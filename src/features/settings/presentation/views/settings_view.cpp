@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
@@ -20,7 +21,6 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -56,12 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(Qt::white);
-        const double r = ScreenScale::instance().r(14);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        paintCard(this, 14);
     }
 };
 

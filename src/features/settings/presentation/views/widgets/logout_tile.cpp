@@ -1,12 +1,11 @@
 #include "features/settings/presentation/views/widgets/logout_tile.h"
 
 #include "core/widgets/app_colors.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/menu_tile.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QStackedLayout>
 
@@ -61,10 +60,5 @@ void LogoutTile::paintEvent(QPaintEvent *)
 {
     if (!m_loading)
         return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kBorder, 1));
-    p.setBrush(kFill);
-    const double r = ScreenScale::instance().r(14);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    paintCard(this, 14, kFill, kBorder);
 }

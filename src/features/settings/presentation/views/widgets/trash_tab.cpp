@@ -3,6 +3,7 @@
 #include "core/utils/json_text.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icon_view.h"
@@ -127,18 +128,16 @@ void TrashRow::mouseReleaseEvent(QMouseEvent *event)
 
 void TrashRow::paintEvent(QPaintEvent *)
 {
+    if (!m_selected) {
+        paintCard(this, 12);
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double r = ScreenScale::instance().r(12);
-    if (m_selected) {
-        p.setPen(QPen(AppColors::ink, 2));
-        p.setBrush(QColor(0x1A, 0x1A, 0x2E, 13));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
-    } else {
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
+    p.setPen(QPen(AppColors::ink, 2));
+    p.setBrush(QColor(0x1A, 0x1A, 0x2E, 13));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
 }
 
 void TrashRow::applyScale()
