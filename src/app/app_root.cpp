@@ -8,6 +8,8 @@
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/dashboard/presentation/views/dashboard_view.h"
+#include "features/settings/data/repositories/profile_repository.h"
+#include "features/settings/presentation/bloc/profile_bloc.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/progress_spinner.h"
 
@@ -36,6 +38,7 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(m_spinnerView);
 
     provideBloc<AuthBloc>(this, std::function<AuthBloc *()>([this]() { return &authBloc(); }));
+    provideBloc<ProfileBloc>(this, std::function<ProfileBloc *()>([this]() { return &profileBloc(); }));
 
     // Ctrl+R anywhere in the application, key repeats included; Shift, Alt or Meta make it
     // another sequence.
@@ -54,6 +57,8 @@ AppRoot::~AppRoot()
     delete m_app.data();
     if (m_authBloc)
         m_authBloc->close();
+    if (m_profileBloc)
+        m_profileBloc->close();
 }
 
 AuthBloc &AppRoot::authBloc()
@@ -61,6 +66,13 @@ AuthBloc &AppRoot::authBloc()
     if (!m_authBloc)
         m_authBloc = std::make_unique<AuthBloc>(sl.get<AuthRepository>());
     return *m_authBloc;
+}
+
+ProfileBloc &AppRoot::profileBloc()
+{
+    if (!m_profileBloc)
+        m_profileBloc = std::make_unique<ProfileBloc>(sl.get<ProfileRepository>());
+    return *m_profileBloc;
 }
 
 bool AppRoot::isSignedIn(const InitialState &state)

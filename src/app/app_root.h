@@ -9,6 +9,7 @@
 #include <optional>
 
 class AuthBloc;
+class ProfileBloc;
 class QStackedLayout;
 #include "app/zerbano_app.h"
 
@@ -32,8 +33,10 @@ public:
     // Increments the counter and rebuilds the view tree below the root state holders.
     void restart();
 
-    // The application-wide sign-in state holder, created on first use.
+    // The application-wide state holders of the sign-in and of the user's profile, each created
+    // on first use; both outlive a restart.
     AuthBloc &authBloc();
+    ProfileBloc &profileBloc();
 
     ZerbanoApp *app() const { return m_app; }
     // The first screen currently shown, or nullptr while the spinner stands.
@@ -62,4 +65,5 @@ private:
     QPointer<ZerbanoApp> m_app;
     QPointer<QWidget> m_firstScreen;
     std::unique_ptr<AuthBloc> m_authBloc;
+    std::unique_ptr<ProfileBloc> m_profileBloc;
 };

@@ -84,6 +84,7 @@ private Q_SLOTS:
         else
             QVERIFY(qobject_cast<DashboardView *>(root->firstScreen()));
         QCOMPARE(navigatorKey.data(), root->app()->navigator());
+
     }
 
     void ctrlRRestartsBelowTheRootStateHolders()

@@ -5,6 +5,7 @@
 #include "features/auth/data/repositories/auth_repository.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
+#include "kit/bloc/bloc.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -22,6 +23,11 @@ AppTestEnvironment::AppTestEnvironment()
 AppTestEnvironment::~AppTestEnvironment()
 {
     // Windows closed by the test are deleted later; let that happen while the stores still exist.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Screens start fetches of their own (the shell's dashboard, the greeting's profile); they
+    // finish against the stores of this test, not the next one's, and none is left to leak.
+    if (!QTest::qWaitFor([] { return BlocBase::runningHandlers() == 0; }, 30000))
+        qWarning("state holder handlers still running at the end of a test: %d", BlocBase::runningHandlers());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SecureStorageHelper::setStoreForTesting(nullptr);
 }

@@ -2,6 +2,9 @@
 
 #include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
+#include "features/settings/data/repositories/profile_repository.h"
+#include "features/settings/data/repositories/trash_repository.h"
 
 ServiceLocator sl;
 
@@ -21,5 +24,17 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<AuthRepository>(QStringLiteral("AuthRepository"), [] {
         return std::make_shared<AuthRepository>(sl.get<DioClient>());
     });
+    // (categories, customers)
+    sl.registerLazySingleton<DashboardRepository>(QStringLiteral("DashboardRepository"), [] {
+        return std::make_shared<DashboardRepository>(sl.get<DioClient>());
+    });
+    // (expenses, invoices, payments, products, reports)
+    sl.registerLazySingleton<ProfileRepository>(QStringLiteral("ProfileRepository"), [] {
+        return std::make_shared<ProfileRepository>(sl.get<DioClient>());
+    });
+    sl.registerLazySingleton<TrashRepository>(QStringLiteral("TrashRepository"), [] {
+        return std::make_shared<TrashRepository>(sl.get<DioClient>());
+    });
+    // (suppliers)
     co_return;
 }

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/views/login_view.h"
 
+#include "core/utils/support_contact.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
@@ -121,7 +122,17 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
 QString LoginView::supportChatUrl()
 {
-    return QStringLiteral(VORTELAN_SUPPORT_CHAT_URL) + QStringLiteral(VORTELAN_SUPPORT_PHONE);
+    return SupportContact::chatLink();
+}
+
+void LoginView::replaceAllPages(QWidget *context)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    if (navigator->depth() == 1 && qobject_cast<LoginView *>(navigator->top()))
+        return;
+    navigator->pushAndRemoveAll(new LoginView);
 }
 
 void LoginView::connectBloc()

@@ -26,6 +26,10 @@ public:
     // The support chat address (the support phone number inside a chat link).
     static QString supportChatUrl();
 
+    // After a sign-out: a new login screen becomes the only page of `context`'s page stack, so no
+    // way back remains. Does nothing when a login screen already is the only page.
+    static void replaceAllPages(QWidget *context);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
