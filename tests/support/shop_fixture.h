@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/backend_fixture.h"
+#include "support/memory_secure_store.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A signed-in shop for tests that talk to the back end: a fresh cache database and preferences
+// in a temporary folder, an in-memory secure store holding a token the in-process test back end
+// accepts, that back end, and short client time-outs. One per test function.
+class ShopFixture
+{
+public:
+    ShopFixture();
+    ~ShopFixture();
+
+    TestBackend &backend() const { return m_backend->backend(); }
+    BackendFixture &backendFixture() const { return *m_backend; }
+    const std::shared_ptr<MemorySecureStore::Data> &secure() const { return m_secure; }
+
+    // The cache database moves to a folder that cannot be created: every read and write fails.
+    void breakCache();
+    // Every request to `path` (any method) fails as a dropped connection until clearFaults().
+    void goOffline(const QString &path);
+    // The next GET of `path` is answered 200 with `body` instead of the shop's data.
+    void answerOnce(const QString &path, const QByteArray &body);
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemorySecureStore::Data> m_secure;
+    std::unique_ptr<BackendFixture> m_backend;
+};
