@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 
 #include "features/dashboard/presentation/views/home_content.h"
+#include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
 #include "features/settings/presentation/views/settings_view.h"
 
@@ -32,7 +33,7 @@ QWidget *createDestinationScreen(Destination destination)
     case Destination::home:       return new HomeContent;
     case Destination::products:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::invoices:   return new PlaceholderPage(destinationEntry(destination));
-    case Destination::customers:  return new PlaceholderPage(destinationEntry(destination));
+    case Destination::customers:  return new CustomersView;
     case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::suppliers:  return new PlaceholderPage(destinationEntry(destination));
     case Destination::categories: return new PlaceholderPage(destinationEntry(destination));

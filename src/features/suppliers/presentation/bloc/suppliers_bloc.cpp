@@ -139,7 +139,7 @@ QCoro::Task<> SuppliersBloc::on(LoadSupplierDetails event)
         self->emit(SuppliersError{_handleError(failure)});
 }
 
-QCoro::Task<> SuppliersBloc::run(QCoro::Task<void> request, QString successMessage)
+QCoro::Task<bool> SuppliersBloc::run(QCoro::Task<void> request, QString successMessage)
 {
     QPointer<SuppliersBloc> self(this);
     QString failure;
@@ -151,18 +151,19 @@ QCoro::Task<> SuppliersBloc::run(QCoro::Task<void> request, QString successMessa
         failure = failureText(e);
     }
     if (!self)
-        co_return;
+        co_return false;
     if (failed)
         self->emit(SuppliersError{_handleError(failure)});
     else
         self->emit(SupplierActionSuccess{successMessage});
+    co_return !failed;
 }
 
 // (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> SuppliersBloc::on(CreateSupplier event)
 {
     emit(SuppliersLoading{});
-    QCoro::Task<> request = run(m_repository.createSupplier(
+    QCoro::Task<bool> request = run(m_repository.createSupplier(
                                     supplierBody(event.name, event.phone, event.contactName, event.address, event.balance)),
                                 createdMessage());
     co_await request;
@@ -171,7 +172,7 @@ QCoro::Task<> SuppliersBloc::on(CreateSupplier event)
 QCoro::Task<> SuppliersBloc::on(UpdateSupplier event)
 {
     emit(SuppliersLoading{});
-    QCoro::Task<> request = run(m_repository.updateSupplier(event.id, supplierBody(event.name, event.phone,
+    QCoro::Task<bool> request = run(m_repository.updateSupplier(event.id, supplierBody(event.name, event.phone,
                                                                                    event.contactName, event.address,
                                                                                    event.balance)),
                                 updatedMessage());
@@ -181,6 +182,9 @@ QCoro::Task<> SuppliersBloc::on(UpdateSupplier event)
 QCoro::Task<> SuppliersBloc::on(DeleteSupplier event)
 {
     // no loading state: the screen or form stays as it is while the request runs
-    QCoro::Task<> request = run(m_repository.deleteSupplier(event.id), deletedMessage());
-    co_await request;
+    QPointer<SuppliersBloc> self(this);
+    QCoro::Task<bool> request = run(m_repository.deleteSupplier(event.id), deletedMessage());
+    const bool succeeded = co_await request;
+    if (self && !self->isClosed())
+        Q_EMIT self->deleteFinished(succeeded);
 }

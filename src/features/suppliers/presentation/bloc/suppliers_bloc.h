@@ -32,6 +32,11 @@ public:
     static QString updatedMessage() { return QStringLiteral("تم تعديل بيانات المورد بنجاح "); }
     static QString deletedMessage() { return QStringLiteral("تم حذف المورد بنجاح ") + QChar(0xFE0F); }
 
+Q_SIGNALS:
+    // A DeleteSupplier ended, after its state was published. A failure that repeats the error on
+    // show publishes no state (equal states are not published again); this still tells the form.
+    void deleteFinished(bool succeeded);
+
 protected:
     QCoro::Task<> mapEvent(SuppliersEvent event) override;
 
@@ -42,7 +47,8 @@ private:
     QCoro::Task<> on(CreateSupplier event);
     QCoro::Task<> on(UpdateSupplier event);
     QCoro::Task<> on(DeleteSupplier event);
-    QCoro::Task<> run(QCoro::Task<void> request, QString successMessage);
+    // Publishes the success or the error; yields whether the request succeeded.
+    QCoro::Task<bool> run(QCoro::Task<void> request, QString successMessage);
 
     SuppliersRepository &m_repository;
     std::vector<SupplierModel> m_suppliers;
