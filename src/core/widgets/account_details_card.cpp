@@ -61,6 +61,9 @@ AccountDetailsCard::AccountDetailsCard(const Content &content, QWidget *parent) 
         auto *v = new QLabel(value, m_card);
         v->setTextFormat(Qt::PlainText);
         v->setWordWrap(true);
+        // at the start side whatever the text (a phone number alone would align to the left)
+        v->setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                        | Qt::AlignVCenter);
         v->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(l, line, 0);

@@ -1,19 +1,12 @@
 #include "features/customers/presentation/views/customers_view.h"
 
 #include "core/di/service_locator.h"
-#include "core/widgets/app_bar_add_button.h"
 #include "core/widgets/app_colors.h"
-#include "core/widgets/app_gradient_bar.h"
-#include "core/widgets/app_search_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/details_panel_frame.h"
-#include "core/widgets/floating_action_button.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/form_scaffold.h"
-#include "core/widgets/icon_button.h"
 #include "core/widgets/list_content_area.h"
-#include "core/widgets/pagination_loader.h"
-#include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/customers/presentation/bloc/customers_bloc.h"
@@ -23,27 +16,13 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/lazy_list_view.h"
-#include "kit/ui/screen_scale.h"
-#include "kit/ui/side_panel.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
 std::chrono::milliseconds g_searchDelay{500};
 const QColor kBlueDeep(0x1E, 0x40, 0xAF);
-
-bool sameIds(const std::vector<CustomerModel> &a, const std::vector<CustomerModel> &b, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (a[i].id != b[i].id)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -52,86 +31,36 @@ void CustomersView::setSearchDelay(std::chrono::milliseconds delay)
     g_searchDelay = delay;
 }
 
-CustomersView::CustomersView(QWidget *parent) : QWidget(parent)
+CustomersView::CustomersView(QWidget *parent)
+    : AccountListScaffold(Setup{QStringLiteral("الزبائن"), false, AppColors::blue,
+                                FormScaffold::gradient(AppColors::blue, kBlueDeep),
+                                QStringLiteral("ابحث عن زبون باسمه..."), Qt::white, QStringLiteral("إضافة زبون"),
+                                QStringLiteral("تفاصيل الزبون"), QStringLiteral("customers")},
+                          parent)
 {
     setObjectName(QStringLiteral("customers"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::pageBackground);
-    setPalette(pal);
-
     m_bloc = new CustomersBloc(sl.get<CustomersRepository>(), this);
     provideBloc<CustomersBloc>(this, m_bloc);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *main = new QWidget(this);
-    auto *column = new QVBoxLayout(main);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    row->addWidget(main, 1);
-
-    // narrow: the title bar with its add button
-    m_appBar = new AppGradientBar(QStringLiteral("الزبائن"), false, FormScaffold::gradient(AppColors::blue, kBlueDeep), main);
-    m_appBarAdd = new AppBarAddButton([this] { addFromAppBar(); }, m_appBar);
-    m_appBarAdd->setObjectName(QStringLiteral("customers_app_bar_add"));
-    m_appBarAdd->setAccessibleName(QStringLiteral("إضافة زبون"));
-    m_appBar->addActionWidget(m_appBarAdd);
-    column->addWidget(m_appBar);
-
-    m_searchRow = new QWidget(main);
-    auto *searchLayout = new QHBoxLayout(m_searchRow);
-    m_search = new AppSearchBar(QStringLiteral("ابحث عن زبون باسمه..."), [this](const QString &text) { onSearchChanged(text); },
-                                Qt::white, m_searchRow);
-    m_search->setObjectName(QStringLiteral("customers_search"));
-    m_search->lineEdit()->setAccessibleName(QStringLiteral("بحث الزبائن"));
-    m_desktopAdd = new IconButton(AppIcon::addCircleOutline, AppColors::blue, m_searchRow);
-    m_desktopAdd->setObjectName(QStringLiteral("customers_add"));
-    m_desktopAdd->setToolTip(QStringLiteral("إضافة زبون"));
-    m_desktopAdd->setAccessibleName(QStringLiteral("إضافة زبون"));
-    connect(m_desktopAdd, &QAbstractButton::clicked, this, [this] { addFromDesktop(); });
-    searchLayout->addWidget(m_search, 1);
-    searchLayout->addWidget(m_desktopAdd);
-    column->addWidget(m_searchRow);
-
-    m_content = new ListContentArea(AppColors::blue, main);
-    m_content->setObjectName(QStringLiteral("customers_content"));
-    column->addWidget(m_content, 1);
-    LazyListView *rows = m_content->list();
-    rows->setRowFactory(
-        [this]() -> QWidget * {
-            auto *tile = new CustomerListItem;
-            connect(tile, &AccountTile::clicked, this, [this, tile] { onTileClicked(list()->indexOfWidget(tile)); });
-            return tile;
-        },
-        [this](QWidget *widget, int index) {
-            auto *tile = static_cast<CustomerListItem *>(widget);
-            const CustomerModel &customer = m_customers.at(std::size_t(index));
-            tile->setShape(m_desktop ? AccountTile::Shape::card : AccountTile::Shape::row);
-            tile->setCustomer(customer);
-            tile->setSelected(m_selected && m_selected->id == customer.id);
-        });
-    rows->setKeyFunction([this](int index) { return QStringLiteral("customer_%1").arg(m_customers.at(std::size_t(index)).id); });
-    rows->setFooter(new PaginationLoader(AppColors::blue));
-    connect(rows, &LazyListView::nearEnd, this, &CustomersView::onNearEnd);
+    setTiles([] { return new CustomerListItem; },
+             [this](AccountTile *tile, int index) {
+                 const CustomerModel &customer = m_customers.at(std::size_t(index));
+                 static_cast<CustomerListItem *>(tile)->setCustomer(customer);
+                 tile->setSelected(m_selected && m_selected->id == customer.id);
+             },
+             [this](int index) { return QStringLiteral("customer_%1").arg(m_customers.at(std::size_t(index)).id); });
+    connect(this, &AccountListScaffold::tileClicked, this, &CustomersView::onTileClicked);
+    connect(this, &AccountListScaffold::searchChanged, this, &CustomersView::onSearchChanged);
+    connect(this, &AccountListScaffold::appBarAddPressed, this, [this] { addFromAppBar(); });
+    connect(this, &AccountListScaffold::floatingAddPressed, this, [this] { addFromFloatingButton(); });
+    connect(this, &AccountListScaffold::desktopAddPressed, this, [this] { addFromDesktop(); });
+    connect(list(), &LazyListView::nearEnd, this, &CustomersView::onNearEnd);
     // refresh and retry load the whole first page, whatever the search field shows
-    connect(m_content, &ListContentArea::refreshRequested, this, &CustomersView::reload);
-    connect(m_content, &ListContentArea::retryRequested, this, &CustomersView::reload);
-
-    // desktop: the details of the selected customer beside the grid
-    m_panel = new SidePanel(SidePanel::defaultWidth, this);
-    m_panel->setObjectName(QStringLiteral("customers_panel"));
-    m_panelFrame = new DetailsPanelFrame(QStringLiteral("تفاصيل الزبون"));
-    m_panel->setContent(m_panelFrame);
-    connect(m_panelFrame, &DetailsPanelFrame::closeRequested, this, [this] { select(std::nullopt); });
-    connect(m_panelFrame, &DetailsPanelFrame::editRequested, this, [this] { editSelected(); });
-    connect(m_panelFrame, &DetailsPanelFrame::deleteRequested, this, [this] { deleteSelected(); });
-    row->addWidget(m_panel);
-
-    m_fab = new FloatingActionButton(AppIcon::add, AppColors::blue, QStringLiteral("إضافة زبون"), main);
-    m_fab->setObjectName(QStringLiteral("customers_add_btn"));
-    connect(m_fab, &QAbstractButton::clicked, this, [this] { addFromFloatingButton(); });
+    connect(content(), &ListContentArea::refreshRequested, this, &CustomersView::reload);
+    connect(content(), &ListContentArea::retryRequested, this, &CustomersView::reload);
+    connect(panelFrame(), &DetailsPanelFrame::closeRequested, this, [this] { select(std::nullopt); });
+    connect(panelFrame(), &DetailsPanelFrame::editRequested, this, [this] { editSelected(); });
+    connect(panelFrame(), &DetailsPanelFrame::deleteRequested, this, [this] { deleteSelected(); });
 
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -141,9 +70,6 @@ CustomersView::CustomersView(QWidget *parent) : QWidget(parent)
         render(state);
         react(state);
     });
-    ScreenScale::instance().bind(this, [this] { applyScale(); });
-    m_desktop = ResponsiveLayout::isDesktop(this);
-    applyLayout();
     // the first page is asked for before the screen is first drawn
     m_bloc->add(LoadCustomers{});
 }
@@ -153,61 +79,6 @@ CustomersView::~CustomersView()
     // no search reaches a closed state holder
     m_searchTimer->stop();
     m_bloc->close();
-}
-
-LazyListView *CustomersView::list() const
-{
-    return m_content->list();
-}
-
-void CustomersView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (ResponsiveLayout::isDesktop(this) != m_desktop) {
-        m_desktop = !m_desktop;
-        applyLayout();
-    }
-}
-
-void CustomersView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (ResponsiveLayout::isDesktop(this) != m_desktop) {
-        m_desktop = !m_desktop;
-        applyLayout();
-    }
-}
-
-void CustomersView::applyLayout()
-{
-    m_appBar->setVisible(!m_desktop);
-    m_fab->setVisible(!m_desktop);
-    m_desktopAdd->setVisible(m_desktop);
-    LazyListView *rows = list();
-    const ScreenScale &s = ScreenScale::instance();
-    if (m_desktop)
-        rows->setGridMode(ResponsiveLayout::gridColumnsForWidth, 2.2);
-    else
-        rows->setListMode(s.hi(76));
-    // the selection is kept across layouts; the panel only shows on desktop
-    m_panel->setVisible(m_desktop);
-    m_panel->setOpen(m_desktop && m_selected.has_value(), false);
-    rows->reset(int(m_customers.size()));
-}
-
-void CustomersView::applyScale()
-{
-    const ScreenScale &s = ScreenScale::instance();
-    m_searchRow->layout()->setContentsMargins(s.wi(16), s.hi(12), s.wi(16), s.hi(8));
-    m_searchRow->layout()->setSpacing(s.wi(8));
-    const int addSize = s.wi(40);
-    m_desktopAdd->setFixedSize(addSize, addSize);
-    m_search->setFixedHeight(s.hi(48));
-    LazyListView *rows = list();
-    rows->setSpacing(s.wi(10));
-    rows->setContentMargins(QMargins(s.wi(16), s.hi(4), s.wi(16), s.hi(16)));
-    if (!m_desktop)
-        rows->setListMode(s.hi(76));
 }
 
 void CustomersView::onSearchChanged(const QString &text)
@@ -232,30 +103,22 @@ void CustomersView::reload()
 void CustomersView::render(const CustomersState &state)
 {
     if (std::holds_alternative<CustomersLoading>(state)) {
-        m_content->showLoading();
+        content()->showLoading();
     } else if (const auto *loaded = std::get_if<CustomersLoaded>(&state)) {
         if (loaded->customers.empty()) {
             m_customers.clear();
             list()->reset(0);
-            m_content->showEmpty(QStringLiteral("لا يوجد زبائن مطابقين للبحث"), AppIcon::personSearch);
+            content()->showEmpty(QStringLiteral("لا يوجد زبائن مطابقين للبحث"), AppIcon::personSearch);
         } else {
-            // a page appended keeps the rows on show; anything else binds them anew
-            const bool appended = loaded->customers.size() >= m_customers.size() && !m_customers.empty()
-                                  && sameIds(loaded->customers, m_customers, m_customers.size())
-                                  && m_content->shown() == ListContentArea::Shown::list;
-            const std::size_t before = m_customers.size();
+            const bool appended = isAppendedTo(loaded->customers, m_customers);
             m_customers = loaded->customers;
-            if (appended && before != m_customers.size())
-                list()->setCount(int(m_customers.size()));
-            else if (!appended)
-                list()->reset(int(m_customers.size()));
-            m_content->showList();
+            showRows(int(m_customers.size()), appended);
         }
         list()->setFooterVisible(loaded->isLoadingMore);
     } else if (const auto *error = std::get_if<CustomersError>(&state)) {
-        m_content->showError(error->message);
+        content()->showError(error->message);
     } else {
-        m_content->showNothing();
+        content()->showNothing();
     }
 }
 
@@ -274,10 +137,7 @@ void CustomersView::onTileClicked(int index)
     if (index < 0 || std::size_t(index) >= m_customers.size())
         return;
     const CustomerModel customer = m_customers.at(std::size_t(index));
-    if (m_desktop)
-        select(customer);
-    else
-        openCustomerDetails(customer);
+    openCustomerDetails(customer);
 }
 
 void CustomersView::select(std::optional<CustomerModel> customer)
@@ -285,21 +145,19 @@ void CustomersView::select(std::optional<CustomerModel> customer)
     m_selected = std::move(customer);
     if (m_selected) {
         // a new details view for each customer chosen
-        m_panelFrame->setBody(new CustomerDetailsView(*m_selected, true, [self = QPointer<CustomersView>(this)] {
+        panelFrame()->setBody(new CustomerDetailsView(*m_selected, true, [self = QPointer<CustomersView>(this)] {
             if (self)
                 self->reload();
         }));
     }
-    m_panel->setOpen(m_desktop && m_selected.has_value());
-    if (!m_selected)
-        m_panelFrame->setBody(nullptr);
+    setPanelOpen(m_selected.has_value());
     list()->reset(int(m_customers.size()));
 }
 
 QCoro::Task<> CustomersView::openCustomerDetails(CustomerModel customer)
 {
     QPointer<CustomersView> self(this);
-    if (m_desktop) {
+    if (isDesktopLayout()) {
         select(std::move(customer));
         co_return;
     }
