@@ -6,7 +6,6 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -40,10 +39,14 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     m_scroll->setWidget(m_content);
     page->addWidget(m_scroll, 1);
 
-    m_fade = new QGraphicsOpacityEffect(m_scroll);
-    m_fade->setOpacity(1.0);
-    m_fade->setEnabled(false);
-    m_scroll->setGraphicsEffect(m_fade);
+    // the body at 60 %: a veil of the page colour over it, which also catches every press
+    m_veil = new QWidget(this);
+    m_veil->setObjectName(QStringLiteral("formBusyVeil"));
+    m_veil->setAttribute(Qt::WA_StyledBackground);
+    QColor veil = AppColors::pageBackground;
+    veil.setAlphaF(0.4);
+    m_veil->setStyleSheet(QStringLiteral("#formBusyVeil { background: %1; }").arg(AppColors::css(veil)));
+    m_veil->hide();
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -61,10 +64,17 @@ void FormScaffold::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    m_fade->setOpacity(busy ? 0.6 : 1.0);
-    m_fade->setEnabled(busy);
     // no presses and no typing reach the form while it waits
     m_content->setEnabled(!busy);
+    m_veil->setGeometry(m_scroll->geometry());
+    m_veil->setVisible(busy);
+    m_veil->raise();
+}
+
+void FormScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_veil->setGeometry(m_scroll->geometry());
 }
 
 bool FormScaffold::eventFilter(QObject *watched, QEvent *event)

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class AppGradientBar;
-class QGraphicsOpacityEffect;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -32,6 +31,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyScale();
@@ -40,6 +40,6 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
-    QGraphicsOpacityEffect *m_fade;
+    QWidget *m_veil;
     bool m_busy = false;
 };
