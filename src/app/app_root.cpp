@@ -1,5 +1,7 @@
 #include "app/app_root.h"
 
+#include "app/keyring_prefetch.h"
+#include "app/startup_probe.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
@@ -41,11 +43,12 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
     provideBloc<ProfileBloc>(this, std::function<ProfileBloc *()>([this]() { return &profileBloc(); }));
 
     // Ctrl+R anywhere in the application, key repeats included; Shift, Alt or Meta make it
-    // another sequence.
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    shortcut->setContext(Qt::ApplicationShortcut);
-    shortcut->setAutoRepeat(true);
-    connect(shortcut, &QShortcut::activated, this, &AppRoot::restart);
+    // another sequence. Not while the first reading's spinner stands: that view has no shortcuts.
+    m_restartShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    m_restartShortcut->setContext(Qt::ApplicationShortcut);
+    m_restartShortcut->setAutoRepeat(true);
+    m_restartShortcut->setEnabled(false);
+    connect(m_restartShortcut, &QShortcut::activated, this, &AppRoot::restart);
 
     QTimer::singleShot(0, this, [this] { setFocus(); });
     startReading();
@@ -80,10 +83,33 @@ bool AppRoot::isSignedIn(const InitialState &state)
     return state.token.has_value() && state.isActive;
 }
 
+namespace {
+
+// The token read started by prefetchStoredToken, until the first reading takes it over.
+std::optional<QCoro::Task<std::optional<QString>>> &prefetchedToken()
+{
+    static std::optional<QCoro::Task<std::optional<QString>>> task;
+    return task;
+}
+
+} // namespace
+
+void AppRoot::prefetchStoredToken()
+{
+    if (!prefetchedToken())
+        prefetchedToken().emplace(KeyringPrefetch::token());
+}
+
 QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
 {
     InitialState state;
-    state.token = co_await SecureStorageHelper::getToken();
+    if (prefetchedToken()) {
+        QCoro::Task<std::optional<QString>> prefetched = std::move(*prefetchedToken());
+        prefetchedToken().reset();
+        state.token = co_await std::move(prefetched);
+    } else {
+        state.token = co_await SecureStorageHelper::getToken();
+    }
     state.isActive = CacheHelper::isActive();
     co_return state;
 }
@@ -91,6 +117,8 @@ QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
 void AppRoot::restart()
 {
     ++m_restartCounter;
+    // The keyring may have been unlocked since a failed read: this reading asks it again.
+    SecureStorageHelper::retryFailedRead();
     // Rebuild at once with the last known choice, then again when the new reading differs.
     if (m_reading)
         showFirstScreen(isSignedIn(*m_reading));
@@ -115,6 +143,7 @@ QCoro::Task<> AppRoot::readAndShow(int generation)
     }
     if (!self || generation != m_generation)
         co_return;
+    StartupProbe::mark("reading");
     m_reading = state;
     const bool signedIn = isSignedIn(state);
     if (!m_app || m_shownSignedIn != signedIn)
@@ -142,6 +171,7 @@ void AppRoot::showFirstScreen(bool signedIn)
     }
     m_firstScreen = screen;
     m_shownSignedIn = signedIn;
+    m_restartShortcut->setEnabled(true);
     setFocus();
     Q_EMIT firstScreenReady(screen);
 }

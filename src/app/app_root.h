@@ -10,6 +10,7 @@
 
 class AuthBloc;
 class ProfileBloc;
+class QShortcut;
 class QStackedLayout;
 #include "app/zerbano_app.h"
 
@@ -47,6 +48,11 @@ public:
 
     QCoro::Task<InitialState> _loadInitialState();
 
+    // Starts reading the stored token now, on a thread of its own (start-up calls it right after
+    // creating the application); the first reading of the root awaits that read instead of
+    // starting its own.
+    static void prefetchStoredToken();
+
 Q_SIGNALS:
     // A reading completed and the first screen for it is shown.
     void firstScreenReady(QWidget *screen);
@@ -62,6 +68,7 @@ private:
     std::optional<bool> m_shownSignedIn;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_spinnerView = nullptr;
+    QShortcut *m_restartShortcut = nullptr;
     QPointer<ZerbanoApp> m_app;
     QPointer<QWidget> m_firstScreen;
     std::unique_ptr<AuthBloc> m_authBloc;

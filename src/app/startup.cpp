@@ -1,22 +1,23 @@
 #include "app/startup.h"
 
 #include "app/app_root.h"
+#include "app/keyring_prefetch.h"
 #include "app/navigator_bridge.h"
+#include "app/startup_probe.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
 #include "core/widgets/app_theme.h"
-#include "features/auth/presentation/views/login_view.h"
 #include "kit/bloc/bloc_observer.h"
+#include "kit/ui/screen_scale.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -48,53 +49,143 @@ protected:
     }
 };
 
-QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window,
-                          std::unique_ptr<NavigatorBridge> &bridge)
-{
-    QString themeError;
-    if (!AppTheme::install(app, &themeError))
-        throw std::runtime_error(themeError.toStdString());
-    static DebugBlocObserver observer;
-    BlocObserver::setObserver(&observer);
-    DatabaseHelper::prepareEngine();
-    window = std::make_unique<MainWindow>();
-    co_await CacheHelper::init();
-    co_await initServiceLocator();
-
-    bridge = std::make_unique<NavigatorBridge>([]() -> QWidget * { return new LoginView; });
-    AppNavigator::setCurrent(bridge.get());
-
-    window->setCentralWidget(new AppRoot);
-    window->show();
-}
-
 } // namespace
 
-int runVortelan(int argc, char **argv)
+Startup::Startup(QApplication &app) : m_app(app)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vortelan"));
-    QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // The fonts load on a worker started with the application (the font database is
+    // thread-safe): the steps that need no fonts come first, and the theme waits for them.
+    m_steps = {
+        {QStringLiteral("state holder observer"), []() -> QCoro::Task<void> {
+             static DebugBlocObserver observer;
+             BlocObserver::setObserver(&observer);
+             co_return;
+         }},
+        {QStringLiteral("SQLite"), []() -> QCoro::Task<void> {
+             DatabaseHelper::prepareEngine();
+             StartupProbe::mark("sqlite");
+             co_return;
+         }},
+        {QStringLiteral("preferences"), []() -> QCoro::Task<void> { co_await CacheHelper::init(); }},
+        {QStringLiteral("service registry"), []() -> QCoro::Task<void> {
+             co_await initServiceLocator();
+             StartupProbe::mark("stores");
+         }},
+        {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
+             QString themeError;
+             if (!AppTheme::install(m_app, &themeError))
+                 throw std::runtime_error(themeError.toStdString());
+             StartupProbe::mark("theme");
+             co_return;
+         }},
+        {QStringLiteral("window"), [this]() -> QCoro::Task<void> {
+             m_window = std::make_unique<MainWindow>();  // minimum size and title
+             // The first screen is built at the scale of the window it opens in, not built at the
+             // neutral scale and then built again once the window is laid out.
+             ScreenScale::instance().setWindowSize(QSizeF(m_window->size()));
+             co_return;
+         }},
+        {QStringLiteral("root view"), [this]() -> QCoro::Task<void> {
+             // The page-stack actions of the API client's 401 and 403 handling.
+             m_bridge = std::make_unique<NavigatorBridge>();
+             AppNavigator::setCurrent(m_bridge.get());
+             auto *root = new AppRoot;
+             m_window->setCentralWidget(root);
+             if (StartupProbe *probe = StartupProbe::instance()) {
+                 probe->watch(m_window.get(), root);
+                 QObject::connect(root, &AppRoot::firstScreenReady, probe,
+                                  [] { StartupProbe::mark("first-screen"); });
+             }
+             m_window->show();
+             StartupProbe::mark("shown");
+             co_return;
+         }},
+    };
+}
+
+Startup::~Startup()
+{
+    if (AppNavigator::current() == m_bridge.get())
+        AppNavigator::setCurrent(nullptr);
+    m_window.reset();
+}
+
+QMainWindow *Startup::window() const
+{
+    return m_window.get();
+}
+
+AppRoot *Startup::root() const
+{
+    return m_window ? qobject_cast<AppRoot *>(m_window->centralWidget()) : nullptr;
+}
+
+int Startup::exec()
+{
     // Dialogs awaited by coroutines may be the last window for a moment; the main window's
     // close ends the program instead.
     QApplication::setQuitOnLastWindowClosed(false);
+    m_exitCode = 0;
+    QTimer::singleShot(0, &m_app, [this] { runSteps(); });
+    const int loopCode = m_app.exec();
+    return m_exitCode ? m_exitCode : loopCode;
+}
 
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<NavigatorBridge> bridge;
-    int exitCode = 0;
-    QTimer::singleShot(0, &app, [&]() {
-        startUp(app, window, bridge).then(
-            []() {},
-            [&](const std::exception &e) {
-                QMessageBox::critical(nullptr, QStringLiteral("Vortelan"),
-                                      QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(QString::fromUtf8(e.what())));
-                exitCode = 1;
-                QCoreApplication::exit(1);
-            });
-    });
-    const int loopCode = app.exec();
-    AppNavigator::setCurrent(nullptr);
-    window.reset();
-    return exitCode ? exitCode : loopCode;
+QCoro::Task<void> Startup::runSteps()
+{
+    // This frame's own copy of the steps: each callable stays alive while it is awaited.
+    const std::vector<Step> steps = m_steps;
+    for (const Step &step : steps) {
+        std::exception_ptr failure;
+        try {
+            co_await step.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+        } catch (...) {
+            reason = QStringLiteral("unknown failure");
+        }
+        fail(step.name, reason);
+        co_return;
+    }
+}
+
+void Startup::fail(const QString &stepName, const QString &reason)
+{
+    qWarning("start-up: the step \"%s\" failed: %s", qPrintable(stepName), qPrintable(reason));
+    if (m_window)
+        m_window->hide();
+    m_exitCode = 1;
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vortelan"),
+                                QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(reason), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("startup_failure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, &m_app, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+int runVortelan(int argc, char **argv)
+{
+    StartupProbe::mark("main");
+    QApplication app(argc, argv);
+    StartupProbe::mark("application");
+    // The keyring's answer takes round trips to another process: asked now, on a thread of its
+    // own, it arrives while the fonts and the window are prepared instead of after them. The fonts
+    // load on a worker meanwhile (the font database is thread-safe); the theme waits for them.
+    AppRoot::prefetchStoredToken();
+    QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });
+    QApplication::setApplicationName(QStringLiteral("vortelan"));
+    QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    Startup startup(app);
+    const int exitCode = startup.exec();
+    KeyringPrefetch::finish();
+    return exitCode;
 }

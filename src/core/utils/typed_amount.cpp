@@ -1,6 +1,5 @@
 #include "core/utils/typed_amount.h"
 
-#include "core/utils/json_text.h"
 
 #include <cmath>
 #include <limits>
@@ -115,27 +114,4 @@ std::optional<qint64> TypedAmount::multipliedWhole(const TypedAmount &factor) co
 {
     const Wide num = Wide(m_mantissa) * Wide(factor.m_mantissa);
     return toInt64(roundedQuotient(num, powerOfTen(m_scale + factor.m_scale)));
-}
-
-QString centsText(qint64 cents)
-{
-    const Wide value = cents;
-    const Wide magnitude = value < 0 ? -value : value;
-    const qint64 whole = qint64(magnitude / 100);
-    const int rest = int(magnitude % 100);
-    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.')
-           + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<qint64> dollarsToCents(double dollars)
-{
-    if (!std::isfinite(dollars))
-        return std::nullopt;
-    if (const auto exact = TypedAmount::parse(jsonTextForm(nlohmann::json(dollars))))
-        return exact->cents();
-    // a shortest form with an exponent (1e+20, 1e-07): far beyond or far below a cent
-    const double cents = std::round(dollars * 100.0);
-    if (!(std::fabs(cents) < 9.0e18))
-        return std::nullopt;
-    return qint64(cents);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money.h"
+
 #include <QString>
 
 #include <optional>
@@ -37,11 +39,5 @@ private:
     int m_scale = 0;
 };
 
-// Cents as the amount text of a form: "100.00", "-3.05", always two decimals, C locale digits.
-QString centsText(qint64 cents);
 // Cents as the dollar value the back end is sent (a JSON number: 5000 cents give 50.0).
 inline double centsToDollars(qint64 cents) { return double(cents) / 100.0; }
-// A dollar value held as a double, rounded half away from zero to whole cents on its shortest
-// decimal form (so 0.125 gives 13 and 2.675 gives 268, which the binary value alone would not);
-// nullopt when it is not finite or beyond 64 bits of cents.
-std::optional<qint64> dollarsToCents(double dollars);

@@ -1,9 +1,11 @@
 #include "core/widgets/menu_tile.h"
 
+#include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/icon_view.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -80,12 +82,25 @@ void MenuTile::applyScale()
     if (m_style.iconTint.isValid()) {
         m_tile->setAttribute(Qt::WA_StyledBackground);
         m_tile->setStyleSheet(QStringLiteral("#menuTileIcon { background: %1; border-radius: %2px; }")
-                                  .arg(m_style.iconTint.name())
+                                  .arg(AppColors::css(m_style.iconTint))
                                   .arg(s.ri(12)));
     }
     m_title->setFont(AppTheme::font(m_style.titleSize, QFont::Bold));
     m_subtitle->setFont(AppTheme::font(m_style.subtitleSize));
     updateGeometry();
+}
+
+void MenuTile::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void MenuTile::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void MenuTile::paintEvent(QPaintEvent *)
@@ -103,7 +118,7 @@ void MenuTile::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, radius, radius);
     else
         painter.drawRect(box);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         // a visible focus ring for keyboard use
         QPen ring(QColor(0xF5, 0x9E, 0x0B), 2);
         painter.setPen(ring);

@@ -41,6 +41,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
@@ -52,4 +54,5 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     IconView *m_arrow = nullptr;
+    bool m_keyboardFocus = false;  // the focus ring only for focus that came by keyboard
 };

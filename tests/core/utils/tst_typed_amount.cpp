@@ -77,9 +77,9 @@ private Q_SLOTS:
         QCOMPARE(TypedAmount::parse(QStringLiteral("0.9"))->compare(1), -1);
         QCOMPARE(centsText(-305), QStringLiteral("-3.05"));
         QCOMPARE(centsText(7), QStringLiteral("0.07"));
-        QCOMPARE(dollarsToCents(0.125), qint64(13));
-        QCOMPARE(dollarsToCents(-150.75), qint64(-15075));
-        QVERIFY(!dollarsToCents(std::numeric_limits<double>::infinity()));
+        QCOMPARE(toCents(0.125), qint64(13));
+        QCOMPARE(toCents(-150.75), qint64(-15075));
+        QVERIFY(!toCents(std::numeric_limits<double>::infinity()));
     }
 };
 

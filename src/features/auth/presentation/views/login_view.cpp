@@ -154,7 +154,7 @@ void LoginView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     connectBloc();
-    applySizes();
+    placeCard();
 }
 
 bool LoginView::isLoading() const
@@ -204,7 +204,8 @@ void LoginView::react()
 void LoginView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applySizes();
+    // the fonts and styles follow the scale (bound above); a resize moves the card only
+    placeCard();
 }
 
 void LoginView::mousePressEvent(QMouseEvent *event)
@@ -224,15 +225,19 @@ void LoginView::paintEvent(QPaintEvent *)
     p.fillRect(rect(), gradient);
 }
 
+void LoginView::placeCard()
+{
+    QWidget *win = ResponsiveLayout::rootWindow(this);
+    const int windowWidth = win ? win->width() : width();
+    const int cardWidth = isDesktop() ? int(windowWidth * 0.35) : width();
+    const int x = (width() - cardWidth) / 2;
+    m_scroll->setGeometry(qMax(0, x), 0, qMin(cardWidth, width()), height());
+}
+
 void LoginView::applySizes()
 {
     auto &s = ScreenScale::instance();
-    const bool desktop = isDesktop();
-    QWidget *win = ResponsiveLayout::rootWindow(this);
-    const int windowWidth = win ? win->width() : width();
-    const int cardWidth = desktop ? int(windowWidth * 0.35) : width();
-    const int x = (width() - cardWidth) / 2;
-    m_scroll->setGeometry(qMax(0, x), 0, qMin(cardWidth, width()), height());
+    placeCard();
 
     auto *column = static_cast<QVBoxLayout *>(m_card->layout());
     const int pad = s.wi(24);

@@ -42,6 +42,7 @@ private:
     void render();
     void react();
     void applySizes();
+    void placeCard();
     bool isLoading() const;
     bool isDesktop() const;
 

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +64,9 @@ DashboardView::DashboardView(QWidget *parent) : QWidget(parent)
     m_screenColumn->addWidget(m_bar);
     row->addWidget(right, 1);
     m_stack->addWidget(m_shell);
+    // the layout shows one of them once the window's width is known
+    m_rail->hide();
+    m_bar->hide();
 
     connect(m_bloc, &BlocBase::stateChanged, this, &DashboardView::render);
 
@@ -98,7 +102,36 @@ void DashboardView::onApplicationStateChanged(Qt::ApplicationState state)
 void DashboardView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    watchWindowClass();
     render();
+}
+
+void DashboardView::watchWindowClass()
+{
+    if (m_responsive)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *responsive = qobject_cast<ResponsiveLayout *>(w)) {
+            m_responsive = responsive;
+            connect(responsive, &ResponsiveLayout::screenTypeChanged, this, &DashboardView::onWindowClassChanged);
+            return;
+        }
+    }
+}
+
+void DashboardView::onWindowClassChanged()
+{
+    // Told by the window before anything below it is laid out and scaled anew: the screen of the
+    // other layout goes now, and the new one is made once the window has settled at its new size,
+    // so the two halves of the work do not fall into one pass of the event loop.
+    if (!m_screen || m_creationPending)
+        return;
+    setScreen(nullptr, -1);
+    m_creationPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_creationPending = false;
+        render();
+    });
 }
 
 void DashboardView::resizeEvent(QResizeEvent *event)
@@ -144,7 +177,7 @@ void DashboardView::showDestination(bool desktop, int tabIndex)
     m_bar->setSelectedIndex(std::min(index, bottomBarMoreIndex));
 
     const int key = screenKey(desktop, index);
-    if (m_screen && key == m_screenKey)
+    if ((m_screen && key == m_screenKey) || m_creationPending)
         return;
     QWidget *screen = nullptr;
     if (desktop || index < bottomBarMoreIndex)

@@ -39,6 +39,8 @@ private:
     void showDestination(bool desktop, int tabIndex);
     void setScreen(QWidget *screen, int key);
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void watchWindowClass();
+    void onWindowClassChanged();
 
     DashboardBloc *m_bloc = nullptr;
     QStackedLayout *m_stack = nullptr;
@@ -48,6 +50,8 @@ private:
     BottomNavigationBar *m_bar = nullptr;
     QPointer<QWidget> m_screen;
     QPointer<DisabledAccountView> m_disabled;
+    QPointer<QWidget> m_responsive;  // tells the window's class changes first
+    bool m_creationPending = false;
     int m_screenKey = -1;
     bool m_hasBeenActive = false;
 };

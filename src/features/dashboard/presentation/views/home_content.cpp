@@ -7,6 +7,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/responsive_layout.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/status_badge.h"
 #include "features/dashboard/presentation/bloc/dashboard_bloc.h"
@@ -178,6 +179,7 @@ public:
         pal.setColor(QPalette::WindowText, color);
         setPalette(pal);
         setText(text);
+        setProperty("fullText", text);
     }
     QString fullText() const { return m_full; }
 
@@ -185,14 +187,25 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+        elide();
     }
     void changeEvent(QEvent *event) override
     {
         QLabel::changeEvent(event);
         if (event->type() == QEvent::FontChange)
-            setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width())));
+            elide();
     }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width()));
+        setText(shown);
+        // what the ellipsis cut is still there to read
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+
+public:
 
 private:
     QString m_full;
@@ -506,6 +519,7 @@ public:
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("home_scroll"));
         scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *content = new QWidget;
@@ -561,6 +575,13 @@ public:
 
     void setData(const json &data)
     {
+        // a refetch that brought the same figures changes nothing on screen
+        if (m_shown && data == m_data) {
+            m_header->refresh();
+            return;
+        }
+        m_shown = true;
+        m_data = data;
         const json &cards = fieldOf(data, "cards");
         for (qsizetype i = 0; i < m_cards.size(); ++i) {
             const FigureSpec &spec = figureSpecs()[i];
@@ -594,7 +615,14 @@ private:
             const int row = desktop ? 0 : int(i) / 2;
             const int column = desktop ? int(i) : int(i) % 2;
             m_figureGrid->addWidget(m_cards[i], row, column);
-            m_cards[i]->setFixedHeight(desktop ? 110 : s.hi(100));
+            if (desktop) {
+                m_cards[i]->setFixedHeight(110);
+            } else {
+                // as high as its content, whatever the scaled fonts need
+                m_cards[i]->setMinimumHeight(0);
+                m_cards[i]->setMaximumHeight(QWIDGETSIZE_MAX);
+                m_cards[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            }
         }
         for (int c = 0; c < 4; ++c)
             m_figureGrid->setColumnStretch(c, desktop || c < 2 ? 1 : 0);
@@ -624,6 +652,8 @@ private:
     QVBoxLayout *m_column;
     QVBoxLayout *m_sections;
     PullToRefresh *m_refresh;
+    json m_data;
+    bool m_shown = false;
 };
 
 HomeContent::HomeContent(QWidget *parent) : QWidget(parent)

@@ -4,6 +4,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/arrow_key_navigation.h"
@@ -61,6 +62,7 @@ MoreMenuView::MoreMenuView(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;

@@ -82,10 +82,9 @@ void DisabledAccountView::applyScale()
     m_logout->setFont(AppTheme::font(13, QFont::Bold));
     m_logout->setIconSize(QSize(s.wi(18), s.wi(18)));
     m_logout->setFixedHeight(s.hi(45));
-    m_logout->setMinimumWidth(s.wi(200));
     m_logout->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: %2px; padding: 0 %3px; }"
+        "QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: %2px; padding: 0 %3px; min-width: %4px; }"
         "QPushButton:focus { border-width: 2px; }"
         "QPushButton:pressed { background: #FEF2F2; }")
-        .arg(AppColors::red.name()).arg(s.ri(10)).arg(s.wi(20)));
+        .arg(AppColors::red.name()).arg(s.ri(10)).arg(s.wi(28)).arg(s.wi(120)));
 }

@@ -31,10 +31,13 @@ public:
     QString label() const { return text(); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Tighter than the size hint, so nine destinations fit a window of the minimum height.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QFont labelFont() const;
@@ -42,4 +45,5 @@ private:
     AppIcon m_icon;
     Style m_style;
     bool m_selected = false;
+    bool m_keyboardFocus = false;  // the focus ring only for focus that came by keyboard
 };

@@ -10,7 +10,7 @@ namespace {
 // and the back end refuses it.
 nlohmann::json amountValue(double amount)
 {
-    const std::optional<qint64> cents = dollarsToCents(amount);
+    const std::optional<qint64> cents = toCents(amount);
     return cents ? nlohmann::json(centsToDollars(*cents)) : nlohmann::json(amount);
 }
 

@@ -4,10 +4,12 @@
 #include "core/utils/json_text.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/settings/presentation/bloc/profile_bloc.h"
 #include "kit/ui/bloc_provider.h"
@@ -66,6 +68,7 @@ BasicInfoView::BasicInfoView(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
@@ -126,8 +129,14 @@ BasicInfoView::BasicInfoView(QWidget *parent) : QWidget(parent)
     m_shopName->setObjectName(QStringLiteral("basic_info_shop_name"));
     m_shopName->setTextFormat(Qt::PlainText);
     m_shopName->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
-    captioned(shopCard, new IconView(AppIcon::store, AppColors::blue, 24, shopCard), nullptr,
-              QStringLiteral("اسم المحل التجاري"), m_shopName);
+    m_shopIconTile = new QWidget(shopCard);
+    m_shopIconTile->setObjectName(QStringLiteral("basic_info_shop_icon"));
+    m_shopIconTile->setAttribute(Qt::WA_StyledBackground);
+    auto *shopIcon = new IconView(AppIcon::store, AppColors::blue, 22, m_shopIconTile);
+    auto *shopTileLayout = new QHBoxLayout(m_shopIconTile);
+    shopTileLayout->setContentsMargins(0, 0, 0, 0);
+    shopTileLayout->addWidget(shopIcon, 0, Qt::AlignCenter);
+    captioned(shopCard, shopIcon, m_shopIconTile, QStringLiteral("اسم المحل التجاري"), m_shopName);
     m_column->addWidget(shopCard);
 
     auto *statusCard = new Card(content);
@@ -154,7 +163,10 @@ BasicInfoView::BasicInfoView(QWidget *parent) : QWidget(parent)
     m_column->addWidget(statusCard);
     m_column->addStretch(1);
 
-    scroll->setWidget(content);
+    auto *column = new CenteredColumn(content, 860);
+    column->setAutoFillBackground(true);
+    column->setPalette(content->palette());
+    scroll->setWidget(column);
     page->addWidget(scroll, 1);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
     render();
@@ -208,6 +220,9 @@ void BasicInfoView::render()
     m_statusDot->setStyleSheet(QStringLiteral("#basic_info_status_dot { background: %1; border-radius: %2px; }")
                                    .arg(color.name()).arg(dot / 2));
     const int tile = ScreenScale::instance().wi(40);
+    m_shopIconTile->setFixedSize(tile, tile);
+    m_shopIconTile->setStyleSheet(QStringLiteral("#basic_info_shop_icon { background: #DBEAFE; border-radius: %1px; }")
+                                      .arg(tile / 2));
     m_statusIconTile->setFixedSize(tile, tile);
     m_statusIconTile->setStyleSheet(QStringLiteral("#basic_info_status_icon { background: %1; border-radius: %2px; }")
                                         .arg((active ? AppColors::greenTint : AppColors::redTint).name())

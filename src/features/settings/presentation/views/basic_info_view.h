@@ -40,6 +40,7 @@ private:
     QLabel *m_status;
     QWidget *m_statusDot;
     QWidget *m_statusIconTile;
+    QWidget *m_shopIconTile;
     IconView *m_statusIcon;
     QList<QLabel *> m_headings;
     QList<QLabel *> m_captions;

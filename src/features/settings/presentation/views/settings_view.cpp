@@ -2,10 +2,12 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/settings/presentation/views/basic_info_view.h"
@@ -86,6 +88,7 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
@@ -145,7 +148,10 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent)
     footer->addWidget(maker);
     m_column->addWidget(m_footer);
 
-    scroll->setWidget(content);
+    auto *column = new CenteredColumn(content, 860);
+    column->setAutoFillBackground(true);
+    column->setPalette(content->palette());
+    scroll->setWidget(column);
     page->addWidget(scroll, 1);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }

@@ -3,7 +3,9 @@
 #include "core/utils/support_contact.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "kit/ui/arrow_key_navigation.h"
 #include "kit/ui/screen_scale.h"
@@ -49,6 +51,7 @@ SupportView::SupportView(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     content->setAutoFillBackground(true);
@@ -74,7 +77,10 @@ SupportView::SupportView(QWidget *parent) : QWidget(parent)
     keys->add(m_chat);
     keys->add(m_mail);
 
-    scroll->setWidget(content);
+    auto *column = new CenteredColumn(content, 860);
+    column->setAutoFillBackground(true);
+    column->setPalette(content->palette());
+    scroll->setWidget(column);
     page->addWidget(scroll, 1);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/settings/presentation/bloc/trash_bloc.h"
 #include "kit/navigation/navigator.h"
@@ -266,6 +267,7 @@ QScrollArea *TrashTab::makeScrollArea(QWidget *content)
 {
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->setAutoFillBackground(true);
