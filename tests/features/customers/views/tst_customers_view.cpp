@@ -22,6 +22,7 @@
 #include "features/customers/presentation/views/customer_form_view.h"
 #include "features/customers/presentation/views/customers_view.h"
 #include "features/customers/presentation/widgets/customer_list_item.h"
+#include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/pull_to_refresh.h"
@@ -238,11 +239,14 @@ private Q_SLOTS:
     void theCachedListShowsOffline()
     {
         open({1280, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        // a short first page asks for the next one by itself: wait until that is in too
+        QTRY_VERIFY_WITH_TIMEOUT(showsList() && BlocBase::runningHandlers() == 0, 15000);
         const auto before = std::get<CustomersLoaded>(m_view->bloc()->state()).customers;
+        const int asked = backend().requestCount(kPath);
         m_shop->goOffline(kPath);
         m_view->content()->findChild<PullToRefresh *>()->refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kPath) >= 2 && showsList(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kPath) > asked && showsList()
+                                     && BlocBase::runningHandlers() == 0, 15000);
         QCOMPARE(std::get<CustomersLoaded>(m_view->bloc()->state()).customers, before);
         QVERIFY(m_screen->notices().isEmpty());
     }
@@ -307,7 +311,8 @@ private Q_SLOTS:
         form->nameField()->setText(QStringLiteral("اسم جديد"));
         click(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->topDialog(), 15000);
-        QVERIFY(!m_view->selectedCustomer());
+        // the form's result reaches the screen after its dialog has gone
+        QTRY_VERIFY(!m_view->selectedCustomer());
         QTRY_VERIFY_WITH_TIMEOUT(showsList() && tile(4) && tile(4)->content().title == QStringLiteral("اسم جديد"), 15000);
         QCOMPARE(backend().shop().find("customers", 4).value()["name"], json("اسم جديد"));
     }

@@ -245,7 +245,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->topDialog(), 15000);
         const auto request = backend().lastRequestTo(kPath + QStringLiteral("/1"));
         QCOMPARE((*request->jsonBody())["balance"], json(-200.5));
-        QVERIFY(!m_view->selectedSupplier());
+        // the form's result reaches the screen after its dialog has gone
+        QTRY_VERIFY(!m_view->selectedSupplier());
     }
 
     void narrowDetailsReloadOnlyOnTrue()
