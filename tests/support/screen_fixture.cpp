@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+
 void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {
@@ -69,6 +71,14 @@ QList<QDialog *> ScreenFixture::dialogs() const
         if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
             found << dialog;
     }
+    // a dialog after the one it was opened over, whatever order the application lists them in
+    const auto depth = [](const QWidget *w) {
+        int windows = 0;
+        for (w = w->parentWidget(); w; w = w->parentWidget())
+            windows += w->isWindow() ? 1 : 0;
+        return windows;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](QDialog *a, QDialog *b) { return depth(a) < depth(b); });
     return found;
 }
 

@@ -30,7 +30,7 @@ public:
 
     // The messages of the notices (desktop notifications and snack bars) shown now.
     QStringList notices() const;
-    // The visible dialogs, oldest first.
+    // The visible dialogs, each after the dialog it was opened over.
     QList<QDialog *> dialogs() const;
     QDialog *topDialog() const;
 

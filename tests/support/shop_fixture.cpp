@@ -2,23 +2,17 @@
 
 #include "core/local_db/database_helper.h"
 #include "core/network/dio_client.h"
-#include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
 #include "kit/bloc/bloc.h"
 
-#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTest>
 
 ShopFixture::ShopFixture()
 {
-    QCoro::waitFor(CacheHelper::init(m_dir.filePath(QStringLiteral("prefs/preferences.json"))));
-    DatabaseHelper::resetForTesting();
-    DatabaseHelper::setDirectoryForTesting(m_dir.filePath(QStringLiteral("support")));
-    DatabaseHelper::setOldFileDirectoryForTesting(m_dir.filePath(QStringLiteral("none")));
-    m_secure = MemorySecureStore::install();
+    m_env = std::make_unique<AppTestEnvironment>();
     m_backend = std::make_unique<BackendFixture>();
-    m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(m_backend->issueToken()));
+    m_env->secure()->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(m_backend->issueToken()));
     // a dropped connection must not keep a test waiting
     DioClient::instance().setTimeoutsForTesting({std::chrono::milliseconds(3000), std::chrono::milliseconds(3000),
                                                  std::chrono::milliseconds(3000)});
@@ -26,22 +20,18 @@ ShopFixture::ShopFixture()
 
 ShopFixture::~ShopFixture()
 {
-    // handlers still waiting for the back end finish against this test's stores
+    // handlers still waiting for the back end finish against this test's stores, before it goes
     if (!QTest::qWaitFor([] { return BlocBase::runningHandlers() == 0; }, 30000))
         qWarning("state holder handlers still running at the end of a test: %d", BlocBase::runningHandlers());
     m_backend.reset();
-    QTest::qWait(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DatabaseHelper::resetForTesting();
-    DatabaseHelper::setDirectoryForTesting({});
     DioClient::instance().setTimeoutsForTesting({});
-    SecureStorageHelper::setStoreForTesting(nullptr);
+    m_env.reset();
 }
 
 void ShopFixture::breakCache()
 {
     // a plain file where the folder should be
-    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    const QString blocker = m_env->filePath(QStringLiteral("blocker"));
     QFile file(blocker);
     if (file.open(QIODevice::WriteOnly))
         file.write("x");

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "support/app_fixture.h"
 #include "support/backend_fixture.h"
 #include "support/memory_secure_store.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
-// A signed-in shop for tests that talk to the back end: a fresh cache database and preferences
-// in a temporary folder, an in-memory secure store holding a token the in-process test back end
-// accepts, that back end, and short client time-outs. One per test function.
+// A signed-in shop for tests that talk to the back end: the application's test environment
+// (registry, fresh cache database and preferences, in-memory secure store) with a token the
+// in-process test back end accepts, that back end, and short client time-outs. One per test
+// function.
 class ShopFixture
 {
 public:
@@ -17,7 +18,7 @@ public:
 
     TestBackend &backend() const { return m_backend->backend(); }
     BackendFixture &backendFixture() const { return *m_backend; }
-    const std::shared_ptr<MemorySecureStore::Data> &secure() const { return m_secure; }
+    const std::shared_ptr<MemorySecureStore::Data> &secure() const { return m_env->secure(); }
 
     // The cache database moves to a folder that cannot be created: every read and write fails.
     void breakCache();
@@ -27,7 +28,6 @@ public:
     void answerOnce(const QString &path, const QByteArray &body);
 
 private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<MemorySecureStore::Data> m_secure;
+    std::unique_ptr<AppTestEnvironment> m_env;
     std::unique_ptr<BackendFixture> m_backend;
 };

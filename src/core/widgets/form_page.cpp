@@ -38,6 +38,16 @@ protected:
     }
 };
 
+// Centres `dialog` over `over` before it is shown. Left to itself Qt places it from a guess of
+// the window manager's frame, which puts a tall dialog at the screen's top edge, and a dialog over
+// another dialog wherever the guess lands.
+void centreOver(QDialog *dialog, const QWidget *over)
+{
+    const QSize size = dialog->size();
+    const QPoint centre = over->mapToGlobal(QPoint(over->width() / 2, over->height() / 2));
+    dialog->move(centre - QPoint(size.width() / 2, size.height() / 2));
+}
+
 } // namespace
 
 QCoro::Task<bool> pushFormPage(QWidget *context, QWidget *form)
@@ -64,6 +74,7 @@ QCoro::Task<bool> showFormDialog(QWidget *context, QWidget *form, double maxWidt
     const int width = std::min(int(window->width() * maxWidthFraction), std::max(hint.width(), 520));
     const int height = std::min(int(window->height() * maxHeightFraction), std::max(hint.height(), 480));
     dialog->resize(width, height);
+    centreOver(dialog, window);
     const int code = co_await navigator->showDialog(dialog);
     co_return code == QDialog::Accepted;
 }
@@ -87,8 +98,12 @@ QCoro::Task<int> showDialogFrom(QWidget *context, QDialog *dialog)
         delete dialog;
         co_return int(QDialog::Rejected);
     }
-    if (auto *host = qobject_cast<QDialog *>(context->window()))
+    auto *host = qobject_cast<QDialog *>(context->window());
+    if (host)
         dialog->setParent(host, dialog->windowFlags() | Qt::Dialog);
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    centreOver(dialog, host ? static_cast<QWidget *>(host) : context->window());
     const int code = co_await navigator->showDialog(dialog);
     co_return code;
 }

@@ -107,10 +107,6 @@ private Q_SLOTS:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        if (!sl.isRegistered<PaymentsRepository>()) {
-            sl.resetForTesting();
-            QCoro::waitFor(initServiceLocator());
-        }
     }
 
     void cleanup()

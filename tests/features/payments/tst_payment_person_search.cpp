@@ -79,10 +79,6 @@ private Q_SLOTS:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        if (!sl.isRegistered<DioClient>()) {
-            sl.resetForTesting();
-            QCoro::waitFor(initServiceLocator());
-        }
     }
 
     void cleanup()

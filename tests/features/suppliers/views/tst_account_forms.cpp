@@ -68,10 +68,6 @@ private Q_SLOTS:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        if (!sl.isRegistered<CustomersRepository>()) {
-            sl.resetForTesting();
-            QCoro::waitFor(initServiceLocator());
-        }
     }
 
     void cleanup()

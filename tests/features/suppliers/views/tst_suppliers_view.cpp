@@ -92,10 +92,6 @@ private Q_SLOTS:
     void init()
     {
         m_shop = std::make_unique<ShopFixture>();
-        if (!sl.isRegistered<SuppliersRepository>()) {
-            sl.resetForTesting();
-            QCoro::waitFor(initServiceLocator());
-        }
     }
 
     void cleanup()

@@ -451,6 +451,8 @@ void PaymentFormView::applyScale()
     m_amount->setFont(AppTheme::font(30, QFont::Bold));
     m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(AppColors::ink.name()));
     m_bulkBox->layout()->setSpacing(s.hi(8));
+    // the kind buttons stand apart from the person's label as the sections of the form do
+    m_bulkBox->layout()->itemAt(0)->layout()->setContentsMargins(0, 0, 0, s.hi(6));
     for (QWidget *box : std::as_const(m_fieldBoxes))
         box->layout()->setSpacing(s.hi(6));
     body()->setSpacing(s.hi(14));
