@@ -101,8 +101,11 @@ QCoro::Task<int> showDialogFrom(QWidget *context, QDialog *dialog)
     auto *host = qobject_cast<QDialog *>(context->window());
     if (host)
         dialog->setParent(host, dialog->windowFlags() | Qt::Dialog);
-    if (!dialog->testAttribute(Qt::WA_Resized))
+    if (!dialog->testAttribute(Qt::WA_Resized)) {
+        // its size as it will be shown: style sheets change fonts and margins when polished
+        dialog->ensurePolished();
         dialog->adjustSize();
+    }
     centreOver(dialog, host ? static_cast<QWidget *>(host) : context->window());
     const int code = co_await navigator->showDialog(dialog);
     co_return code;

@@ -312,6 +312,30 @@ private Q_SLOTS:
         QVERIFY(form->submitButton()->isEnabled());
     }
 
+    void dialogsStandCentredOnTheWindow()
+    {
+        // a dialog nearly as tall as the window, and one opened over it: both in the middle,
+        // not where a guess of the window frame puts them
+        PaymentFormView *form = open(std::nullopt, {1280, 800});
+        QVERIFY(form);
+        QDialog *dialog = m_screen->topDialog();
+        QVERIFY(dialog);
+        const QPoint middle = m_screen->window()->geometry().center();
+        QVERIFY2((dialog->geometry().center() - middle).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialog->x()).arg(dialog->y())));
+        QVERIFY(dialog->height() >= 700);
+        click(form->dateField());
+        AppDatePicker *picker = nullptr;
+        QTRY_VERIFY((picker = datePicker()));
+        QTRY_VERIFY(picker->isVisible());
+        // (the picker has a title bar: its frame's margins aside)
+        QVERIFY2((picker->geometry().center() - middle).manhattanLength() <= 12,
+                 qPrintable(QStringLiteral("%1,%2").arg(picker->x()).arg(picker->y())));
+        QCOMPARE(m_screen->topDialog(), picker);
+        click(picker->findChild<QPushButton *>(QStringLiteral("appDatePickerCancel")));
+        QTRY_VERIFY(!datePicker());
+    }
+
     void theDatePicker()
     {
         PaymentFormView *form = open(75, {1280, 800});
