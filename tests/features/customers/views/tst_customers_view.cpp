@@ -313,6 +313,40 @@ private Q_SLOTS:
         QCOMPARE(backend().shop().find("customers", 4).value()["name"], json("اسم جديد"));
     }
 
+    void theKeyboardOpensACustomer_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow: its page") << QSize(960, 700);
+        QTest::newRow("desktop: the side panel") << QSize(1280, 800);
+    }
+
+    void theKeyboardOpensACustomer()
+    {
+        QFETCH(QSize, size);
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList() && BlocBase::runningHandlers() == 0, 15000);
+        const auto &customers = std::get<CustomersLoaded>(m_view->bloc()->state()).customers;
+        QVERIFY(customers.size() >= 2);
+        const qint64 first = customers[0].id;
+        const qint64 second = customers[1].id;
+        QTRY_VERIFY(tile(first) && tile(second));
+        tile(first)->setFocus();
+        // the next row (or the next card, right to left) is one arrow away
+        QTest::keyClick(QApplication::focusWidget(), m_view->isDesktopLayout() ? Qt::Key_Left : Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tile(second));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (m_view->isDesktopLayout()) {
+            QVERIFY(m_view->selectedCustomer());
+            QCOMPARE(m_view->selectedCustomer()->id, second);
+            QTRY_VERIFY(m_view->sidePanel()->isOpen());
+        } else {
+            QTRY_COMPARE(m_screen->navigator()->depth(), 2);
+            auto *details = qobject_cast<CustomerDetailsView *>(m_screen->navigator()->top());
+            QVERIFY(details);
+            QCOMPARE(details->customer().id, second);
+        }
+    }
+
     void addingOnDesktop()
     {
         open({1280, 800});
