@@ -1,6 +1,8 @@
 // Starts the real window offscreen against the test back end in this process, signs in through
-// the login screen and walks the application: every rail destination, the narrow layout and its
-// more menu with each of its pages, the settings, basic information, support and every trash tab.
+// the login screen and walks the application: every rail destination, the customers and suppliers
+// with a search, the side panel and their forms, the payment form with its pickers, the narrow
+// layout with the customers' pages and the more menu with each of its pages, the settings, basic
+// information, support and every trash tab.
 // A 1 ms heartbeat on the user-interface thread measures how long the thread went without getting
 // back to its event loop; the benchmark prints the longest gap and the 99th percentile, overall
 // and for the worst steps. Goal: no gap above 16 ms.
@@ -19,6 +21,11 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/account_list_scaffold.h"
+#include "core/widgets/account_tile.h"
+#include "core/widgets/app_search_bar.h"
+#include "core/widgets/details_panel_frame.h"
+#include "core/widgets/floating_action_button.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/auth/presentation/widgets/auth_input_field.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
@@ -26,12 +33,16 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/payments/presentation/views/payment_form_view.h"
+#include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "features/settings/presentation/views/trash_view.h"
 #include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/side_panel.h"
 #include "test_backend/test_backend.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLineEdit>
@@ -47,6 +58,8 @@
 #include <ctime>
 #include <tuple>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -243,6 +256,44 @@ void press(QAbstractButton *button)
         button->click();
 }
 
+// The dialog on top, if any is shown.
+QDialog *topDialog()
+{
+    QDialog *top = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+            top = dialog;
+    }
+    return top;
+}
+
+// A shown widget of that name in the window or in any dialog.
+template<typename T = QWidget>
+T *findShown(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (T *widget : top->findChildren<T *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+// Ready once `ms` have passed since it was first asked and nothing is loading: a debounced
+// search has fired and been answered by then.
+std::function<bool()> settledAfter(int ms)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    return [clock, ms] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed() >= ms && settled();
+    };
+}
+
 QList<Step> walk(App &app, TestBackend &backend)
 {
     QList<Step> steps;
@@ -272,9 +323,75 @@ QList<Step> walk(App &app, TestBackend &backend)
                       [&app, index] { return app.shell()->rail()->selectedIndex() == index && app.screen() && settled(); }});
     }
 
+    // the account screens on desktop: a search, the side panel, the forms in their dialogs
+    const auto accounts = [&app] { return qobject_cast<AccountListScaffold *>(app.screen()); };
+    const auto dialogHolds = [](const QString &name) { return [name] {
+        return topDialog() && topDialog()->findChild<QWidget *>(name) && settled(); }; };
+    const auto closeDialog = [] { if (QDialog *dialog = topDialog()) dialog->reject(); };
+    const auto noDialog = [] { return !topDialog() && settled(); };
+    for (const auto &[key, index] : {std::pair{QStringLiteral("customers"), 3}, std::pair{QStringLiteral("suppliers"), 5}}) {
+        const QString form = key.chopped(1) + QStringLiteral("_form");
+        steps.append({key, [&app, index] { press(app.shell()->rail()->item(index)); }, screenIs(key)});
+        steps.append({key + QStringLiteral(": search"), [accounts] {
+            accounts()->searchBar()->lineEdit()->setText(QStringLiteral("ا")); }, settledAfter(700)});
+        steps.append({key + QStringLiteral(": search cleared"), [accounts] {
+            accounts()->searchBar()->lineEdit()->clear(); }, settledAfter(700)});
+        steps.append({key + QStringLiteral(": side panel"), [accounts] {
+            if (auto *tile = accounts()->findChild<AccountTile *>())
+                Q_EMIT tile->clicked();
+        }, [accounts] { return accounts()->sidePanel()->currentWidth() == SidePanel::defaultWidth && settled(); }});
+        steps.append({key + QStringLiteral(": edit form"), [accounts] { press(accounts()->panelFrame()->editButton()); },
+                      dialogHolds(form)});
+        steps.append({key + QStringLiteral(": edit form closed"), closeDialog, noDialog});
+        steps.append({key + QStringLiteral(": panel closed"), [accounts] { press(accounts()->panelFrame()->closeButton()); },
+                      [accounts] { return accounts()->sidePanel()->currentWidth() == 0 && settled(); }});
+        steps.append({key + QStringLiteral(": add form"), [accounts] { press(accounts()->desktopAddButton()); },
+                      dialogHolds(form)});
+        steps.append({key + QStringLiteral(": add form closed"), closeDialog, noDialog});
+    }
+
+    // the payment form on a whole account, in a dialog, with its person and date pickers
+    const auto paymentForm = [] { return findShown<PaymentFormView>(QStringLiteral("payment_form")); };
+    steps.append({QStringLiteral("payment form"), [&app] { PaymentFormView::open(app.screen()); },
+                  dialogHolds(QStringLiteral("payment_form"))});
+    steps.append({QStringLiteral("payment: pounds"), [paymentForm] {
+        PaymentFormView *form = paymentForm();
+        form->setUsd(false);
+        form->rateField()->setText(QStringLiteral("15,000"));
+        form->poundsField()->setText(QStringLiteral("1,500,000"));
+    }, settled});
+    steps.append({QStringLiteral("payment: to a supplier"), [paymentForm] { press(paymentForm()->supplierKindButton()); },
+                  settled});
+    steps.append({QStringLiteral("payment: person picker"), [paymentForm] { press(paymentForm()->personField()); }, [] {
+        auto *picker = findShown<PaymentPersonSearchScreen>(QStringLiteral("payment_person_search"));
+        return picker && !picker->isLoading() && !picker->items().empty() && settled(); }});
+    steps.append({QStringLiteral("payment: person picked"), [] {
+        findShown<PaymentPersonSearchScreen>(QStringLiteral("payment_person_search"))->pick(0); },
+                  [paymentForm] { return paymentForm() && paymentForm()->chosenPersonId() && settled(); }});
+    steps.append({QStringLiteral("payment: date picker"), [paymentForm] { paymentForm()->pickDate(); },
+                  [] { return findShown(QStringLiteral("appDatePicker")) && settled(); }});
+    steps.append({QStringLiteral("payment: date picker closed"), [] {
+        press(findShown<QAbstractButton>(QStringLiteral("appDatePickerCancel"))); },
+                  [] { return !findShown(QStringLiteral("appDatePicker")) && settled(); }});
+    steps.append({QStringLiteral("payment form closed"), closeDialog, noDialog});
+
     // the narrow layout and its more menu
     steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {
         return app.shell()->bottomBar()->isVisible() && settled(); }});
+    // the customers' rows, a row's page, the form and the payment form as pages
+    steps.append({QStringLiteral("narrow: customers"), [&app] { press(app.shell()->bottomBar()->item(3)); },
+                  screenIs(QStringLiteral("customers"))});
+    steps.append({QStringLiteral("narrow: customer page"), [accounts] {
+        if (auto *tile = accounts()->findChild<AccountTile *>())
+            Q_EMIT tile->clicked();
+    }, [&app] { return app.navigator()->depth() == 2 && settled(); }});
+    steps.append({QStringLiteral("narrow: back from the customer page"), back, shellOnTop});
+    steps.append({QStringLiteral("narrow: customer form"), [accounts] { press(accounts()->floatingAddButton()); },
+                  topIs(QStringLiteral("customer_form"))});
+    steps.append({QStringLiteral("narrow: back from the customer form"), back, shellOnTop});
+    steps.append({QStringLiteral("narrow: payment form"), [&app] { PaymentFormView::open(app.screen()); },
+                  topIs(QStringLiteral("payment_form"))});
+    steps.append({QStringLiteral("narrow: back from the payment form"), back, shellOnTop});
     steps.append({QStringLiteral("more menu"), [&app] { press(app.shell()->bottomBar()->item(bottomBarMoreIndex)); },
                   screenIs(QStringLiteral("more_menu"))});
     for (const QString &key : {QStringLiteral("categories"), QStringLiteral("expenses"), QStringLiteral("suppliers"),

@@ -208,6 +208,24 @@ private Q_SLOTS:
         QCOMPARE(ScreenScale::instance().designSize().width(), designWidth);
         QCOMPARE(ScreenScale::instance().designSize().height(), designHeight);
     }
+
+    // Whatever repositories are registered come in the fixed order; the accounts' three are there.
+    void repositoriesKeepTheirFixedOrder()
+    {
+        const QStringList fixed{"AuthRepository", "CategoriesRepository", "CustomersRepository",
+                                "DashboardRepository", "ExpensesRepository", "InvoicesRepository",
+                                "PaymentsRepository", "ProductsRepository", "ReportsRepository",
+                                "ProfileRepository", "TrashRepository", "SuppliersRepository"};
+        QStringList registered = sl.registrationOrder();
+        registered.removeFirst();  // the client
+        for (const QString &name : registered)
+            QVERIFY2(fixed.contains(name), qPrintable(name));
+        QStringList expected = fixed;
+        expected.removeIf([&registered](const QString &name) { return !registered.contains(name); });
+        QCOMPARE(registered, expected);
+        for (const char *name : {"CustomersRepository", "PaymentsRepository", "SuppliersRepository"})
+            QVERIFY(registered.contains(QString::fromLatin1(name)));
+    }
 };
 
 QTEST_MAIN(TestAppRoot)

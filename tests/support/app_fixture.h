@@ -18,6 +18,8 @@ public:
     ~AppTestEnvironment();
 
     const std::shared_ptr<MemorySecureStore::Data> &secure() const { return m_secure; }
+    // A path inside the test's own temporary folder.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

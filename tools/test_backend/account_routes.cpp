@@ -37,6 +37,19 @@ std::optional<HttpResponse> readPersonFields(const HttpRequest &request, nlohman
     return std::nullopt;
 }
 
+// A phone number another record of the collection already has (the record `self` excepted).
+std::optional<HttpResponse> phoneTaken(const DemoShop &shop, const std::string &collection, const nlohmann::json &fields,
+                                       qint64 self)
+{
+    if (!fields["phone"].is_string())
+        return std::nullopt;
+    for (const auto &person : shop.collection(collection)) {
+        if (intOf(person, "id") != self && person.value("phone", nlohmann::json()) == fields["phone"])
+            return routes::validationError(QStringLiteral("phone"), QStringLiteral("The phone has already been taken."));
+    }
+    return std::nullopt;
+}
+
 void registerPeople(TestBackend &backend, const QString &path, const std::string &collection, const char *personKey,
                     std::initializer_list<const char *> searchFields, bool supplier)
 {
@@ -67,6 +80,8 @@ void registerPeople(TestBackend &backend, const QString &path, const std::string
         nlohmann::json fields = nlohmann::json::object();
         if (auto error = readPersonFields(c.request, fields, supplier))
             return *error;
+        if (auto error = phoneTaken(c.backend.shop(), collection, fields, 0))
+            return *error;
         if (supplier && !fields.contains("balance"))
             fields["balance"] = 0.0;
         if (!supplier)
@@ -78,7 +93,10 @@ void registerPeople(TestBackend &backend, const QString &path, const std::string
         nlohmann::json fields = nlohmann::json::object();
         if (auto error = readPersonFields(c.request, fields, supplier))
             return *error;
-        const auto updated = c.backend.shop().update(collection, c.intParam(QStringLiteral("id")).value_or(-1), fields);
+        const qint64 id = c.intParam(QStringLiteral("id")).value_or(-1);
+        if (auto error = phoneTaken(c.backend.shop(), collection, fields, id))
+            return *error;
+        const auto updated = c.backend.shop().update(collection, id, fields);
         if (!updated)
             return routes::notFound(QString::fromStdString(collection));
         return HttpResponse::json(200, {{"message", "Updated."}, {"data", *updated}});

@@ -7,6 +7,7 @@ void registerAllRoutes(TestBackend &backend)
     registerDashboardRoutes(backend);
     registerCatalogRoutes(backend);
     registerAccountRoutes(backend);
+    registerPaymentRoutes(backend);
     registerTrashRoutes(backend);
 }
 

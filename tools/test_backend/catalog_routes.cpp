@@ -36,6 +36,25 @@ std::optional<HttpResponse> readProductFields(const HttpRequest &request, nlohma
     return std::nullopt;
 }
 
+// Stores an uploaded "image" part and puts its address into the fields; an error reply when the
+// part is no picture or too large, as a typical back end validates uploads.
+std::optional<HttpResponse> readProductImage(RouteContext &c, nlohmann::json &fields)
+{
+    for (const MultipartPart &part : c.request.multipartParts()) {
+        if (part.name != QLatin1String("image") || part.fileName.isEmpty())
+            continue;
+        static const QList<QByteArray> pictures{"image/jpeg", "image/png", "image/gif", "image/webp"};
+        if (!pictures.contains(part.contentType.toLower()))
+            return routes::validationError(QStringLiteral("image"), QStringLiteral("The image field must be an image."));
+        if (part.data.size() > 2048 * 1024)
+            return routes::validationError(QStringLiteral("image"),
+                                           QStringLiteral("The image field must not be greater than 2048 kilobytes."));
+        fields["image"] = c.backend.storeFile(QStringLiteral("products"), part.fileName, part.data, part.contentType)
+                              .toStdString();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void registerCatalogRoutes(TestBackend &backend)
@@ -113,6 +132,8 @@ void registerCatalogRoutes(TestBackend &backend)
         nlohmann::json fields = nlohmann::json::object();
         if (auto error = readProductFields(c.request, fields, true))
             return *error;
+        if (auto error = readProductImage(c, fields))
+            return *error;
         const auto created = c.backend.shop().insert("products", fields);
         return HttpResponse::json(201, {{"message", "Product created."}, {"data", c.backend.shop().productOut(created)}});
     });
@@ -124,11 +145,28 @@ void registerCatalogRoutes(TestBackend &backend)
         nlohmann::json fields = nlohmann::json::object();
         if (auto error = readProductFields(c.request, fields, false))
             return *error;
+        if (auto error = readProductImage(c, fields))
+            return *error;
         const auto updated = c.backend.shop().update("products", c.intParam(QStringLiteral("id")).value_or(-1), fields);
         if (!updated)
             return routes::notFound(QStringLiteral("product"));
         return HttpResponse::json(200, {{"message", "Product updated."}, {"data", c.backend.shop().productOut(*updated)}});
     });
+
+    // Uploaded pictures; their addresses never change content, so clients may keep them.
+    backend.route(
+        "GET", "/storage/{folder}/{name}",
+        [](RouteContext &c) {
+            const auto file = c.backend.storedFile(c.params.value(QStringLiteral("folder")), c.params.value(QStringLiteral("name")));
+            if (!file)
+                return HttpResponse::message(404, QStringLiteral("Not Found"));
+            HttpResponse response;
+            response.contentType = file->contentType;
+            response.body = file->data;
+            response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=31536000, immutable")));
+            return response;
+        },
+        TestBackend::Access::Public);
 
     backend.route("DELETE", "/api/products/{id}", [](RouteContext &c) {
         if (!c.backend.shop().remove("products", c.intParam(QStringLiteral("id")).value_or(-1)))

@@ -82,6 +82,12 @@ void HttpConnection::tryParse()
 {
     if (m_busy || !m_socket)
         return;
+    // A TLS handshake on this plain port (an https address of it) is refused at once, as web
+    // servers do, instead of waiting for a request line that never comes.
+    if (!m_buffer.isEmpty() && m_buffer.at(0) == char(0x16)) {
+        fail(400, QStringLiteral("A TLS handshake reached a plain HTTP port."));
+        return;
+    }
     const qsizetype headersEnd = m_buffer.indexOf("\r\n\r\n");
     if (headersEnd < 0) {
         if (m_buffer.size() > maxHeaderBytes)

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpServer>
@@ -175,6 +176,25 @@ std::optional<qint64> TestBackend::userForToken(const QByteArray &token) const
 {
     const auto it = m_tokens.constFind(token);
     if (token.isEmpty() || it == m_tokens.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QString TestBackend::storeFile(const QString &folder, const QString &fileName, const QByteArray &data,
+                               const QByteArray &contentType)
+{
+    // a new name each time, as a real back end gives: an address never changes its picture
+    QString safe = fileName;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    const QString name = QStringLiteral("%1_%2").arg(m_files.size() + 1).arg(safe.isEmpty() ? QStringLiteral("file") : safe);
+    m_files.insert(folder + QLatin1Char('/') + name, StoredFile{data, contentType});
+    return baseUrl() + QStringLiteral("/storage/") + folder + QLatin1Char('/') + name;
+}
+
+std::optional<TestBackend::StoredFile> TestBackend::storedFile(const QString &folder, const QString &name) const
+{
+    const auto it = m_files.constFind(folder + QLatin1Char('/') + name);
+    if (it == m_files.constEnd())
         return std::nullopt;
     return it.value();
 }

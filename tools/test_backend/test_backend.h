@@ -88,6 +88,17 @@ public:
 
     DemoShop &shop() { return *m_shop; }
 
+    // Uploaded files (product pictures), kept in memory and served back, without a token, at the
+    // address returned: the back end's address, "/storage/", the folder and a new file name.
+    struct StoredFile
+    {
+        QByteArray data;
+        QByteArray contentType;
+    };
+    QString storeFile(const QString &folder, const QString &fileName, const QByteArray &data,
+                      const QByteArray &contentType);
+    std::optional<StoredFile> storedFile(const QString &folder, const QString &name) const;
+
 Q_SIGNALS:
     void requestReceived(const HttpRequest &request);
 
@@ -118,6 +129,7 @@ private:
     QList<ScriptedFault> m_faults;
     QList<HttpRequest> m_requests;
     QHash<QByteArray, qint64> m_tokens;
+    QHash<QString, StoredFile> m_files;  // by "folder/name"
     QString m_demoEmail;
     QString m_demoPassword;
 };

@@ -2,9 +2,12 @@
 
 #include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
+#include "features/customers/data/repositories/customers_repository.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
+#include "features/payments/data/repositories/payments_repository.h"
 #include "features/settings/data/repositories/profile_repository.h"
 #include "features/settings/data/repositories/trash_repository.h"
+#include "features/suppliers/data/repositories/suppliers_repository.h"
 
 ServiceLocator sl;
 
@@ -24,17 +27,26 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<AuthRepository>(QStringLiteral("AuthRepository"), [] {
         return std::make_shared<AuthRepository>(sl.get<DioClient>());
     });
-    // (categories, customers)
+    // (categories)
+    sl.registerLazySingleton<CustomersRepository>(QStringLiteral("CustomersRepository"), [] {
+        return std::make_shared<CustomersRepository>(sl.get<DioClient>());
+    });
     sl.registerLazySingleton<DashboardRepository>(QStringLiteral("DashboardRepository"), [] {
         return std::make_shared<DashboardRepository>(sl.get<DioClient>());
     });
-    // (expenses, invoices, payments, products, reports)
+    // (expenses, invoices)
+    sl.registerLazySingleton<PaymentsRepository>(QStringLiteral("PaymentsRepository"), [] {
+        return std::make_shared<PaymentsRepository>(sl.get<DioClient>());
+    });
+    // (products, reports)
     sl.registerLazySingleton<ProfileRepository>(QStringLiteral("ProfileRepository"), [] {
         return std::make_shared<ProfileRepository>(sl.get<DioClient>());
     });
     sl.registerLazySingleton<TrashRepository>(QStringLiteral("TrashRepository"), [] {
         return std::make_shared<TrashRepository>(sl.get<DioClient>());
     });
-    // (suppliers)
+    sl.registerLazySingleton<SuppliersRepository>(QStringLiteral("SuppliersRepository"), [] {
+        return std::make_shared<SuppliersRepository>(sl.get<DioClient>());
+    });
     co_return;
 }

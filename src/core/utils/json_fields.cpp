@@ -66,3 +66,9 @@ std::optional<QString> jsonTextFormOf(const nlohmann::json *value)
         return std::nullopt;
     return jsonTextForm(*value);
 }
+
+const nlohmann::json &jsonDataOrSelf(const nlohmann::json &body)
+{
+    const nlohmann::json *data = jsonField(body, "data");
+    return data ? *data : body;
+}

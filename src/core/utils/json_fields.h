@@ -28,3 +28,7 @@ std::optional<qint64> strictJsonInt(const nlohmann::json *value, std::string_vie
 std::optional<QString> strictJsonText(const nlohmann::json *value, std::string_view key);
 // The text form of the value; nullopt when missing.
 std::optional<QString> jsonTextFormOf(const nlohmann::json *value);
+
+// A reply's "data", or the reply itself when "data" is missing or null (the shapes the back end
+// wraps its answers in, or not).
+const nlohmann::json &jsonDataOrSelf(const nlohmann::json &body);

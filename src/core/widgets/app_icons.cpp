@@ -71,6 +71,9 @@ Shape shapeFor(AppIcon icon)
         circle(p, 12, 12, 9);
         polyline(p, {{8, 12.3}, {10.8, 15}, {16.2, 9.4}});
         break;
+    case AppIcon::check:
+        polyline(p, {{5, 12.5}, {9.5, 17}, {19, 7.5}});
+        break;
     case AppIcon::close:
         line(p, 6.5, 6.5, 17.5, 17.5);
         line(p, 17.5, 6.5, 6.5, 17.5);
@@ -103,9 +106,20 @@ Shape shapeFor(AppIcon icon)
     case AppIcon::chevronStart:
     case AppIcon::chevronEnd:
         return leftChevron();
+    case AppIcon::arrowDropDown: {
+        QPainterPath triangle;
+        polyline(triangle, {{7, 10}, {17, 10}, {12, 15}, {7, 10}});
+        s.fill.addPath(triangle);
+        break;
+    }
     case AppIcon::add:
         line(p, 12, 5, 12, 19);
         line(p, 5, 12, 19, 12);
+        break;
+    case AppIcon::addCircleOutline:
+        circle(p, 12, 12, 9);
+        line(p, 12, 7.5, 12, 16.5);
+        line(p, 7.5, 12, 16.5, 12);
         break;
     case AppIcon::brokenImage:
         // a frame split by a crack, with a hill on the lower piece
@@ -135,6 +149,13 @@ Shape shapeFor(AppIcon icon)
         circle(p, 12, 8, 3.8);
         p.moveTo(5, 20);
         p.cubicTo(5, 13.5, 19, 13.5, 19, 20);
+        break;
+    case AppIcon::personSearch:
+        circle(p, 9.5, 7.5, 3.5);
+        p.moveTo(3, 19.5);
+        p.cubicTo(3, 13.5, 12, 12.5, 14.5, 14.5);
+        circle(p, 17, 16, 2.8);
+        line(p, 19, 18, 21.5, 20.5);
         break;
     case AppIcon::receipt:
         polyline(p, {{6, 3.5}, {18, 3.5}, {18, 20.5}, {16, 19}, {14, 20.5}, {12, 19}, {10, 20.5}, {8, 19}, {6, 20.5}, {6, 3.5}});

@@ -10,17 +10,20 @@ class QPainter;
 enum class AppIcon {
     errorOutline,
     checkCircleOutline,
+    check,          // a plain tick
     close,
     search,
     refresh,
     arrowBack,      // points to the start side: right in a right-to-left layout
     arrowForward,
     add,
+    addCircleOutline,  // a plus in a ring
     brokenImage,
     image,
     inventory,
     people,
     person,
+    personSearch,   // a person with a magnifier
     receipt,
     category,
     wallet,
@@ -40,6 +43,7 @@ enum class AppIcon {
     moreHoriz,
     chevronStart,   // like arrowBack, a chevron
     chevronEnd,
+    arrowDropDown,  // a small filled triangle pointing down
     restore,
     support,
     email,

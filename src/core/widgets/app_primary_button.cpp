@@ -9,7 +9,8 @@
 
 AppPrimaryButton::AppPrimaryButton(const QString &label, std::function<void()> onPressed, bool isLoading,
                                    QWidget *parent)
-    : QAbstractButton(parent), m_onPressed(std::move(onPressed)), m_spinner(new ProgressSpinner(Qt::white, 2, this))
+    : QAbstractButton(parent), m_onPressed(std::move(onPressed)), m_fill(AppColors::ink),
+      m_spinner(new ProgressSpinner(Qt::white, 2, this))
 {
     setObjectName(QStringLiteral("appPrimaryButton"));
     setText(label);
@@ -32,6 +33,13 @@ void AppPrimaryButton::setLoading(bool loading)
     // disabled while loading, so a press (mouse, Space or Enter) does nothing
     setEnabled(!loading);
     m_spinner->setVisible(loading);
+    update();
+}
+
+void AppPrimaryButton::setFillColor(const QColor &color, bool dimWhenDisabled)
+{
+    m_fill = color;
+    m_dimWhenDisabled = dimWhenDisabled;
     update();
 }
 
@@ -59,11 +67,14 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = AppColors::ink;
-    if (!m_loading && isDown())
-        fill = AppColors::inkDeep;
+    const bool dimmed = m_dimWhenDisabled && !isEnabled();
+    QColor fill = m_fill;
+    if (dimmed)
+        fill.setAlphaF(0.4);
+    else if (!m_loading && isDown())
+        fill = m_fill == AppColors::ink ? AppColors::inkDeep : m_fill.darker(130);
     else if (!m_loading && underMouse())
-        fill = AppColors::ink.lighter(125);
+        fill = m_fill.lighter(125);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const double radius = ScreenScale::instance().r(10);
@@ -75,6 +86,6 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
     }
     if (m_loading)
         return;
-    painter.setPen(Qt::white);
+    painter.setPen(dimmed ? QColor(255, 255, 255, 204) : QColor(Qt::white));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

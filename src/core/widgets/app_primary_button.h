@@ -19,6 +19,11 @@ public:
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading);
 
+    // The fill (ink unless set). With `dimWhenDisabled`, a disabled button, loading included, is
+    // drawn at 40 % of it with its label in white at 80 %: a form's save that cannot run yet.
+    void setFillColor(const QColor &color, bool dimWhenDisabled = true);
+    QColor fillColor() const { return m_fill; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -30,5 +35,7 @@ private:
 
     std::function<void()> m_onPressed;
     bool m_loading = false;
+    QColor m_fill;
+    bool m_dimWhenDisabled = false;
     ProgressSpinner *m_spinner;
 };

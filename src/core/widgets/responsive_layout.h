@@ -24,6 +24,9 @@ public:
     static ScreenType of(const QWidget *context);
     static ScreenType typeForWidth(double width);
     static bool isDesktop(const QWidget *context) { return of(context) == ScreenType::desktop; }
+    // The columns of a desktop grid of cards for the width the grid itself has: 4 above 1200
+    // logical pixels, 3 above 800, otherwise 2.
+    static int gridColumnsForWidth(double width) { return width > 1200 ? 4 : width > 800 ? 3 : 2; }
     // The application window that shows `context`: its own window, or for a dialog the window
     // the dialog belongs to, so that forms in dialogs are measured like the page under them.
     static QWidget *rootWindow(const QWidget *context);

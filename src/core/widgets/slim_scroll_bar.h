@@ -2,6 +2,6 @@
 
 class QAbstractScrollArea;
 
-// A thin, quiet vertical scroll bar for a page's scrolling column (no arrows, a rounded handle on
-// a transparent track), instead of the style's full one.
-void applySlimScrollBar(QAbstractScrollArea *area);
+// Gives a scroll area thin, rounded, arrowless scroll bars on a clear track, the way the lists
+// and forms of the application show them (Fusion's own bars, with arrows, look out of place).
+void applySlimScrollBars(QAbstractScrollArea *area);

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(dash->rail()->isVisible());
         QVERIFY(!dash->bottomBar()->isVisible());
         const QStringList screens = {"home_content", "placeholder_products", "placeholder_invoices",
-                                     "placeholder_customers", "placeholder_expenses", "placeholder_suppliers",
+                                     "customers", "placeholder_expenses", "suppliers",
                                      "placeholder_categories", "placeholder_reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
             QPointer<QWidget> before = dash->currentScreen();
@@ -319,7 +319,7 @@ private Q_SLOTS:
         DashboardView *dash = shown();
         QVERIFY(dash);
         clickRail(dash, 3);
-        QPointer<QWidget> screen = m_app->waitForScreen(QStringLiteral("placeholder_customers"));
+        QPointer<QWidget> screen = m_app->waitForScreen(QStringLiteral("customers"));
         QVERIFY(screen);
         const int fetches = backend().requestCount(QStringLiteral("/api/dashboard"));
         dash->bloc()->add(FetchDashboardData{});
@@ -334,7 +334,7 @@ private Q_SLOTS:
         // away and back: a new one
         clickRail(dash, 1);
         clickRail(dash, 3);
-        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_customers")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("customers")));
         QTRY_VERIFY(screen.isNull());
     }
 
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("wideScreen");
         QTest::newRow("invoices") << 2 << "placeholder_invoices" << 2 << "placeholder_invoices";
         QTest::newRow("expenses") << 4 << "more_menu" << 4 << "placeholder_expenses";
-        QTest::newRow("suppliers, desktop only") << 5 << "more_menu" << 4 << "placeholder_suppliers";
+        QTest::newRow("suppliers, desktop only") << 5 << "more_menu" << 4 << "suppliers";
         QTest::newRow("settings, desktop only") << 8 << "more_menu" << 4 << "settings";
     }
 
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::newRow("categories") << "more_tile_categories" << "placeholder_categories";
         QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
-        QTest::newRow("suppliers") << "more_tile_suppliers" << "placeholder_suppliers";
+        QTest::newRow("suppliers") << "more_tile_suppliers" << "suppliers";
         QTest::newRow("reports") << "more_tile_reports" << "placeholder_reports";
         QTest::newRow("settings") << "more_tile_settings" << "settings";
     }
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         QCOMPARE(QApplication::focusWidget(), dash->bottomBar()->item(3));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_customers")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("customers")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QWidget *menu = m_app->waitForScreen(QStringLiteral("more_menu"));

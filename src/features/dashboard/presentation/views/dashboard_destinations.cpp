@@ -1,8 +1,10 @@
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 
+#include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/home_content.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
 #include "features/settings/presentation/views/settings_view.h"
+#include "features/suppliers/presentation/views/suppliers_view.h"
 
 const QList<DestinationEntry> &railDestinations()
 {
@@ -32,9 +34,9 @@ QWidget *createDestinationScreen(Destination destination)
     case Destination::home:       return new HomeContent;
     case Destination::products:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::invoices:   return new PlaceholderPage(destinationEntry(destination));
-    case Destination::customers:  return new PlaceholderPage(destinationEntry(destination));
+    case Destination::customers:  return new CustomersView;
     case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
-    case Destination::suppliers:  return new PlaceholderPage(destinationEntry(destination));
+    case Destination::suppliers:  return new SuppliersView;
     case Destination::categories: return new PlaceholderPage(destinationEntry(destination));
     case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));
     case Destination::settings:   return new SettingsView;

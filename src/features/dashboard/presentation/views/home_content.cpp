@@ -510,7 +510,7 @@ public:
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("home_scroll"));
         scroll->setFrameShape(QFrame::NoFrame);
-    applySlimScrollBar(scroll);
+    applySlimScrollBars(scroll);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *content = new QWidget;

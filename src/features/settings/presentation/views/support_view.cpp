@@ -51,7 +51,7 @@ SupportView::SupportView(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    applySlimScrollBar(scroll);
+    applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     content->setAutoFillBackground(true);

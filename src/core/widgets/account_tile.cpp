@@ -1,0 +1,285 @@
+#include "core/widgets/account_tile.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace {
+
+// An amount drawn left to right whatever the layout ("$ 12.5" must not turn into "12.5 $").
+void drawLeftToRight(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QString &text)
+{
+    QTextOption option(alignment);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(box, text, option);
+}
+
+double textHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}
+
+// The height a single line takes in a compact stack: Cairo's line box is tall (its accents and
+// descenders), and a card has little height to give.
+double tightHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height() * 0.8;
+}
+
+} // namespace
+
+AccountTile::AccountTile(Shape shape, const QColor &accent, QWidget *parent)
+    : QWidget(parent), m_shape(shape), m_accent(accent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    ScreenScale::instance().bind(this, [this] { update(); });
+}
+
+void AccountTile::setShape(Shape shape)
+{
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    update();
+}
+
+QString AccountTile::wholeAmount(double value)
+{
+    // std::round rounds halves away from zero; a value whose shortest form ends in .5 is exactly that
+    return QStringLiteral("$ ") + QString::number(std::round(std::fabs(value)), 'f', 0);
+}
+
+void AccountTile::setContent(const AccountTileContent &content)
+{
+    if (content == m_content)
+        return;
+    m_content = content;
+    QStringList spoken{content.title, content.subtitle, content.amount};
+    if (!content.label.isEmpty())
+        spoken << content.label;
+    setAccessibleName(spoken.join(QStringLiteral("، ")));
+    update();
+}
+
+void AccountTile::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QRectF AccountTile::visual(const QRectF &logical) const
+{
+    if (layoutDirection() != Qt::RightToLeft)
+        return logical;
+    return QRectF(width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height());
+}
+
+Qt::Alignment AccountTile::start() const
+{
+    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+Qt::Alignment AccountTile::end() const
+{
+    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+}
+
+void AccountTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setLayoutDirection(layoutDirection());
+    const ScreenScale &s = ScreenScale::instance();
+    const double radius = s.r(14);
+    const bool selected = m_shape == Shape::card && m_selected;
+    const double border = selected || hasFocus() ? 2.0 : 1.0;
+    QColor borderColor = selected ? m_accent : hasFocus() ? m_accent.lighter(150) : AppColors::hairline;
+    QColor fill = Qt::white;
+    if (m_pressed)
+        fill = AppColors::pageBackground;
+    else if (m_hovered)
+        fill = QColor(0xFB, 0xFC, 0xFE);
+    p.setPen(QPen(borderColor, border));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
+    p.setClipRect(rect());
+    if (m_shape == Shape::row)
+        paintRow(p);
+    else
+        paintCard(p);
+}
+
+void AccountTile::paintAvatar(QPainter &p, const QRectF &circle, double fontSize)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_content.avatarFill);
+    p.drawEllipse(circle);
+    if (m_content.avatarText.isEmpty()) {
+        const double side = circle.width() * 0.52;
+        AppIcons::paint(&p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
+                        m_content.avatarIcon, m_content.avatarInk, layoutDirection());
+        return;
+    }
+    p.setFont(AppTheme::font(fontSize, QFont::Bold));
+    p.setPen(m_content.avatarInk);
+    p.drawText(circle, Qt::AlignCenter, m_content.avatarText);
+}
+
+void AccountTile::paintRow(QPainter &p)
+{
+    const ScreenScale &s = ScreenScale::instance();
+    const double pad = s.w(14);
+    const double h = height();
+    const double avatar = std::min(h - 2 * s.h(12), s.w(46));
+    paintAvatar(p, visual(QRectF(pad, (h - avatar) / 2, avatar, avatar)), 16);
+
+    // the end column: the amount over its label or badge
+    const QFont amountFont = AppTheme::font(14, QFont::Bold);
+    const QFont labelFont = AppTheme::font(11, m_content.labelTint ? QFont::Bold : QFont::Normal);
+    const QString amount = m_content.amount;
+    const double amountWidth = QFontMetricsF(amountFont).horizontalAdvance(amount);
+    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(m_content.label)
+                              + (m_content.labelTint ? 2 * s.w(8) : 0);
+    const double endWidth = std::max(amountWidth, labelWidth);
+    const double gap = s.h(4);
+    const double labelHeight = textHeight(labelFont) + (m_content.labelTint ? s.h(4) : 0);
+    const double endTop = (h - textHeight(amountFont) - gap - labelHeight) / 2;
+    const double endX = width() - pad - endWidth;
+    p.setFont(amountFont);
+    p.setPen(m_content.amountColor);
+    drawLeftToRight(p, visual(QRectF(endX, endTop, endWidth, textHeight(amountFont))), end() | Qt::AlignVCenter, amount);
+    const QRectF labelBox = visual(QRectF(width() - pad - labelWidth, endTop + textHeight(amountFont) + gap,
+                                          labelWidth, labelHeight));
+    if (m_content.labelTint) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*m_content.labelTint);
+        p.drawRoundedRect(labelBox, labelBox.height() / 2, labelBox.height() / 2);
+    }
+    p.setFont(labelFont);
+    p.setPen(m_content.labelColor);
+    p.drawText(labelBox, (m_content.labelTint ? Qt::AlignHCenter : end()) | Qt::AlignVCenter, m_content.label);
+
+    // the middle: the name over the phone, cut to the room between avatar and amount
+    const double textX = pad + avatar + s.w(12);
+    const double textWidth = std::max(0.0, endX - s.w(12) - textX);
+    const QFont titleFont = AppTheme::font(14, QFont::Bold);
+    const QFont subtitleFont = AppTheme::font(12);
+    const double textTop = (h - textHeight(titleFont) - gap - textHeight(subtitleFont)) / 2;
+    p.setFont(titleFont);
+    p.setPen(AppColors::ink);
+    p.drawText(visual(QRectF(textX, textTop, textWidth, textHeight(titleFont))), start() | Qt::AlignVCenter,
+               QFontMetricsF(titleFont).elidedText(m_content.title, Qt::ElideRight, textWidth));
+    p.setFont(subtitleFont);
+    p.setPen(AppColors::muted);
+    p.drawText(visual(QRectF(textX, textTop + textHeight(titleFont) + gap, textWidth, textHeight(subtitleFont))),
+               start() | Qt::AlignVCenter, QFontMetricsF(subtitleFont).elidedText(m_content.subtitle, Qt::ElideRight, textWidth));
+}
+
+void AccountTile::paintCard(QPainter &p)
+{
+    const ScreenScale &s = ScreenScale::instance();
+    const double pad = s.w(12);
+    const double inner = width() - 2 * pad;
+    const QFont titleFont = AppTheme::font(13, QFont::Bold);
+    const QFont subtitleFont = AppTheme::font(11);
+    const QFont amountFont = AppTheme::font(12, QFont::Bold);
+    const double gap = s.h(3);
+    const double pillHeight = tightHeight(amountFont) + s.h(4);
+    const double fixed = tightHeight(titleFont) + tightHeight(subtitleFont) + pillHeight + 3 * gap;
+    // the avatar takes what the texts leave, within bounds
+    const double avatar = std::clamp(height() - 2 * s.h(8) - fixed, s.h(18.0), s.w(40));
+    double y = (height() - avatar - fixed) / 2;
+    paintAvatar(p, QRectF((width() - avatar) / 2, y, avatar, avatar), 13);
+    y += avatar + gap;
+    p.setFont(titleFont);
+    p.setPen(AppColors::ink);
+    p.drawText(QRectF(pad, y, inner, tightHeight(titleFont)), Qt::AlignCenter,
+               QFontMetricsF(titleFont).elidedText(m_content.title, Qt::ElideRight, inner));
+    y += tightHeight(titleFont) + gap;
+    p.setFont(subtitleFont);
+    p.setPen(AppColors::muted);
+    p.drawText(QRectF(pad, y, inner, tightHeight(subtitleFont)), Qt::AlignCenter,
+               QFontMetricsF(subtitleFont).elidedText(m_content.subtitle, Qt::ElideRight, inner));
+    y += tightHeight(subtitleFont) + gap;
+    const QString amount = m_content.amount;
+    const double pillWidth = std::min(inner, QFontMetricsF(amountFont).horizontalAdvance(amount) + 2 * s.w(12));
+    const QRectF pill((width() - pillWidth) / 2, y, pillWidth, pillHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_content.amountTint);
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    p.setFont(amountFont);
+    p.setPen(m_content.amountColor);
+    drawLeftToRight(p, pill, Qt::AlignCenter, amount);
+}
+
+void AccountTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AccountTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AccountTile::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT clicked();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void AccountTile::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AccountTile::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void AccountTile::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void AccountTile::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/widgets/app_icons.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+// What a row or card of an account list shows (a customer, a supplier).
+struct AccountTileContent
+{
+    QString title;                 // the name
+    QString subtitle;              // the phone, or the words for none
+    QString avatarText;            // one character; empty: the icon
+    AppIcon avatarIcon = AppIcon::person;
+    QColor avatarFill;
+    QColor avatarInk;
+    QString amount;                // "$ 12.5", shown left to right
+    QColor amountColor;
+    QColor amountTint;             // the card's pill behind the amount
+    QString label;                 // under the amount in a row
+    QColor labelColor;
+    std::optional<QColor> labelTint;  // a badge on this tint; none: plain text
+
+    bool operator==(const AccountTileContent &) const = default;
+};
+
+// One account on a white card, painted in one go (rows of a long list stay cheap):
+// - row: the avatar at the start, the title over the subtitle, the amount over its label or badge
+//   at the end;
+// - card: centred top to bottom, a smaller avatar, the title and the subtitle on one line each
+//   (cut with an ellipsis), the amount in a pill; a selected card has a 2 px border in the accent.
+// A click, Enter or Space emits `clicked`; the tile takes the keyboard focus and reads its content
+// out as its accessible name.
+class AccountTile : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Shape { row, card };
+
+    AccountTile(Shape shape, const QColor &accent, QWidget *parent = nullptr);
+
+    Shape shape() const { return m_shape; }
+    void setShape(Shape shape);
+
+    // "$ " and the absolute value to the nearest whole number, halves away from zero (12.5 and
+    // -12.5 both give "$ 13"): the amount on cards and wherever a list shows no decimals.
+    static QString wholeAmount(double value);
+    void setContent(const AccountTileContent &content);
+    const AccountTileContent &content() const { return m_content; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void paintRow(QPainter &p);
+    void paintCard(QPainter &p);
+    void paintAvatar(QPainter &p, const QRectF &circle, double fontSize);
+    // `logical` measured from the start side; the rectangle on screen.
+    QRectF visual(const QRectF &logical) const;
+    Qt::Alignment start() const;
+    Qt::Alignment end() const;
+
+    Shape m_shape;
+    QColor m_accent;
+    AccountTileContent m_content;
+    bool m_selected = false;
+    bool m_pressed = false;
+    bool m_hovered = false;
+};

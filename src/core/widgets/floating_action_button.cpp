@@ -1,0 +1,69 @@
+#include "core/widgets/floating_action_button.h"
+
+#include "kit/ui/screen_scale.h"
+
+#include <QEvent>
+#include <QPainter>
+
+FloatingActionButton::FloatingActionButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_color(color)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(name);
+    setAccessibleName(name);
+    parent->installEventFilter(this);
+    ScreenScale::instance().bind(this, [this] {
+        const int side = ScreenScale::instance().wi(56);
+        setFixedSize(side, side);
+        place();
+    });
+    raise();
+}
+
+bool FloatingActionButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void FloatingActionButton::place()
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const int margin = ScreenScale::instance().wi(16);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? margin : host->width() - width() - margin;
+    move(x, host->height() - height() - margin);
+    raise();
+}
+
+void FloatingActionButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc = QRectF(rect()).adjusted(3, 2, -3, -4);
+    // a soft shadow below the disc
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 12));
+        p.drawEllipse(disc.translated(0, i).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
+    }
+    QColor fill = m_color;
+    if (isDown())
+        fill = m_color.darker(115);
+    else if (underMouse())
+        fill = m_color.lighter(110);
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc.adjusted(3, 3, -3, -3));
+    }
+    const double side = disc.width() * 0.45;
+    AppIcons::paint(&p, QRectF(disc.center().x() - side / 2, disc.center().y() - side / 2, side, side), m_icon,
+                    Qt::white, layoutDirection());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/widgets/app_icons.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+// A round button floating over the bottom end corner of its parent (bottom left in a
+// right-to-left window), 56 units across with a soft shadow; it follows the parent's resizes.
+// `name` is its tooltip and accessible name.
+class FloatingActionButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    FloatingActionButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    AppIcon m_icon;
+    QColor m_color;
+};

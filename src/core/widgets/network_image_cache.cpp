@@ -1,0 +1,179 @@
+#include "core/widgets/network_image_cache.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFuture>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+QString g_cacheDirectory;
+QPointer<NetworkImageCache> g_instance;
+
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+constexpr int kMemoryCacheKiB = 96 * 1024;  // decoded pictures kept in memory
+constexpr int kTransferTimeoutMs = 30000;
+
+QString defaultCacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+// Decodes on the thread pool; the reader scales while it decodes, so a large photo never sits in
+// memory at full size.
+QFuture<QImage> decodeOffThread(QByteArray bytes, QSize box)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), box] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        QSize original = reader.size();
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        if (turned)
+            original.transpose();
+        if (original.isValid() && box.isValid() && !box.isEmpty()) {
+            QSize scaled = NetworkImageCache::coverSize(original, box);
+            if (scaled != original)
+                reader.setScaledSize(turned ? scaled.transposed() : scaled);
+        }
+        promise->addResult(reader.read());
+        promise->finish();
+    });
+    return future;
+}
+} // namespace
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    if (!g_instance)
+        g_instance = new NetworkImageCache;
+    return *g_instance;
+}
+
+NetworkImageCache::NetworkImageCache()
+    : QObject(QCoreApplication::instance()), m_manager(new QNetworkAccessManager(this)), m_memory(kMemoryCacheKiB)
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    configureDiskCache();
+}
+
+void NetworkImageCache::configureDiskCache()
+{
+    // The manager takes the cache over and deletes a replaced one.
+    m_disk = new QNetworkDiskCache(m_manager);
+    m_disk->setCacheDirectory(cacheDirectory());
+    m_disk->setMaximumCacheSize(kDiskCacheBytes);
+    m_manager->setCache(m_disk);
+}
+
+QString NetworkImageCache::cacheDirectory() const
+{
+    return g_cacheDirectory.isEmpty() ? defaultCacheDirectory() : g_cacheDirectory;
+}
+
+void NetworkImageCache::setCacheDirectoryForTesting(const QString &directory)
+{
+    g_cacheDirectory = directory;
+    if (g_instance) {
+        g_instance->clearMemoryCache();
+        g_instance->configureDiskCache();
+    }
+}
+
+void NetworkImageCache::clearMemoryCache()
+{
+    m_memory.clear();
+}
+
+bool NetworkImageCache::isFetchable(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QSize NetworkImageCache::coverSize(const QSize &original, const QSize &box)
+{
+    if (!original.isValid() || original.isEmpty() || !box.isValid() || box.isEmpty())
+        return original;
+    const double scale = std::max(double(box.width()) / original.width(), double(box.height()) / original.height());
+    if (scale >= 1.0)
+        return original;
+    return QSize(std::max(1, int(std::ceil(original.width() * scale))),
+                 std::max(1, int(std::ceil(original.height() * scale))));
+}
+
+QString NetworkImageCache::keyFor(const QUrl &url, const QSize &decodeSize)
+{
+    return url.toString(QUrl::FullyEncoded) + QLatin1Char(' ') + QString::number(decodeSize.width())
+           + QLatin1Char('x') + QString::number(decodeSize.height());
+}
+
+QImage NetworkImageCache::cached(const QUrl &url, const QSize &decodeSize) const
+{
+    const QImage *image = m_memory.object(keyFor(url, decodeSize));
+    return image ? *image : QImage();
+}
+
+QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize)
+{
+    if (!isFetchable(url))
+        co_return QImage();
+    const QString key = keyFor(url, decodeSize);
+    if (const QImage *hit = m_memory.object(key)) {
+        const QImage image = *hit;
+        co_return image;
+    }
+
+    QPointer<NetworkImageCache> self(this);
+    QNetworkRequest request(url);
+    // A picture's address changes when the picture does: what is on disk is used as it is.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    ++m_networkLoads;
+    QNetworkReply *reply = m_manager->get(request);
+    QPointer<QNetworkReply> guard(reply);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maximumBytes || total > maximumBytes)
+            reply->abort();
+    });
+    co_await qCoro(reply).waitForFinished();
+    if (!guard)
+        co_return QImage();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirectedAway = !isFetchable(reply->url());
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || redirectedAway)
+        co_return QImage();
+    QByteArray bytes = reply->readAll();
+    if (bytes.isEmpty() || bytes.size() > maximumBytes)
+        co_return QImage();
+
+    QFuture<QImage> decoding = decodeOffThread(std::move(bytes), decodeSize);
+    QImage image = co_await decoding;
+    if (!image.isNull() && self) {
+        const int costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        self->m_memory.insert(key, new QImage(image), int(std::min<qsizetype>(costKiB, kMemoryCacheKiB)));
+    }
+    co_return image;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+
+// Pictures from the network, for NetworkImageView. It has a network access manager of its own,
+// never the API client's, so the bearer token never reaches a picture's host; the replies are
+// kept on disk (a QNetworkDiskCache in the cache folder, "images") and, decoded, in memory.
+// Only http and https addresses are fetched; anything else fails without being read. Bytes are
+// decoded off the user-interface thread, already scaled down to the size asked for.
+class NetworkImageCache : public QObject
+{
+    Q_OBJECT
+public:
+    static NetworkImageCache &instance();
+
+    // http or https with a host.
+    static bool isFetchable(const QUrl &url);
+
+    // The picture at `url`, decoded to cover `decodeSize` (device pixels, the aspect ratio kept,
+    // never enlarged; an empty size: the picture's own size). A null image when it cannot be
+    // fetched or decoded, or when the address is not fetchable.
+    QCoro::Task<QImage> load(QUrl url, QSize decodeSize);
+    // The decoded picture when it is in memory already; a null image otherwise.
+    QImage cached(const QUrl &url, const QSize &decodeSize) const;
+
+    // The size to decode a picture of `original` size at so that it covers `box`.
+    static QSize coverSize(const QSize &original, const QSize &box);
+
+    // The largest reply accepted (bytes); larger ones fail.
+    static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
+
+    QNetworkAccessManager *networkAccessManager() const { return m_manager; }
+    QString cacheDirectory() const;
+
+    // Tests: the disk cache's folder ("" restores the default; drops what is cached), and
+    // forgetting the decoded pictures, so the next load comes from the disk cache.
+    static void setCacheDirectoryForTesting(const QString &directory);
+    void clearMemoryCache();
+    // Counts of loads that went to the network manager, and of decodes (tests and benches).
+    int networkLoadCount() const { return m_networkLoads; }
+
+private:
+    NetworkImageCache();
+    void configureDiskCache();
+    static QString keyFor(const QUrl &url, const QSize &decodeSize);
+
+    QNetworkAccessManager *m_manager;
+    QNetworkDiskCache *m_disk = nullptr;
+    QCache<QString, QImage> m_memory;
+    int m_networkLoads = 0;
+};

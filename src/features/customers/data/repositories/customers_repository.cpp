@@ -1,0 +1,104 @@
+#include "features/customers/data/repositories/customers_repository.h"
+
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/json_fields.h"
+#include "core/utils/json_type_error.h"
+
+#include <exception>
+
+
+std::vector<CustomerModel> CustomersRepository::readPage(const nlohmann::json &body)
+{
+    requireJsonObject(body, "the customers reply");
+    const nlohmann::json &list = jsonDataOrSelf(body);
+    std::vector<CustomerModel> customers;
+    if (!list.is_array())
+        return customers;
+    customers.reserve(list.size());
+    for (const nlohmann::json &element : list)
+        customers.push_back(CustomerModel::fromJson(element));
+    return customers;
+}
+
+QCoro::Task<std::vector<CustomerModel>> CustomersRepository::getCustomers(int page, QString search)
+{
+    std::optional<std::vector<CustomerModel>> fetched;
+    try {
+        const QueryParameters query{{QStringLiteral("page"), page},
+                                    {QStringLiteral("per_page"), DatabaseHelper::pageSize},
+                                    {QStringLiteral("search"), search.toStdString()}};
+        const QString address = ApiEndpoints::customers();
+        const ApiResponse response = co_await m_client.get(address, query);
+        fetched = readPage(response.data);
+    } catch (const std::exception &) {
+        // a failed request or an unreadable page: the cached page stands in for it
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        // a failed cache write must not hide what the back end sent
+        co_await DatabaseHelper::writeQuietly(db.saveCustomers(*fetched, page == 1 && search.isEmpty()));
+        std::vector<CustomerModel> result = std::move(*fetched);
+        co_return result;
+    }
+    std::vector<CustomerModel> cached = co_await db.getLocalCustomers(page, search);
+    co_return cached;
+}
+
+QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
+{
+    const QString key = detailsCacheKey(id);
+    std::exception_ptr failure;
+    std::optional<CustomerModel> fetched;
+    nlohmann::json value;
+    try {
+        const QString address = ApiEndpoints::customerById(id);
+        const ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(response.data);
+        // read first: a reply that cannot be read never replaces a good cached customer
+        fetched = CustomerModel::fromJson(value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        CustomerModel customer = std::move(*fetched);
+        co_return customer;
+    }
+    std::optional<nlohmann::json> cached;
+    try {
+        cached = co_await db.getLocalReport(key);
+    } catch (const std::exception &) {
+        // an unreadable cache tells the user less than the request's own failure
+    }
+    if (!cached)
+        std::rethrow_exception(failure);
+    CustomerModel customer = CustomerModel::fromJson(*cached);
+    co_return customer;
+}
+
+QCoro::Task<void> CustomersRepository::addCustomer(QString name, QString phone, QString address)
+{
+    const RequestBody body(nlohmann::json{{"name", name.toStdString()},
+                                          {"phone", phone.toStdString()},
+                                          {"address", address.toStdString()}});
+    const QString endpoint = ApiEndpoints::customers();
+    co_await m_client.post(endpoint, body);
+}
+
+QCoro::Task<void> CustomersRepository::updateCustomer(qint64 id, QString name, QString phone, QString address)
+{
+    const RequestBody body(nlohmann::json{{"name", name.toStdString()},
+                                          {"phone", phone.toStdString()},
+                                          {"address", address.toStdString()}});
+    const QString endpoint = ApiEndpoints::customerById(id);
+    co_await m_client.put(endpoint, body);
+}
+
+QCoro::Task<void> CustomersRepository::deleteCustomer(qint64 id)
+{
+    const QString endpoint = ApiEndpoints::customerById(id);
+    co_await m_client.del(endpoint);
+}

@@ -1,0 +1,393 @@
+#include "features/payments/presentation/views/payment_person_search_screen.h"
+
+#include "core/di/service_locator.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/json_fields.h"
+#include "core/utils/json_text.h"
+#include "core/utils/json_type_error.h"
+#include "core/utils/number_parse.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/form_page.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/pagination_loader.h"
+#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/lazy_list_view.h"
+#include "kit/ui/progress_spinner.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+std::chrono::milliseconds g_searchDelay{400};
+
+// One person of the list: the icon, the name in bold, and for the chosen one the icon and the
+// name in amber with a check mark at the end. Painted; a tap, Enter or Space picks it.
+class PersonRow : public QWidget
+{
+public:
+    PersonRow(bool customers, std::function<void(PersonRow *)> onPick)
+        : m_customers(customers), m_onPick(std::move(onPick))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void present(const QString &name, bool chosen)
+    {
+        m_name = name;
+        m_chosen = chosen;
+        setAccessibleName(chosen ? name + QStringLiteral("، تم الاختيار") : name);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus() || underMouse())
+            p.fillRect(rect(), QColor(0xF5, 0x9E, 0x0B, hasFocus() ? 28 : 14));
+        const ScreenScale &s = ScreenScale::instance();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const double pad = s.w(16);
+        const double icon = s.w(24);
+        const QColor ink = m_chosen ? AppColors::amber : AppColors::ink;
+        auto place = [&](double x, double w) { return rtl ? width() - x - w : x; };
+        AppIcons::paint(&p, QRectF(place(pad, icon), (height() - icon) / 2, icon, icon),
+                        m_customers ? AppIcon::person : AppIcon::truck, m_chosen ? AppColors::amber : AppColors::muted);
+        const double check = m_chosen ? icon : 0;
+        if (m_chosen)
+            AppIcons::paint(&p, QRectF(place(width() - pad - check, check), (height() - check) / 2, check, check),
+                            AppIcon::check, AppColors::amber);
+        const double textX = pad + icon + s.w(14);
+        const double textWidth = std::max(0.0, width() - textX - pad - check - s.w(8));
+        const QFont font = AppTheme::font(14, QFont::Bold);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRectF(place(textX, textWidth), 0, textWidth, height()),
+                   Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   QFontMetricsF(font).elidedText(m_name, Qt::ElideRight, textWidth));
+        // the thin divider under each row
+        p.setPen(AppColors::hairline);
+        p.drawLine(QPointF(pad, height() - 0.5), QPointF(width() - pad, height() - 0.5));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onPick(this);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            m_onPick(this);
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+    void focusInEvent(QFocusEvent *) override { update(); }
+    void focusOutEvent(QFocusEvent *) override { update(); }
+
+private:
+    bool m_customers;
+    std::function<void(PersonRow *)> m_onPick;
+    QString m_name;
+    bool m_chosen = false;
+};
+
+// The last page the reply reports: "last_page" of a "meta" map, 1 when absent or null; it must be
+// an integer when present.
+int lastPageOf(const nlohmann::json &holder)
+{
+    const nlohmann::json *meta = jsonField(holder, "meta");
+    if (!meta || !meta->is_object())
+        return 1;
+    const std::optional<qint64> last = strictJsonInt(jsonField(*meta, "last_page"), "last_page");
+    return last ? int(std::clamp<qint64>(*last, 0, std::numeric_limits<int>::max())) : 1;
+}
+
+} // namespace
+
+void PaymentPersonSearchScreen::setSearchDelay(std::chrono::milliseconds delay)
+{
+    g_searchDelay = delay;
+}
+
+PaymentPersonSearchScreen::PaymentPersonSearchScreen(bool customers, std::optional<qint64> chosenId, Callback callback,
+                                                     QWidget *parent)
+    : QWidget(parent), m_customers(customers), m_chosenId(chosenId), m_callback(std::move(callback))
+{
+    setObjectName(QStringLiteral("payment_person_search"));
+    setWindowTitle(customers ? QStringLiteral("اختيار زبون") : QStringLiteral("اختيار مورد"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // the amber header: the back arrow, the search field as the title, its clear button
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("payment_person_header"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#payment_person_header { background: %1; }").arg(AppColors::amber.name()));
+    auto *headerRow = new QHBoxLayout(header);
+    m_back = new IconButton(AppIcon::arrowBack, Qt::white, header);
+    m_back->setObjectName(QStringLiteral("payment_person_back"));
+    m_back->setToolTip(QStringLiteral("رجوع"));
+    m_back->setAccessibleName(QStringLiteral("رجوع"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { close(); });
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("payment_person_search_field"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(customers ? QStringLiteral("ابحث عن زبون...") : QStringLiteral("ابحث عن مورد..."));
+    m_search->setAccessibleName(m_search->placeholderText());
+    QPalette fieldPal = m_search->palette();
+    fieldPal.setColor(QPalette::Base, Qt::transparent);
+    fieldPal.setColor(QPalette::Text, Qt::white);
+    fieldPal.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 179));
+    m_search->setPalette(fieldPal);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    m_search->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_search, &QLineEdit::textEdited, this, &PaymentPersonSearchScreen::_onSearchChanged);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { m_clear->setVisible(!m_search->text().isEmpty()); });
+    m_clear = new IconButton(AppIcon::close, Qt::white, header);
+    m_clear->setObjectName(QStringLiteral("payment_person_clear"));
+    m_clear->setToolTip(QStringLiteral("مسح البحث"));
+    m_clear->setAccessibleName(QStringLiteral("مسح البحث"));
+    m_clear->hide();
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        m_search->clear();
+        _onSearchChanged(QString());
+    });
+    headerRow->addWidget(m_back);
+    headerRow->addWidget(m_search, 1);
+    headerRow->addWidget(m_clear);
+    page->addWidget(header);
+
+    auto *bodyHost = new QWidget(this);
+    m_body = new QStackedLayout(bodyHost);
+    m_spinnerPage = new QWidget(bodyHost);
+    auto *spinnerColumn = new QVBoxLayout(m_spinnerPage);
+    m_spinner = new ProgressSpinner(AppColors::amber, 3, m_spinnerPage);
+    spinnerColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(m_spinnerPage);
+    m_empty = new QLabel(QStringLiteral("لا توجد نتائج"), bodyHost);
+    m_empty->setObjectName(QStringLiteral("payment_person_none"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
+    m_body->addWidget(m_empty);
+    m_list = new LazyListView(bodyHost);
+    m_list->setObjectName(QStringLiteral("payment_person_list"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    applySlimScrollBars(m_list);
+    m_list->setRowFactory(
+        [this]() -> QWidget * {
+            return new PersonRow(m_customers, [this](PersonRow *row) { pick(m_list->indexOfWidget(row)); });
+        },
+        [this](QWidget *widget, int index) {
+            const nlohmann::json &item = m_items.at(std::size_t(index));
+            static_cast<PersonRow *>(widget)->present(rowName(item), m_chosenId && rowId(item) == *m_chosenId);
+        });
+    m_list->setKeyFunction([this](int index) {
+        return QStringLiteral("payment_person_%1_%2").arg(rowId(m_items.at(std::size_t(index)))).arg(index);
+    });
+    m_loader = new PaginationLoader(AppColors::amber);
+    m_list->setFooter(m_loader);
+    connect(m_list, &LazyListView::nearEnd, this, &PaymentPersonSearchScreen::_onScroll);
+    m_body->addWidget(m_list);
+    page->addWidget(bodyHost, 1);
+
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
+        ++m_generation;
+        m_searchText = m_pendingSearch;
+        m_items = nlohmann::json::array();
+        m_page = 1;
+        m_lastPage = 1;
+        m_loading = false;
+        _loadPage(1, m_generation);
+    });
+
+    ScreenScale::instance().bind(this, [this, header] {
+        const ScreenScale &s = ScreenScale::instance();
+        header->setFixedHeight(s.hi(60));
+        header->layout()->setContentsMargins(s.wi(8), 0, s.wi(8), 0);
+        header->layout()->setSpacing(s.wi(8));
+        for (IconButton *button : {m_back, m_clear})
+            button->setFixedSize(s.wi(36), s.wi(36));
+        m_search->setFont(AppTheme::font(15));
+        m_empty->setFont(AppTheme::font(14));
+        m_spinner->setFixedSize(s.wi(32), s.wi(32));
+        m_list->setListMode(s.hi(56));
+    });
+    render();
+    // the first page at once, with an empty search
+    _loadPage(1);
+}
+
+PaymentPersonSearchScreen::~PaymentPersonSearchScreen()
+{
+    m_debounce->stop();
+}
+
+void PaymentPersonSearchScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // after the page stack has settled the focus on the page itself
+    QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
+}
+
+qint64 PaymentPersonSearchScreen::rowId(const nlohmann::json &item)
+{
+    const std::optional<QString> text = jsonTextFormOf(jsonField(item, "id"));
+    return text ? tryParseInt(*text).value_or(0) : 0;
+}
+
+QString PaymentPersonSearchScreen::rowName(const nlohmann::json &item)
+{
+    return jsonTextFormOf(jsonField(item, "name")).value_or(QString());
+}
+
+nlohmann::json PaymentPersonSearchScreen::_filterLocally(const nlohmann::json &items) const
+{
+    if (m_searchText.isEmpty())
+        return items;
+    const QString needle = m_searchText.toLower();
+    nlohmann::json kept = nlohmann::json::array();
+    for (const nlohmann::json &item : items) {
+        // a missing name is matched as "غير معروف" (and shown empty)
+        const QString name = jsonTextFormOf(jsonField(item, "name")).value_or(QStringLiteral("غير معروف"));
+        const std::optional<QString> phone = jsonTextFormOf(jsonField(item, "phone"));
+        if (name.toLower().contains(needle) || (phone && phone->toLower().contains(needle)))
+            kept.push_back(item);
+    }
+    return kept;
+}
+
+QCoro::Task<> PaymentPersonSearchScreen::_loadPage(int page, std::optional<quint64> generation)
+{
+    const quint64 mine = generation.value_or(m_generation);
+    // a scroll never starts a second request while one runs; a search always starts its own
+    if (m_loading && !generation)
+        co_return;
+    QPointer<PaymentPersonSearchScreen> self(this);
+    m_loading = true;
+    render();
+    QueryParameters query{{QStringLiteral("page"), page}, {QStringLiteral("per_page"), 10}};
+    if (!m_searchText.isEmpty())
+        query.emplace_back(QStringLiteral("search"), m_searchText.toStdString());
+    const QString address = m_customers ? ApiEndpoints::customers() : ApiEndpoints::suppliers();
+    nlohmann::json items = nlohmann::json::array();
+    int lastPage = 1;
+    QString failure;
+    bool failed = false;
+    try {
+        DioClient &client = sl.get<DioClient>();
+        const ApiResponse response = co_await client.get(address, query);
+        if (!self)
+            co_return;
+        const nlohmann::json &body = response.data;
+        requireJsonObject(body, "the people reply");
+        const nlohmann::json *data = jsonField(body, "data");
+        if (data && data->is_array()) {
+            items = *data;
+            lastPage = lastPageOf(body);
+        } else if (data && data->is_object()) {
+            const nlohmann::json *inner = jsonField(*data, "data");
+            if (inner && inner->is_array())
+                items = *inner;
+            lastPage = lastPageOf(*data);
+        }
+        for (const nlohmann::json &item : items)
+            requireJsonObject(item, "a person");
+        items = self->_filterLocally(items);
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = failureText(e);
+    }
+    if (!self || self->m_closed || mine != self->m_generation)
+        co_return;  // the screen went, or a newer search started: this answer counts no more
+    if (failed) {
+        qDebug().noquote() << "Payment search error: " + failure;
+        self->m_loading = false;
+        self->render();
+        co_return;
+    }
+    if (page == 1)
+        self->m_items = std::move(items);
+    else
+        self->m_items.insert(self->m_items.end(), items.begin(), items.end());
+    self->m_page = page;
+    self->m_lastPage = lastPage;
+    self->m_loading = false;
+    // a first page binds every row anew; a later one only adds its rows
+    if (page == 1)
+        self->m_list->reset(int(self->m_items.size()));
+    else
+        self->m_list->setCount(int(self->m_items.size()));
+    self->render();
+}
+
+void PaymentPersonSearchScreen::_onSearchChanged(const QString &text)
+{
+    // one request, the pause after the last keystroke, with the whole text
+    m_pendingSearch = text;
+    m_debounce->start(g_searchDelay);
+}
+
+void PaymentPersonSearchScreen::_onScroll()
+{
+    // nothing listed, nothing more to ask for: a first page that narrowed to nothing stays so
+    if (!m_items.empty() && m_page < m_lastPage)
+        _loadPage(m_page + 1);
+}
+
+void PaymentPersonSearchScreen::render()
+{
+    if (m_items.empty()) {
+        m_list->reset(0);
+        m_body->setCurrentWidget(m_loading ? m_spinnerPage : static_cast<QWidget *>(m_empty));
+        return;
+    }
+    m_body->setCurrentWidget(m_list);
+    m_list->setFooterVisible(m_page < m_lastPage);
+}
+
+void PaymentPersonSearchScreen::pick(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_items.size())
+        return;
+    const nlohmann::json item = m_items.at(std::size_t(index));
+    if (m_callback)
+        m_callback(rowId(item), rowName(item));
+    close();
+}
+
+void PaymentPersonSearchScreen::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_debounce->stop();
+    closeForm(this, false);
+}

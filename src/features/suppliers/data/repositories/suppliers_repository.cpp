@@ -1,0 +1,102 @@
+#include "features/suppliers/data/repositories/suppliers_repository.h"
+
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/json_fields.h"
+#include "core/utils/json_type_error.h"
+
+#include <exception>
+
+
+std::vector<SupplierModel> SuppliersRepository::readPage(const nlohmann::json &body)
+{
+    requireJsonObject(body, "the suppliers reply");
+    const nlohmann::json &list = jsonDataOrSelf(body);
+    std::vector<SupplierModel> suppliers;
+    if (!list.is_array())
+        return suppliers;
+    suppliers.reserve(list.size());
+    for (const nlohmann::json &element : list)
+        suppliers.push_back(SupplierModel::fromJson(element));
+    return suppliers;
+}
+
+QCoro::Task<std::vector<SupplierModel>> SuppliersRepository::getSuppliers(int page, QString search)
+{
+    std::optional<std::vector<SupplierModel>> fetched;
+    try {
+        QueryParameters query{{QStringLiteral("page"), page}, {QStringLiteral("per_page"), DatabaseHelper::pageSize}};
+        if (!search.isEmpty())
+            query.emplace_back(QStringLiteral("search"), search.toStdString());
+        const QString address = ApiEndpoints::suppliers();
+        const ApiResponse response = co_await m_client.get(address, query);
+        fetched = readPage(response.data);
+    } catch (const std::exception &) {
+        // a failed request or an unreadable page: the cached page stands in for it
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        co_await DatabaseHelper::writeQuietly(db.saveSuppliers(*fetched, page == 1 && search.isEmpty()));
+        std::vector<SupplierModel> result = std::move(*fetched);
+        co_return result;
+    }
+    std::vector<SupplierModel> cached = co_await db.getLocalSuppliers(page, search);
+    co_return cached;
+}
+
+QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
+{
+    const QString key = detailsCacheKey(id);
+    std::exception_ptr failure;
+    std::optional<SupplierModel> fetched;
+    nlohmann::json value;
+    try {
+        const QString address = ApiEndpoints::supplierById(id);
+        const ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(response.data);
+        // anything but a map is no supplier (not one with id 0 and a zero balance)
+        if (!value.is_object())
+            throw JsonTypeError(std::string("the supplier reply is not a map but ") + value.type_name());
+        fetched = SupplierModel::fromJson(value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        SupplierModel supplier = std::move(*fetched);
+        co_return supplier;
+    }
+    std::optional<nlohmann::json> cached;
+    try {
+        cached = co_await db.getLocalReport(key);
+    } catch (const std::exception &) {
+        // an unreadable cache tells the user less than the request's own failure
+    }
+    // an entry an older version stored that is not a map stands for nothing either
+    if (!cached || !cached->is_object())
+        std::rethrow_exception(failure);
+    SupplierModel supplier = SupplierModel::fromJson(*cached);
+    co_return supplier;
+}
+
+QCoro::Task<void> SuppliersRepository::createSupplier(nlohmann::json body)
+{
+    const RequestBody request(std::move(body));
+    const QString endpoint = ApiEndpoints::suppliers();
+    co_await m_client.post(endpoint, request);
+}
+
+QCoro::Task<void> SuppliersRepository::updateSupplier(qint64 id, nlohmann::json body)
+{
+    const RequestBody request(std::move(body));
+    const QString endpoint = ApiEndpoints::supplierById(id);
+    co_await m_client.put(endpoint, request);
+}
+
+QCoro::Task<void> SuppliersRepository::deleteSupplier(qint64 id)
+{
+    const QString endpoint = ApiEndpoints::supplierById(id);
+    co_await m_client.del(endpoint);
+}

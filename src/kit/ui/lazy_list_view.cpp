@@ -1,0 +1,492 @@
+#include "kit/ui/lazy_list_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kWheelStep = 20;  // logical pixels per scroll step (three per wheel notch)
+} // namespace
+
+LazyListView::LazyListView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(kWheelStep);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+}
+
+LazyListView::~LazyListView() = default;
+
+void LazyListView::setRowFactory(RowFactory create, RowBinder bind)
+{
+    m_create = std::move(create);
+    m_bind = std::move(bind);
+    ++m_generation;
+    relayout();
+}
+
+void LazyListView::setKeyFunction(KeyFunction key)
+{
+    m_key = std::move(key);
+}
+
+void LazyListView::setListMode(int rowHeight)
+{
+    m_grid = false;
+    m_rowHeight = std::max(1, rowHeight);
+    relayout();
+}
+
+void LazyListView::setGridMode(ColumnRule columns, double aspectRatio)
+{
+    m_grid = true;
+    m_columnRule = std::move(columns);
+    m_aspectRatio = aspectRatio > 0 ? aspectRatio : 1.0;
+    relayout();
+}
+
+void LazyListView::setSpacing(int spacing)
+{
+    m_spacing = std::max(0, spacing);
+    relayout();
+}
+
+void LazyListView::setContentMargins(const QMargins &margins)
+{
+    m_margins = margins;
+    relayout();
+}
+
+void LazyListView::setCount(int count)
+{
+    count = std::max(0, count);
+    if (count == m_count)
+        return;
+    m_count = count;
+    relayout();
+    scheduleEndCheck();
+}
+
+void LazyListView::reset(int count)
+{
+    count = std::max(0, count);
+    const bool grew = count != m_count;
+    m_count = count;
+    ++m_generation;
+    relayout();
+    if (grew)
+        scheduleEndCheck();
+}
+
+void LazyListView::refreshRow(int index)
+{
+    for (Slot &slot : m_slots) {
+        if (slot.index == index && m_bind) {
+            m_bind(slot.widget, index);
+            if (m_key)
+                slot.widget->setObjectName(m_key(index));
+            return;
+        }
+    }
+}
+
+void LazyListView::setFooter(QWidget *footer)
+{
+    if (m_footer == footer)
+        return;
+    delete m_footer;
+    m_footer = footer;
+    if (m_footer) {
+        m_footer->setParent(viewport());
+        m_footer->hide();
+    }
+    relayout();
+}
+
+void LazyListView::setFooterVisible(bool visible)
+{
+    if (m_footerVisible == visible)
+        return;
+    m_footerVisible = visible;
+    relayout();
+}
+
+QWidget *LazyListView::widgetForIndex(int index) const
+{
+    for (const Slot &slot : m_slots) {
+        if (slot.index == index)
+            return slot.widget;
+    }
+    return nullptr;
+}
+
+int LazyListView::indexOfWidget(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != viewport(); w = w->parentWidget()) {
+        if (w->parentWidget() != viewport())
+            continue;
+        for (const Slot &slot : m_slots) {
+            if (slot.widget == w)
+                return slot.index;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+QList<QWidget *> LazyListView::visibleRowWidgets() const
+{
+    std::vector<const Slot *> shown;
+    for (const Slot &slot : m_slots) {
+        if (slot.index >= 0)
+            shown.push_back(&slot);
+    }
+    std::sort(shown.begin(), shown.end(), [](const Slot *a, const Slot *b) { return a->index < b->index; });
+    QList<QWidget *> widgets;
+    for (const Slot *slot : shown)
+        widgets.append(slot->widget);
+    return widgets;
+}
+
+double LazyListView::cellWidth() const
+{
+    const int available = viewport()->width() - m_margins.left() - m_margins.right();
+    return std::max(1.0, double(available - m_spacing * (m_columns - 1)) / m_columns);
+}
+
+int LazyListView::cellHeight() const
+{
+    if (!m_grid)
+        return m_rowHeight;
+    return std::max(1, int(std::lround(cellWidth() / m_aspectRatio)));
+}
+
+int LazyListView::footerHeight() const
+{
+    if (!m_footer || !m_footerVisible)
+        return 0;
+    return m_grid ? cellHeight() : std::max(1, m_footer->sizeHint().height());
+}
+
+int LazyListView::contentHeight() const
+{
+    const int cell = cellHeight();
+    const bool footer = m_footer && m_footerVisible;
+    int height = m_margins.top() + m_margins.bottom();
+    if (m_grid) {
+        const int cells = m_count + (footer ? 1 : 0);
+        const int rows = (cells + m_columns - 1) / m_columns;
+        if (rows > 0)
+            height += rows * cell + (rows - 1) * m_spacing;
+        return height;
+    }
+    if (m_count > 0)
+        height += m_count * cell + (m_count - 1) * m_spacing;
+    if (footer)
+        height += (m_count > 0 ? m_spacing : 0) + footerHeight();
+    return height;
+}
+
+QRect LazyListView::itemRect(int index) const
+{
+    const int row = index / m_columns;
+    const int column = index % m_columns;
+    const double width = cellWidth();
+    const int height = cellHeight();
+    const int x0 = m_margins.left() + int(std::lround(column * (width + m_spacing)));
+    const int x1 = m_margins.left() + int(std::lround(column * (width + m_spacing) + width));
+    const int y = m_margins.top() + row * (height + m_spacing);
+    return QRect(x0, y, x1 - x0, height);
+}
+
+QRect LazyListView::footerRect() const
+{
+    if (m_grid)
+        return itemRect(m_count);
+    const int y = m_margins.top() + m_count * (m_rowHeight + m_spacing);
+    const int width = viewport()->width() - m_margins.left() - m_margins.right();
+    return QRect(m_margins.left(), y, width, footerHeight());
+}
+
+QRect LazyListView::visualRect(const QRect &logical) const
+{
+    if (layoutDirection() != Qt::RightToLeft)
+        return logical;
+    return QRect(viewport()->width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height());
+}
+
+void LazyListView::updateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setPageStep(std::max(1, page));
+    bar->setRange(0, std::max(0, contentHeight() - page));
+}
+
+void LazyListView::relayout()
+{
+    if (m_inRelayout) {
+        m_relayoutAgain = true;
+        return;
+    }
+    m_inRelayout = true;
+    do {
+        m_relayoutAgain = false;
+        layoutOnce();
+    } while (m_relayoutAgain);
+    m_inRelayout = false;
+}
+
+void LazyListView::layoutOnce()
+{
+    // the columns follow the list's own width, so a scroll bar coming and going changes none
+    m_columns = m_grid && m_columnRule ? std::max(1, m_columnRule(contentsRect().width())) : 1;
+    updateScrollRange();
+
+    const int offset = verticalScrollBar()->value();
+    const int viewHeight = viewport()->height();
+    const int step = cellHeight() + m_spacing;
+    const int rows = (m_count + m_columns - 1) / m_columns;
+    int first = 0, last = -1;
+    if (m_count > 0 && m_create && m_bind && viewHeight > 0) {
+        const int top = offset - m_margins.top();
+        const int firstRow = std::clamp(top / step, 0, rows - 1);
+        const int lastRow = std::clamp((top + viewHeight - 1) / step, 0, rows - 1);
+        first = firstRow * m_columns;
+        last = std::min(m_count - 1, (lastRow + 1) * m_columns - 1);
+    }
+    const int wanted = last - first + 1;
+    // Every row in view needs a widget of its own; make the missing ones before taking pointers.
+    while (int(m_slots.size()) < wanted) {
+        QWidget *widget = m_create();
+        widget->setParent(viewport());
+        widget->hide();
+        m_slots.push_back(Slot{widget, -1, 0});
+        ++m_created;
+    }
+
+    // Rows already showing the right row in this binding keep their widget untouched.
+    std::vector<Slot *> claimed(std::max(0, wanted), nullptr);
+    std::vector<Slot *> free;
+    for (Slot &slot : m_slots) {
+        if (slot.index >= first && slot.index <= last && slot.bound == m_generation)
+            claimed[slot.index - first] = &slot;
+        else
+            free.push_back(&slot);
+    }
+    // After a reset, a row whose key was shown before gets the same widget back.
+    std::vector<bool> needsBind(std::max(0, wanted), false);
+    if (m_key && !free.empty()) {
+        QHash<QString, Slot *> byKey;
+        for (Slot *slot : free) {
+            if (slot->index >= 0 && !slot->widget->objectName().isEmpty())
+                byKey.insert(slot->widget->objectName(), slot);
+        }
+        for (int i = 0; i < wanted && !byKey.isEmpty(); ++i) {
+            if (claimed[i])
+                continue;
+            const auto it = byKey.find(m_key(first + i));
+            if (it == byKey.end())
+                continue;
+            claimed[i] = it.value();
+            needsBind[i] = true;
+            free.erase(std::find(free.begin(), free.end(), it.value()));
+            byKey.erase(it);
+        }
+    }
+    bool orderChanged = false;
+    std::size_t nextFree = 0;
+    // Widgets reused for other rows: first those already out of view.
+    std::stable_partition(free.begin(), free.end(), [](const Slot *s) { return s->index < 0; });
+    for (int i = 0; i < wanted; ++i) {
+        if (claimed[i])
+            continue;
+        claimed[i] = free[nextFree++];
+        needsBind[i] = true;
+    }
+    // What is left is out of view.
+    for (std::size_t k = nextFree; k < free.size(); ++k) {
+        Slot *slot = free[k];
+        if (slot->index < 0)
+            continue;
+        if (slot->widget->isAncestorOf(QApplication::focusWidget()) || slot->widget->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        slot->widget->hide();
+        slot->widget->setObjectName(QString());
+        slot->index = -1;
+        slot->bound = 0;
+    }
+    for (int i = 0; i < wanted; ++i) {
+        Slot *slot = claimed[i];
+        const int index = first + i;
+        if (needsBind[i] || slot->index != index || slot->bound != m_generation) {
+            slot->index = index;
+            slot->bound = m_generation;
+            if (m_key)
+                slot->widget->setObjectName(m_key(index));
+            m_bind(slot->widget, index);
+            orderChanged = true;
+        }
+        slot->widget->setGeometry(visualRect(itemRect(index)).translated(0, -offset));
+        if (!slot->widget->isVisible())
+            slot->widget->show();
+    }
+
+    if (m_footer) {
+        const QRect rect = visualRect(footerRect()).translated(0, -offset);
+        const bool shown = m_footerVisible && rect.bottom() >= 0 && rect.top() < viewHeight;
+        if (shown)
+            m_footer->setGeometry(rect);
+        m_footer->setVisible(shown);
+    }
+
+    if (orderChanged) {
+        QWidget *previous = nullptr;
+        for (QWidget *w : visibleRowWidgets()) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+}
+
+void LazyListView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+    relayout();
+    checkNearEnd();
+}
+
+void LazyListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+    scheduleEndCheck();
+}
+
+void LazyListView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
+bool LazyListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        relayout();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void LazyListView::checkNearEnd()
+{
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->value() >= bar->maximum() - m_endThreshold)
+        Q_EMIT nearEnd();
+}
+
+void LazyListView::scheduleEndCheck()
+{
+    if (m_endCheckPending)
+        return;
+    m_endCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_endCheckPending = false;
+        if (isVisible())
+            checkNearEnd();
+    });
+}
+
+void LazyListView::scrollToIndex(int index)
+{
+    if (index < 0 || index >= m_count)
+        return;
+    const QRect rect = itemRect(index);
+    QScrollBar *bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    if (rect.top() < bar->value())
+        bar->setValue(rect.top() - m_margins.top());
+    else if (rect.bottom() + 1 > bar->value() + viewHeight)
+        bar->setValue(rect.bottom() + 1 - viewHeight + m_margins.bottom());
+}
+
+void LazyListView::onFocusChanged(QWidget *now)
+{
+    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout)
+        return;
+    const int index = indexOfWidget(now);
+    if (index >= 0)
+        scrollToIndex(index);
+}
+
+bool LazyListView::moveFocus(int from, int to)
+{
+    if (m_count == 0)
+        return false;
+    to = std::clamp(to, 0, m_count - 1);
+    if (to == from)
+        return false;
+    scrollToIndex(to);
+    QWidget *row = widgetForIndex(to);
+    if (!row)
+        return false;
+    QWidget *target = row;
+    if (row->focusPolicy() == Qt::NoFocus) {
+        for (QWidget *child : row->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus) {
+                target = child;
+                break;
+            }
+        }
+    }
+    target->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void LazyListView::keyPressEvent(QKeyEvent *event)
+{
+    const int current = indexOfWidget(QApplication::focusWidget());
+    int firstShown = -1;
+    if (current < 0) {
+        const QList<QWidget *> shown = visibleRowWidgets();
+        firstShown = shown.isEmpty() ? 0 : indexOfWidget(shown.front());
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int target = -2;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        target = current < 0 ? firstShown : current + m_columns;
+        break;
+    case Qt::Key_Up:
+        target = current < 0 ? firstShown : current - m_columns;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_grid) {
+            const bool forward = (event->key() == Qt::Key_Left) == rtl;
+            target = current < 0 ? firstShown : current + (forward ? 1 : -1);
+        }
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = m_count - 1;
+        break;
+    default:
+        break;
+    }
+    if (target != -2 && event->modifiers() == Qt::NoModifier && moveFocus(current, target)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
