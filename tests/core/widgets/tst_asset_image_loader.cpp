@@ -3,8 +3,43 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// Notes every message on its way to the test's own handler, so a test can wait for a line that a
+// worker's answer prints.
+class SeenMessages
+{
+public:
+    SeenMessages() { s_previous = qInstallMessageHandler(&SeenMessages::handle); s_current = this; }
+    ~SeenMessages()
+    {
+        s_current = nullptr;
+        qInstallMessageHandler(s_previous);
+    }
+    bool contains(const QString &line) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_lines.contains(line);
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (SeenMessages *seen = s_current) {
+            const QMutexLocker lock(&seen->m_mutex);
+            seen->m_lines.append(message);
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline SeenMessages *s_current = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
 
 class TestAssetImageLoader : public QObject
 {
@@ -141,10 +176,14 @@ void TestAssetImageLoader::newPathKeepsThePreviousImage()
     const QString missing = QStringLiteral("assets/images/none.png");
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable(QStringLiteral("AssetImageLoader: not found at ") + m_dir->path() + QLatin1Char('/') + missing));
+    const QString notFound = QStringLiteral("AssetImageLoader: not found at ") + m_dir->path() + QLatin1Char('/') + missing;
+    SeenMessages seen;
     loader.setPath(missing);
     QVERIFY(!loader.isLoading());
-    QTRY_COMPARE(loader.path(), missing);
-    QTest::qWait(20);
+    QCOMPARE(loader.path(), missing);
+    // the file is looked for off the user-interface thread: wait for its answer
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(notFound), 20000);
+    QVERIFY(!loader.isLoading());
     QVERIFY(loader.hasImage());
     QCOMPARE(loader.image().size(), QSize(10, 10));
 
