@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/widgets/app_icons.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+// What the customer's and the supplier's details pages do alike around their statements and
+// their title bar's menu.
+namespace AccountDetailsActions {
+
+struct MenuSetup
+{
+    QString objectPrefix;  // "customer_menu_": the actions' objectNames end in edit, share, print, delete
+    QColor accent;         // the edit icon
+    QString deleteText;    // "حذف الزبون"
+    std::function<void()> onEdit;
+    std::function<void()> onShare;
+    std::function<void()> onPrint;
+    std::function<void()> onDelete;
+};
+
+// The title bar's menu: edit, share, print and delete, separated in three groups.
+QMenu *makeMenu(QWidget *parent, const MenuSetup &setup);
+
+// Awaits the statement being saved and tells the user where it went ("تعذّرت مشاركة التقرير"
+// on any failure); the menu's notice leaves the path out. Nothing is shown once `context` is gone.
+QCoro::Task<> reportSaved(QPointer<QWidget> context, QCoro::Task<QString> saving, bool fromMenu);
+
+// Awaits the print preview; only a failure is told.
+QCoro::Task<> reportPrinted(QPointer<QWidget> context, QCoro::Task<void> printing, bool fromMenu);
+
+} // namespace AccountDetailsActions
