@@ -69,6 +69,12 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     m_chip = new StatusBadge(chip.text, chip.ink, chip.fill, this);
     m_chip->setObjectName(QStringLiteral("invoice_status"));
 
+    // a label aligns by its text's own direction: "S-1001" and a date would go to the left
+    const Qt::Alignment startSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment endSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+    m_title->setAlignment(startSide | Qt::AlignVCenter);
+    m_date->setAlignment(startSide | Qt::AlignVCenter);
+    m_amount->setAlignment(endSide | Qt::AlignVCenter);
     auto *start = new QVBoxLayout;
     start->setSpacing(2);
     start->addWidget(m_title);

@@ -15,6 +15,7 @@
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/customers/presentation/bloc/customers_bloc.h"
 #include "features/customers/presentation/views/customer_details_view.h"
+#include "features/customers/presentation/views/customers_view.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
 #include "support/screen_fixture.h"
@@ -335,6 +336,37 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(result, QVariant(true), 15000);
         QVERIFY(!backend().shop().find("customers", id));
         QCOMPARE(m_screen->notices().size(), 1);
+    }
+
+    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENSHOT_DIR set.
+    void screens_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("customer_details_page_1280") << false << QSize(1280, 800);
+        QTest::newRow("customer_details_page_960") << false << QSize(960, 700);
+        QTest::newRow("customer_details_panel_1280") << true << QSize(1280, 800);
+    }
+    void screens()
+    {
+        QFETCH(bool, panel);
+        QFETCH(QSize, size);
+        CustomerModel customer;
+        customer.id = addCustomer(QStringLiteral("سامر عبد الرحمن الحلبي"), 0.0);
+        customer.name = QStringLiteral("سامر عبد الرحمن الحلبي");
+        if (panel) {
+            auto *list = new CustomersView;
+            m_screen = std::make_unique<ScreenFixture>(list, size);
+            list->openCustomerDetails(customer);
+            QTRY_VERIFY_WITH_TIMEOUT((m_view = list->findChild<CustomerDetailsView *>()), 15000);
+        } else {
+            open(customer.id, false, size);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QVERIFY(card(QStringLiteral("paid")));
+        card(QStringLiteral("paid"))->setPaymentsShown(true);
+        QTest::qWait(400);  // the panel's slide
+        m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void theDebtFromTheRecordOrItsInvoices_data()

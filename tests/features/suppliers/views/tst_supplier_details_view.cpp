@@ -11,6 +11,7 @@
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
 #include "features/suppliers/presentation/views/supplier_details_view.h"
+#include "features/suppliers/presentation/views/suppliers_view.h"
 #include "kit/navigation/navigator.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
@@ -160,6 +161,35 @@ private Q_SLOTS:
         form->submitButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(body()->figureAmount(), QStringLiteral("140 $"), 15000);
         QCOMPARE(body()->figureLabel(), QStringLiteral("إجمالي المطلوب منا"));
+    }
+
+    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENSHOT_DIR set.
+    void screens_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("supplier_details_page_1280") << false << QSize(1280, 800);
+        QTest::newRow("supplier_details_page_960") << false << QSize(960, 700);
+        QTest::newRow("supplier_details_panel_1280") << true << QSize(1280, 800);
+    }
+    void screens()
+    {
+        QFETCH(bool, panel);
+        QFETCH(QSize, size);
+        SupplierModel supplier;
+        supplier.id = addSupplier(-328.91);
+        supplier.name = QStringLiteral("شركة الاختبار");
+        if (panel) {
+            auto *list = new SuppliersView;
+            m_screen = std::make_unique<ScreenFixture>(list, size);
+            list->openSupplierDetails(supplier);
+            QTRY_VERIFY_WITH_TIMEOUT((m_view = list->findChild<SupplierDetailsView *>()), 15000);
+        } else {
+            open(supplier.id, false, size);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTest::qWait(400);  // the panel's slide
+        m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 
