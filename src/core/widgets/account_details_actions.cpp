@@ -1,7 +1,9 @@
 #include "core/widgets/account_details_actions.h"
 
 #include "core/widgets/app_colors.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/ui_helpers.h"
+#include "kit/navigation/navigator.h"
 
 #include <QMenu>
 
@@ -63,6 +65,18 @@ QCoro::Task<> reportPrinted(QPointer<QWidget> context, QCoro::Task<void> printin
                         fromMenu ? QStringLiteral("تعذّرت طباعة التقرير، تأكد من اتصالك بالإنترنت")
                                  : QStringLiteral("تعذّرت طباعة التقرير"),
                         true);
+}
+
+QCoro::Task<bool> confirmDelete(QWidget *context, QString title, QString text, QString objectName)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        co_return false;
+    auto *dialog = new ConfirmDialog(title, text, QStringLiteral("حذف"), AppColors::red);
+    dialog->setObjectName(objectName);
+    QCoro::Task<int> asked = navigator->showDialog(dialog);
+    const int answer = co_await asked;
+    co_return answer == QDialog::Accepted;
 }
 
 } // namespace AccountDetailsActions

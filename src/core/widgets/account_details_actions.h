@@ -37,4 +37,8 @@ QCoro::Task<> reportSaved(QPointer<QWidget> context, QCoro::Task<QString> saving
 // Awaits the print preview; only a failure is told.
 QCoro::Task<> reportPrinted(QPointer<QWidget> context, QCoro::Task<void> printing, bool fromMenu);
 
+// Asks before a delete (the red "حذف" against "إلغاء"); true when the user confirmed. False when
+// no page stack shows `context`.
+QCoro::Task<bool> confirmDelete(QWidget *context, QString title, QString text, QString objectName);
+
 } // namespace AccountDetailsActions

@@ -9,7 +9,6 @@
 #include "core/widgets/account_details_body.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
-#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/form_scaffold.h"
 #include "core/widgets/icon_button.h"
@@ -19,7 +18,6 @@
 #include "features/customers/presentation/views/customer_form_view.h"
 #include "features/customers/utils/customer_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
-#include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 
 #include <QMenu>
@@ -221,15 +219,10 @@ QCoro::Task<> CustomerDetailsView::editCustomer()
 QCoro::Task<> CustomerDetailsView::confirmDelete()
 {
     QPointer<CustomerDetailsView> self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    auto *dialog = new ConfirmDialog(QStringLiteral("حذف الزبون؟"),
-                                     QStringLiteral("هل تريد حذف هذا الزبون؟ يمكن استعادته من سلة المهملات"),
-                                     QStringLiteral("حذف"), AppColors::red);
-    dialog->setObjectName(QStringLiteral("customer_delete_dialog"));
-    QCoro::Task<int> asked = navigator->showDialog(dialog);
-    const int answer = co_await asked;
-    if (self && answer == QDialog::Accepted)
+    QCoro::Task<bool> asked = AccountDetailsActions::confirmDelete(this, QStringLiteral("حذف الزبون؟"),
+                                                                   QStringLiteral("هل تريد حذف هذا الزبون؟ يمكن استعادته من سلة المهملات"),
+                                                                   QStringLiteral("customer_delete_dialog"));
+    const bool confirmed = co_await asked;
+    if (self && confirmed)
         self->m_bloc->add(DeleteCustomer{self->m_customer.id});
 }

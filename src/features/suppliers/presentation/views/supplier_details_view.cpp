@@ -6,7 +6,6 @@
 #include "core/widgets/account_details_body.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
-#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/form_scaffold.h"
 #include "core/widgets/icon_button.h"
@@ -16,7 +15,6 @@
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
 #include "features/suppliers/presentation/views/supplier_form_view.h"
 #include "features/suppliers/utils/supplier_pdf_helper.h"
-#include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 
 #include <QMenu>
@@ -183,14 +181,10 @@ QCoro::Task<> SupplierDetailsView::editSupplier()
 QCoro::Task<> SupplierDetailsView::confirmDelete()
 {
     QPointer<SupplierDetailsView> self(this);
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    auto *dialog = new ConfirmDialog(QStringLiteral("حذف المورد؟"), QStringLiteral("هل تريد حذف هذا المورد بشكل نهائي؟"),
-                                     QStringLiteral("حذف"), AppColors::red);
-    dialog->setObjectName(QStringLiteral("supplier_delete_dialog"));
-    QCoro::Task<int> asked = navigator->showDialog(dialog);
-    const int answer = co_await asked;
-    if (self && answer == QDialog::Accepted)
+    QCoro::Task<bool> asked = AccountDetailsActions::confirmDelete(this, QStringLiteral("حذف المورد؟"),
+                                                                   QStringLiteral("هل تريد حذف هذا المورد بشكل نهائي؟"),
+                                                                   QStringLiteral("supplier_delete_dialog"));
+    const bool confirmed = co_await asked;
+    if (self && confirmed)
         self->m_bloc->add(DeleteSupplier{self->m_supplier.id});
 }
