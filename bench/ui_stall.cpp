@@ -289,7 +289,8 @@ QList<Step> walk(App &app, TestBackend &backend)
             list->openCustomerDetails(customer);
     }, [&app] {
         auto *details = app.screen() ? app.screen()->findChild<CustomerDetailsView *>() : nullptr;
-        return details && details->body()->shown() == AccountDetailsBody::Shown::account && settled(); }});
+        return details && details->body()->shown() == AccountDetailsBody::Shown::account
+               && !details->body()->isBuildingHistory() && settled(); }});
     steps.append({QStringLiteral("customer statement preview"), [&app] {
         press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, [&app] {
         auto *dialog = app.window->findChild<QPrintPreviewDialog *>();

@@ -1,5 +1,6 @@
 #include "core/widgets/account_details_actions.h"
 
+#include "core/widgets/account_details_body.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/ui_helpers.h"
@@ -50,6 +51,15 @@ QCoro::Task<> reportSaved(QPointer<QWidget> context, QCoro::Task<QString> saving
         showAppSnackBar(context, QStringLiteral("تم حفظ الملف على سطح المكتب"));
     else
         showAppSnackBar(context, QStringLiteral("تم حفظ الملف على سطح المكتب: ") + path);
+}
+
+std::function<void()> markPrintPreparing(AccountDetailsBody *body)
+{
+    body->setPrintPreparing(true);
+    return [body = QPointer<AccountDetailsBody>(body)] {
+        if (body)
+            body->setPrintPreparing(false);
+    };
 }
 
 QCoro::Task<> reportPrinted(QPointer<QWidget> context, QCoro::Task<void> printing, bool fromMenu)

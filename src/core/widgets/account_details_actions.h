@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class AccountDetailsBody;
 class QMenu;
 class QWidget;
 
@@ -33,6 +34,11 @@ QMenu *makeMenu(QWidget *parent, const MenuSetup &setup);
 // Awaits the statement being saved and tells the user where it went ("تعذّرت مشاركة التقرير"
 // on any failure); the menu's notice leaves the path out. Nothing is shown once `context` is gone.
 QCoro::Task<> reportSaved(QPointer<QWidget> context, QCoro::Task<QString> saving, bool fromMenu);
+
+// Puts the body's print button in its preparing state and returns the call that ends it (safe
+// to call more than once, and once the body is gone): the preview's `opening`, and once more
+// after the preview ended, for a failure before any dialog opened.
+std::function<void()> markPrintPreparing(AccountDetailsBody *body);
 
 // Awaits the print preview; only a failure is told.
 QCoro::Task<> reportPrinted(QPointer<QWidget> context, QCoro::Task<void> printing, bool fromMenu);

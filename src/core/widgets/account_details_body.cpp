@@ -10,6 +10,9 @@
 #include "kit/ui/pull_to_refresh.h"
 #include "kit/ui/screen_scale.h"
 
+#include <algorithm>
+
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -17,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +28,11 @@ namespace {
 // Fonts in design units, re-applied when the screen scale changes.
 const char *const kFontSize = "accountFontSize";
 const char *const kFontBold = "accountFontBold";
+
+// The history's cards built before the page is first shown (more than a tall window holds), and
+// how long each later batch may keep the event loop waiting.
+constexpr int kFirstCards = 24;
+constexpr int kBatchBudgetMs = 4;
 
 QLabel *makeLabel(QLabel *label, double size, bool bold, const QColor &color)
 {
@@ -123,6 +132,10 @@ AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(p
     });
     m_stack->addWidget(m_pull);
 
+    m_historyTimer = new QTimer(this);
+    m_historyTimer->setInterval(0);
+    connect(m_historyTimer, &QTimer::timeout, this, [this] { buildHistory(1, kBatchBudgetMs); });
+
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -169,9 +182,23 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
     }
 }
 
-void AccountDetailsBody::showAccount(const Account &account)
+void AccountDetailsBody::showAccount(Account account)
 {
     const int scrolled = m_page ? m_scroll->verticalScrollBar()->value() : 0;
+    // A reload keeps the reader where they were: the cards down to the bottom of the view are
+    // built at once, so the position exists before the page is painted.
+    int firstCards = kFirstCards;
+    if (scrolled > 0) {
+        const int bottom = scrolled + m_scroll->viewport()->height();
+        int reached = 0;
+        for (const AccountInvoiceCard *card : std::as_const(m_cards)) {
+            ++reached;
+            if (card->geometry().bottom() >= bottom)
+                break;
+        }
+        firstCards = std::max(firstCards, reached + 1);
+    }
+    m_historyTimer->stop();
     m_cards.clear();
     m_emptyHistory = nullptr;
     m_share = m_print = m_payment = nullptr;
@@ -191,21 +218,6 @@ void AccountDetailsBody::showAccount(const Account &account)
     auto *heading = makeLabel(QStringLiteral("سجل الفواتير والمرتجعات"), 15, true, AppColors::ink, page);
     column->addWidget(heading);
 
-    int index = 0;
-    for (const nlohmann::json &entry : account.invoices) {
-        const int position = index++;
-        const std::optional<InvoiceModel> invoice = readInvoiceEntry(entry, m_setup.personKey, account.name);
-        if (!invoice)
-            continue;
-        auto *card = new AccountInvoiceCard(*invoice, invoice->type == m_setup.returnType, page);
-        // an entry without an id is told apart by its place in the list
-        const bool hasId = entry.contains("id") && !entry["id"].is_null();
-        card->setObjectName(m_setup.cardKeyPrefix
-                            + (hasId ? QString::number(invoice->id) : QStringLiteral("entry%1").arg(position)));
-        connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
-        column->addWidget(card);
-        m_cards << card;
-    }
     if (account.invoices.empty()) {
         auto *icon = new IconView(AppIcon::receipt, AppColors::muted, 48, page);
         column->addSpacing(s.hi(24));
@@ -217,7 +229,7 @@ void AccountDetailsBody::showAccount(const Account &account)
     }
     column->addStretch(1);
 
-    // Tab walks the toolbar, the payment button and the cards in reading order
+    // Tab walks the toolbar, the payment button and then the cards in reading order
     QWidget *previous = nullptr;
     for (QWidget *w : {static_cast<QWidget *>(m_share), static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_payment)}) {
         if (!w)
@@ -226,24 +238,64 @@ void AccountDetailsBody::showAccount(const Account &account)
             setTabOrder(previous, w);
         previous = w;
     }
-    for (AccountInvoiceCard *card : std::as_const(m_cards)) {
-        if (previous)
-            setTabOrder(previous, card);
-        previous = card;
-    }
 
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(page);
     page->setAutoFillBackground(false);
     m_page = page;
     delete old;
+    m_entries = std::move(account.invoices);
+    m_nextEntry = 0;
+    m_personName = account.name;
     m_shown = Shown::account;
     m_stack->setCurrentWidget(m_pull);
     applyScale();
+    buildHistory(firstCards, 0);
     if (scrolled > 0) {
         page->adjustSize();
         m_scroll->verticalScrollBar()->setValue(scrolled);
     }
+}
+
+void AccountDetailsBody::buildHistory(int atLeast, int budgetMs)
+{
+    auto *column = static_cast<QVBoxLayout *>(m_page->layout());
+    QElapsedTimer batch;
+    batch.start();
+    int built = 0;
+    while (m_nextEntry < m_entries.size() && (built < atLeast || batch.elapsed() < budgetMs)) {
+        const std::size_t position = m_nextEntry++;
+        ++built;
+        const nlohmann::json &entry = m_entries[position];
+        const std::optional<InvoiceModel> invoice = readInvoiceEntry(entry, m_setup.personKey, m_personName);
+        if (!invoice)
+            continue;
+        auto *card = new AccountInvoiceCard(*invoice, invoice->type == m_setup.returnType, m_page);
+        // an entry without an id is told apart by its place in the list
+        const bool hasId = entry.contains("id") && !entry["id"].is_null();
+        card->setObjectName(m_setup.cardKeyPrefix
+                            + (hasId ? QString::number(invoice->id) : QStringLiteral("entry%1").arg(position)));
+        connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
+        column->insertWidget(column->count() - 1, card);  // before the closing stretch
+        QWidget *previous = m_cards.isEmpty() ? static_cast<QWidget *>(m_payment) : m_cards.last();
+        if (previous)
+            setTabOrder(previous, card);
+        m_cards << card;
+    }
+    if (m_nextEntry < m_entries.size()) {
+        if (!m_historyTimer->isActive())
+            m_historyTimer->start();
+        return;
+    }
+    m_historyTimer->stop();
+    m_entries = {};
+    m_nextEntry = 0;
+    Q_EMIT historyBuilt();
+}
+
+bool AccountDetailsBody::isBuildingHistory() const
+{
+    return m_historyTimer->isActive();
 }
 
 QWidget *AccountDetailsBody::buildToolbar(QWidget *parent, const QString &name)
@@ -263,14 +315,32 @@ QWidget *AccountDetailsBody::buildToolbar(QWidget *parent, const QString &name)
     m_share = tintedButton(QStringLiteral("مشاركة PDF"), AppIcon::pdf, AppColors::green, bar);
     m_share->setObjectName(QStringLiteral("statement_share"));
     m_share->setToolTip(QStringLiteral("حفظ كشف الحساب على سطح المكتب"));
-    m_print = tintedButton(QStringLiteral("طباعة"), AppIcon::print, AppColors::ink, bar);
+    m_print = tintedButton(QString(), AppIcon::print, AppColors::ink, bar);
     m_print->setObjectName(QStringLiteral("statement_print"));
     m_print->setToolTip(QStringLiteral("معاينة كشف الحساب وطباعته"));
     connect(m_share, &QPushButton::clicked, this, &AccountDetailsBody::shareRequested);
     connect(m_print, &QPushButton::clicked, this, &AccountDetailsBody::printRequested);
+    stylePrintButton();
     row->addWidget(m_share);
     row->addWidget(m_print);
     return bar;
+}
+
+void AccountDetailsBody::setPrintPreparing(bool preparing)
+{
+    m_printPreparing = preparing;
+    if (m_print)
+        stylePrintButton();
+}
+
+void AccountDetailsBody::stylePrintButton()
+{
+    m_print->setText(m_printPreparing ? QStringLiteral("جارٍ التحضير…") : QStringLiteral("طباعة"));
+    m_print->setEnabled(!m_printPreparing);
+    if (m_printPreparing)
+        m_print->setCursor(Qt::BusyCursor);
+    else
+        m_print->setCursor(Qt::PointingHandCursor);
 }
 
 QWidget *AccountDetailsBody::buildInfoCard(QWidget *parent, const Account &account)

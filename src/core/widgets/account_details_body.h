@@ -19,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 // The body of a customer's or a supplier's details, on the page background: a spinner while the
@@ -70,10 +71,16 @@ public:
     void showNothing();
     void showLoading();
     void showError(const QString &message);
-    // Builds the account's column anew, keeping the scroll position.
-    void showAccount(const Account &account);
+    // Builds the account's column anew, keeping the scroll position. The history's cards come
+    // a screenful at once and the rest in short batches on the following turns of the event loop
+    // (a history of a thousand invoices would hold the window for seconds); showing another
+    // account, or the same one again, drops the batches still to come.
+    void showAccount(Account account);
     // A new figure for the account shown (the debt once it is recomputed).
     void setFigure(const Figure &figure);
+    // While the statement's preview is prepared the print button says so and takes no press.
+    void setPrintPreparing(bool preparing);
+    bool isPrintPreparing() const { return m_printPreparing; }
 
     Shown shown() const { return m_shown; }
     QString errorText() const;
@@ -84,7 +91,10 @@ public:
     QString addressText() const;
     QString avatarText() const;
     QString historyEmptyText() const;
+    // The cards built so far, in the history's order.
     QList<AccountInvoiceCard *> invoiceCards() const;
+    // True while cards of the account shown are still to be built.
+    bool isBuildingHistory() const;
     QPushButton *shareButton() const { return m_share; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *paymentButton() const { return m_payment; }
@@ -102,13 +112,19 @@ Q_SIGNALS:
     void paymentRequested();
     void refreshRequested();
     void invoiceActivated(const InvoiceModel &invoice);
+    // Every card of the account shown is built.
+    void historyBuilt();
 
 private:
     QWidget *buildToolbar(QWidget *parent, const QString &name);
     QWidget *buildInfoCard(QWidget *parent, const Account &account);
     QWidget *buildFigureCard(QWidget *parent);
     void styleFigureCard();
+    void stylePrintButton();
     void applyScale();
+    // Builds the next cards of the history: at least `atLeast` entries, then more while the batch
+    // has taken less than `budgetMs`.
+    void buildHistory(int atLeast, int budgetMs);
 
     Setup m_setup;
     Shown m_shown = Shown::nothing;
@@ -135,4 +151,10 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_payment = nullptr;
     QList<AccountInvoiceCard *> m_cards;
+    // The history still to be built into m_page's column, before its closing stretch.
+    std::vector<nlohmann::json> m_entries;
+    std::size_t m_nextEntry = 0;
+    QString m_personName;
+    QTimer *m_historyTimer;
+    bool m_printPreparing = false;
 };

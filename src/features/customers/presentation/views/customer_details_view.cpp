@@ -152,7 +152,7 @@ void CustomerDetailsView::render(const CustomersState &state)
         account.phone = loaded->customer.phone;
         account.address = loaded->customer.address;
         account.invoices = loaded->customer.invoices;
-        m_body->showAccount(account);
+        m_body->showAccount(std::move(account));
         showDebt();
     } else {
         m_body->showNothing();
@@ -188,10 +188,14 @@ QCoro::Task<> CustomerDetailsView::shareStatement(bool fromMenu)
 
 QCoro::Task<> CustomerDetailsView::printStatement(bool fromMenu)
 {
+    if (m_body->isPrintPreparing())
+        co_return;  // one preview at a time
+    const std::function<void()> prepared = AccountDetailsActions::markPrintPreparing(m_body);
     QCoro::Task<void> printing =
-        CustomerPdfHelper::previewAndPrintPdf(currentCustomer(), m_shownDebt, QPointer<QWidget>(this));
+        CustomerPdfHelper::previewAndPrintPdf(currentCustomer(), m_shownDebt, QPointer<QWidget>(this), prepared);
     QCoro::Task<> reported = AccountDetailsActions::reportPrinted(QPointer<QWidget>(this), std::move(printing), fromMenu);
     co_await reported;
+    prepared();  // a preview that failed before its dialog opened
 }
 
 QCoro::Task<> CustomerDetailsView::recordPayment()

@@ -125,7 +125,7 @@ void SupplierDetailsView::render(const SuppliersState &state)
         account.address = loaded->supplier.address;
         account.figure = balanceFigure(loaded->supplier.balance);
         account.invoices = loaded->supplier.invoices;
-        m_body->showAccount(account);
+        m_body->showAccount(std::move(account));
     } else {
         m_body->showNothing();
     }
@@ -151,9 +151,14 @@ QCoro::Task<> SupplierDetailsView::shareStatement(bool fromMenu)
 
 QCoro::Task<> SupplierDetailsView::printStatement(bool fromMenu)
 {
-    QCoro::Task<void> printing = SupplierPdfHelper::previewAndPrintPdf(currentSupplier(), QPointer<QWidget>(this));
+    if (m_body->isPrintPreparing())
+        co_return;  // one preview at a time
+    const std::function<void()> prepared = AccountDetailsActions::markPrintPreparing(m_body);
+    QCoro::Task<void> printing =
+        SupplierPdfHelper::previewAndPrintPdf(currentSupplier(), QPointer<QWidget>(this), prepared);
     QCoro::Task<> reported = AccountDetailsActions::reportPrinted(QPointer<QWidget>(this), std::move(printing), fromMenu);
     co_await reported;
+    prepared();  // a preview that failed before its dialog opened
 }
 
 QCoro::Task<> SupplierDetailsView::recordPayment()
