@@ -29,6 +29,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -310,12 +311,34 @@ private Q_SLOTS:
         open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         body()->printButton()->click();
+        // busy while the statement is prepared, so a second press starts no second preview
+        QVERIFY(body()->isPrintPreparing());
+        QVERIFY(!body()->printButton()->isEnabled());
+        QCOMPARE(body()->printButton()->text(), QStringLiteral("جارٍ التحضير…"));
         QPrintPreviewDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QPrintPreviewDialog *>()) && dialog->isVisible(),
                                  30000);
+        QVERIFY(body()->printButton()->isEnabled());
+        QCOMPARE(body()->printButton()->text(), QStringLiteral("طباعة"));
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QPrintPreviewDialog *>(), 30000);
         QVERIFY(m_screen->notices().isEmpty());
+    }
+
+    void aPageClosedWhileThePreviewIsPreparedOpensNothing()
+    {
+        open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        body()->printButton()->click();
+        QVERIFY(body()->isPrintPreparing());
+        m_screen.reset();  // the page and its window go while the statement is laid out
+        m_view = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QPrintPreviewDialog *>(w));
     }
 
     void deletingFromThePageClosesIt()
