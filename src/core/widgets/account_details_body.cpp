@@ -277,6 +277,7 @@ void AccountDetailsBody::buildHistory(int atLeast, int budgetMs)
                             + (hasId ? QString::number(invoice->id) : QStringLiteral("entry%1").arg(position)));
         connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
         column->insertWidget(column->count() - 1, card);  // before the closing stretch
+        card->show();  // now, inside the batch's budget, rather than on a later turn of the loop
         QWidget *previous = m_cards.isEmpty() ? static_cast<QWidget *>(m_payment) : m_cards.last();
         if (previous)
             setTabOrder(previous, card);
