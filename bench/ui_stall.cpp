@@ -19,6 +19,7 @@
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/account_details_body.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
 #include "core/widgets/account_list_scaffold.h"
@@ -28,6 +29,8 @@
 #include "core/widgets/floating_action_button.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/auth/presentation/widgets/auth_input_field.h"
+#include "features/customers/presentation/views/customer_details_view.h"
+#include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 #include "features/dashboard/presentation/views/dashboard_view.h"
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
@@ -47,6 +50,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -374,6 +378,30 @@ QList<Step> walk(App &app, TestBackend &backend)
         press(findShown<QAbstractButton>(QStringLiteral("appDatePickerCancel"))); },
                   [] { return !findShown(QStringLiteral("appDatePicker")) && settled(); }});
     steps.append({QStringLiteral("payment form closed"), closeDialog, noDialog});
+
+    // a customer with a statement of 1,000 invoices in the side panel, and its print preview
+    steps.append({QStringLiteral("customer details, long statement"), [&app, &backend] {
+        for (int i = 0; i < 1000; ++i)
+            backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-" + std::to_string(i)}, {"type", "sale"},
+                                               {"total", 12.5}, {"paid", 2.5}, {"remaining", 10.0}, {"status", "partial"},
+                                               {"date", "2026-01-10"}});
+        press(app.shell()->rail()->item(3));
+        CustomerModel customer;
+        customer.id = 1;
+        if (auto *list = qobject_cast<CustomersView *>(app.screen()))
+            list->openCustomerDetails(customer);
+    }, [&app] {
+        auto *details = app.screen() ? app.screen()->findChild<CustomerDetailsView *>() : nullptr;
+        return details && details->body()->shown() == AccountDetailsBody::Shown::account
+               && !details->body()->isBuildingHistory() && settled(); }});
+    steps.append({QStringLiteral("customer statement preview"), [&app] {
+        press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, [&app] {
+        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
+        return dialog && dialog->isVisible(); }});
+    steps.append({QStringLiteral("close the statement preview"), [&app] {
+        app.window->findChild<QPrintPreviewDialog *>()->reject(); }, [&app] {
+        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
+        return (!dialog || !dialog->isVisible()) && settled(); }});
 
     // the narrow layout and its more menu
     steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {

@@ -361,10 +361,11 @@ QString AccountStatementPdf::fileName(const QString &name)
 }
 
 QCoro::Task<void> AccountStatementPdf::previewAndPrint(pdf::PdfDocument document, QString name,
-                                                      QPointer<QWidget> parent)
+                                                      QPointer<QWidget> parent, std::function<void()> opening)
 {
     const QString job = jobName(name);  // named: no temporaries inside a co_await (g++ 12)
-    co_await pdf::previewAndPrint(std::move(document), job, std::move(parent));
+    QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(document), job, std::move(parent), std::move(opening));
+    co_await previewing;
 }
 
 QCoro::Task<QString> AccountStatementPdf::saveToDesktop(pdf::PdfDocument document, QString name)

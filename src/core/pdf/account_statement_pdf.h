@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,9 @@ public:
     static QString fileName(const QString &name);
 
     // The print preview over `parent`; completes when it has closed. Throws PdfError.
-    static QCoro::Task<void> previewAndPrint(pdf::PdfDocument document, QString name, QPointer<QWidget> parent);
+    // `opening` is called as the preview is about to open, once the document is prepared.
+    static QCoro::Task<void> previewAndPrint(pdf::PdfDocument document, QString name, QPointer<QWidget> parent,
+                                             std::function<void()> opening = {});
     // Writes the document to the desktop folder and returns the file's path (never empty).
     // Throws PdfError when no folder is known or the file cannot be written.
     static QCoro::Task<QString> saveToDesktop(pdf::PdfDocument document, QString name);

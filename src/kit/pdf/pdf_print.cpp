@@ -40,7 +40,8 @@ QCoro::Task<void> awaitClosed(QDialog *dialog)
 
 } // namespace
 
-QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent)
+QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent,
+                                  std::function<void()> opening)
 {
     const bool hadParent = !parent.isNull();
     // Laid out once off the user interface thread, so a document that cannot be laid out fails
@@ -50,6 +51,8 @@ QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointe
     Q_UNUSED(pages);
     if (hadParent && !parent)
         co_return;  // the page that asked is gone; there is nothing to show the preview over
+    if (opening)
+        opening();
 
     // The dialog owns its printer, so the printer lives exactly as long as the dialog does.
     auto *dialog = new QPrintPreviewDialog(parent.data());

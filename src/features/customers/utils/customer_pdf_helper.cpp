@@ -13,10 +13,13 @@ pdf::PdfDocument CustomerPdfHelper::_buildPdfDocument(const CustomerModel &custo
     return AccountStatementPdf::build(statement);
 }
 
-QCoro::Task<void> CustomerPdfHelper::previewAndPrintPdf(CustomerModel customer, double debt, QPointer<QWidget> parent)
+QCoro::Task<void> CustomerPdfHelper::previewAndPrintPdf(CustomerModel customer, double debt, QPointer<QWidget> parent,
+                                                   std::function<void()> opening)
 {
     pdf::PdfDocument document = _buildPdfDocument(customer, debt);
-    co_await AccountStatementPdf::previewAndPrint(std::move(document), customer.name, std::move(parent));
+    QCoro::Task<void> previewing =
+        AccountStatementPdf::previewAndPrint(std::move(document), customer.name, std::move(parent), std::move(opening));
+    co_await previewing;
 }
 
 QCoro::Task<QString> CustomerPdfHelper::sharePdfDirectly(CustomerModel customer, double debt)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // The customer's account statement: printed through Qt's print preview or saved as a PDF file on
 // the desktop. Every failure (a font that cannot be read, a print preview that fails, no desktop
 // folder, a file that cannot be written) reaches the caller as a PdfError.
@@ -17,7 +19,8 @@ public:
     // Opens the print preview of the statement over `parent` (window-modal, never exec()) and
     // completes when it has closed; the job is named after the customer. `debt` is the debt the
     // caller shows, printed in the total box.
-    static QCoro::Task<void> previewAndPrintPdf(CustomerModel customer, double debt, QPointer<QWidget> parent = {});
+    static QCoro::Task<void> previewAndPrintPdf(CustomerModel customer, double debt, QPointer<QWidget> parent = {},
+                                                std::function<void()> opening = {});
 
     // Writes the statement to the desktop folder as "كشف_حساب_<name>.pdf" and returns the file's
     // full path, never an empty one.

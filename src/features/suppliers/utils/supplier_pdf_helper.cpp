@@ -13,10 +13,13 @@ pdf::PdfDocument SupplierPdfHelper::_buildPdfDocument(const SupplierModel &suppl
     return AccountStatementPdf::build(statement);
 }
 
-QCoro::Task<void> SupplierPdfHelper::previewAndPrintPdf(SupplierModel supplier, QPointer<QWidget> parent)
+QCoro::Task<void> SupplierPdfHelper::previewAndPrintPdf(SupplierModel supplier, QPointer<QWidget> parent,
+                                                   std::function<void()> opening)
 {
     pdf::PdfDocument document = _buildPdfDocument(supplier);
-    co_await AccountStatementPdf::previewAndPrint(std::move(document), supplier.name, std::move(parent));
+    QCoro::Task<void> previewing =
+        AccountStatementPdf::previewAndPrint(std::move(document), supplier.name, std::move(parent), std::move(opening));
+    co_await previewing;
 }
 
 QCoro::Task<QString> SupplierPdfHelper::sharePdfDirectly(SupplierModel supplier)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // The supplier's account statement: printed through Qt's print preview or saved as a PDF file on
 // the desktop. The total printed is the supplier's balance (below 0: the shop owes the supplier).
 // Every failure (a font that cannot be read, a print preview that fails, no desktop folder, a
@@ -17,7 +19,8 @@ class SupplierPdfHelper
 public:
     // Opens the print preview of the statement over `parent` (window-modal, never exec()) and
     // completes when it has closed; the job is named after the supplier.
-    static QCoro::Task<void> previewAndPrintPdf(SupplierModel supplier, QPointer<QWidget> parent = {});
+    static QCoro::Task<void> previewAndPrintPdf(SupplierModel supplier, QPointer<QWidget> parent = {},
+                                                std::function<void()> opening = {});
 
     // Writes the statement to the desktop folder as "كشف_حساب_<name>.pdf" and returns the file's
     // full path, never an empty one.

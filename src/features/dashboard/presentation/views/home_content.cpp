@@ -4,6 +4,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/number_parse.h"
 #include "core/widgets/app_colors.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
 #include "core/widgets/error_state.h"
@@ -167,50 +168,6 @@ QLabel *makeLabel(const QString &text, const QColor &color, QWidget *parent)
     label->setPalette(pal);
     return label;
 }
-
-// A one-line label that cuts its text with an ellipsis instead of growing.
-class ElidedLabel : public QLabel
-{
-public:
-    ElidedLabel(const QString &text, const QColor &color, QWidget *parent) : QLabel(parent), m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, color);
-        setPalette(pal);
-        setText(text);
-        setProperty("fullText", text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            elide();
-    }
-
-private:
-    void elide()
-    {
-        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width()));
-        setText(shown);
-        // what the ellipsis cut is still there to read
-        setToolTip(shown == m_full ? QString() : m_full);
-    }
-
-public:
-
-private:
-    QString m_full;
-};
 
 // ---- the parts of the list --------------------------------------------------------------------
 

@@ -1,0 +1,242 @@
+#include "core/widgets/account_invoice_card.h"
+
+#include "core/utils/json_fields.h"
+#include "core/utils/json_text.h"
+#include "core/utils/money.h"
+#include "core/utils/number_parse.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/status_badge.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRose(0xE1, 0x1D, 0x48);
+const QColor kRoseFill(0xFF, 0xF1, 0xF2);
+const QColor kRoseBorder(0xFE, 0xCD, 0xD3);
+
+// A left-to-right run inside right-to-left text, so "150.0 $" and "$ 12.50" keep their order.
+QString ltr(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QString dollars(const nlohmann::json *value)
+{
+    const std::optional<double> amount = value ? jsonToDouble(*value) : std::nullopt;
+    const qint64 cents = amount ? toCents(*amount).value_or(0) : 0;
+    return QStringLiteral("$ ") + centsText(cents);
+}
+
+QString dollars(double amount)
+{
+    return QStringLiteral("$ ") + centsText(toCents(amount).value_or(0));
+}
+
+QString dateOnly(const QString &date)
+{
+    const qsizetype t = date.indexOf(QLatin1Char('T'));
+    return t < 0 ? date : date.left(t);
+}
+
+} // namespace
+
+AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWidget *parent)
+    : QWidget(parent), m_invoice(std::move(invoice)), m_isReturn(isReturn)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+
+    const QColor ink = m_isReturn ? kRose : AppColors::ink;
+    m_title = new QLabel(titleText(), this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    m_date = new QLabel(ltr(dateText()), this);
+    m_date->setTextFormat(Qt::PlainText);
+    m_date->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
+    m_amount = new QLabel(ltr(amountText()), this);
+    m_amount->setObjectName(QStringLiteral("invoice_amount"));
+    m_amount->setTextFormat(Qt::PlainText);
+    m_amount->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    const Chip chip = chipFor(m_invoice.status);
+    m_chip = new StatusBadge(chip.text, chip.ink, chip.fill, this);
+    m_chip->setObjectName(QStringLiteral("invoice_status"));
+
+    // a label aligns by its text's own direction: "S-1001" and a date would go to the left
+    const Qt::Alignment startSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment endSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+    m_title->setAlignment(startSide | Qt::AlignVCenter);
+    m_date->setAlignment(startSide | Qt::AlignVCenter);
+    m_amount->setAlignment(endSide | Qt::AlignVCenter);
+    auto *start = new QVBoxLayout;
+    start->setSpacing(2);
+    start->addWidget(m_title);
+    start->addWidget(m_date);
+    auto *end = new QVBoxLayout;
+    end->setSpacing(4);
+    end->addWidget(m_amount, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    end->addWidget(m_chip, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    auto *row = new QHBoxLayout;
+    row->addLayout(start, 1);
+    row->addLayout(end);
+    m_column = new QVBoxLayout(this);
+    m_column->addLayout(row);
+
+    setAccessibleName(QStringLiteral("%1، %2، %3، %4").arg(titleText().trimmed(), dateText(), amountText(), chip.text));
+    setAccessibleDescription(QStringLiteral("اضغط لعرض الدفعات"));
+    ScreenScale::instance().bind(this, [this] { applyScale(); });
+}
+
+QString AccountInvoiceCard::titleText() const
+{
+    return QStringLiteral("  ") + (m_invoice.number.isEmpty() ? QString::number(m_invoice.id) : m_invoice.number);
+}
+
+QString AccountInvoiceCard::dateText() const
+{
+    return dateOnly(m_invoice.date);
+}
+
+QString AccountInvoiceCard::amountText() const
+{
+    const QString amount = jsonTextForm(nlohmann::json(m_invoice.total)) + QStringLiteral(" $");
+    return m_isReturn ? QStringLiteral("- ") + amount : amount;
+}
+
+AccountInvoiceCard::Chip AccountInvoiceCard::chipFor(const QString &status)
+{
+    if (status == InvoiceModel::statusPaid)
+        return {QStringLiteral("مدفوع"), AppColors::green, AppColors::greenTint};
+    if (status == InvoiceModel::statusPartial)
+        return {QStringLiteral("جزئي"), QColor(0xD9, 0x77, 0x06), QColor(0xFE, 0xF3, 0xC7)};
+    return {QStringLiteral("غير مدفوع"), AppColors::red, AppColors::redTint};
+}
+
+bool AccountInvoiceCard::paymentsShown() const
+{
+    return m_payments && m_payments->isVisibleTo(this);
+}
+
+void AccountInvoiceCard::setPaymentsShown(bool shown)
+{
+    if (shown && !m_payments)
+        buildPayments();
+    if (m_payments)
+        m_payments->setVisible(shown);
+}
+
+QStringList AccountInvoiceCard::paymentLines() const
+{
+    QStringList lines;
+    for (const QLabel *label : m_paymentLabels)
+        lines << label->text();
+    return lines;
+}
+
+// Built on first opening: most cards are never opened.
+void AccountInvoiceCard::buildPayments()
+{
+    m_payments = new QWidget(this);
+    m_payments->setObjectName(QStringLiteral("invoice_payments"));
+    auto *column = new QVBoxLayout(m_payments);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(2);
+    const auto addLine = [this, column](const QString &text, const QColor &color) {
+        auto *label = new QLabel(text, m_payments);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        label->setFont(AppTheme::font(11));
+        column->addWidget(label);
+        m_paymentLabels << label;
+    };
+    addLine(QStringLiteral("المدفوع: %1   المتبقي: %2").arg(ltr(dollars(m_invoice.paid)), ltr(dollars(m_invoice.remaining))),
+            AppColors::ink);
+    int shown = 0;
+    for (const nlohmann::json &payment : m_invoice.payments) {
+        if (!payment.is_object())
+            continue;
+        const QString date = dateOnly(jsonTextFormOf(jsonField(payment, "date")).value_or(QString()));
+        QString line = QStringLiteral("دفعة %1 بتاريخ %2").arg(ltr(dollars(jsonField(payment, "amount"))), ltr(date));
+        const std::optional<QString> note = jsonTextFormOf(jsonField(payment, "note"));
+        if (note && !note->trimmed().isEmpty())
+            line += QStringLiteral(" — ") + note->trimmed();
+        addLine(line, AppColors::muted);
+        ++shown;
+    }
+    if (shown == 0)
+        addLine(QStringLiteral("لا توجد دفعات على هذه الفاتورة"), AppColors::muted);
+    m_column->addWidget(m_payments);
+}
+
+void AccountInvoiceCard::toggle()
+{
+    setPaymentsShown(!paymentsShown());
+    Q_EMIT activated();
+}
+
+void AccountInvoiceCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ScreenScale &s = ScreenScale::instance();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, s.r(12), s.r(12));
+    painter.fillPath(path, m_isReturn ? kRoseFill : AppColors::white);
+    QColor border = m_isReturn ? kRoseBorder : AppColors::hairline;
+    if (hasFocus())
+        border = m_isReturn ? kRose : AppColors::ink;
+    painter.setPen(QPen(border, hasFocus() ? 1.5 : 1.0));
+    painter.drawPath(path);
+}
+
+void AccountInvoiceCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        toggle();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AccountInvoiceCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        toggle();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void AccountInvoiceCard::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void AccountInvoiceCard::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void AccountInvoiceCard::applyScale()
+{
+    const ScreenScale &s = ScreenScale::instance();
+    m_column->setContentsMargins(s.wi(14), s.hi(10), s.wi(14), s.hi(10));
+    m_title->setFont(AppTheme::font(14, QFont::Bold));
+    m_date->setFont(AppTheme::font(11));
+    m_amount->setFont(AppTheme::font(14, QFont::Bold));
+    for (QLabel *label : std::as_const(m_paymentLabels))
+        label->setFont(AppTheme::font(11));
+}

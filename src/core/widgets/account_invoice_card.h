@@ -1,0 +1,71 @@
+#pragma once
+
+#include "features/invoices/data/models/invoice_model.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+class StatusBadge;
+
+// One invoice or return in a customer's or supplier's history: "  number" over its date at the
+// start, the net amount over its payment status chip at the end. A return is drawn in rose and its
+// amount begins with "- ". Pressing the card (click, Enter or Space) shows or hides what was paid
+// on it: paid and remaining, and each payment with its date and note.
+class AccountInvoiceCard : public QWidget
+{
+    Q_OBJECT
+public:
+    AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWidget *parent = nullptr);
+
+    const InvoiceModel &invoice() const { return m_invoice; }
+    bool isReturn() const { return m_isReturn; }
+
+    // "  S-1001" (the id when the invoice has no number).
+    QString titleText() const;
+    QString dateText() const;
+    // "150.0 $", "- 40.0 $" for a return: the net total in its shortest decimal form.
+    QString amountText() const;
+    StatusBadge *statusChip() const { return m_chip; }
+
+    // The chip's text and colours for a payment status; anything unknown counts as unpaid.
+    struct Chip
+    {
+        QString text;
+        QColor ink;
+        QColor fill;
+    };
+    static Chip chipFor(const QString &status);
+
+    bool paymentsShown() const;
+    void setPaymentsShown(bool shown);
+    // The lines of the payments section, as shown when it is open.
+    QStringList paymentLines() const;
+
+Q_SIGNALS:
+    // The card was pressed (after it opened or closed its payments).
+    void activated();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void buildPayments();
+    void applyScale();
+    void toggle();
+
+    InvoiceModel m_invoice;
+    bool m_isReturn;
+    QLabel *m_title;
+    QLabel *m_date;
+    QLabel *m_amount;
+    StatusBadge *m_chip;
+    QWidget *m_payments = nullptr;
+    QVBoxLayout *m_column;
+    QList<QLabel *> m_paymentLabels;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A one-line label that cuts its text with an ellipsis instead of growing; what was cut is in
+// its tool tip.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    ElidedLabel(const QString &text, const QColor &color, QWidget *parent = nullptr);
+
+    QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_full;
+};
