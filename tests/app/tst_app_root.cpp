@@ -43,6 +43,15 @@ private Q_SLOTS:
         QVERIFY(order.size() >= 2);
         QCOMPARE(order.at(0), QStringLiteral("DioClient"));
         QCOMPARE(order.at(1), QStringLiteral("AuthRepository"));
+        // the catalog's two in their places of the fixed order
+        const qsizetype categories = order.indexOf(QStringLiteral("CategoriesRepository"));
+        const qsizetype products = order.indexOf(QStringLiteral("ProductsRepository"));
+        QVERIFY(categories == 2);
+        QVERIFY(products > categories);
+        for (const char *later : {"ReportsRepository", "ProfileRepository", "TrashRepository", "SuppliersRepository"}) {
+            const qsizetype at = order.indexOf(QString::fromLatin1(later));
+            QVERIFY(at < 0 || at > products);
+        }
     }
 
     void firstScreen_data()

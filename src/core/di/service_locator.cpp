@@ -2,6 +2,8 @@
 
 #include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
+#include "features/categories/data/repositories/categories_repository.h"
+#include "features/products/data/repositories/products_repository.h"
 
 ServiceLocator sl;
 
@@ -21,5 +23,13 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<AuthRepository>(QStringLiteral("AuthRepository"), [] {
         return std::make_shared<AuthRepository>(sl.get<DioClient>());
     });
+    sl.registerLazySingleton<CategoriesRepository>(QStringLiteral("CategoriesRepository"), [] {
+        return std::make_shared<CategoriesRepository>(sl.get<DioClient>());
+    });
+    // customers, dashboard, expenses, invoices, payments
+    sl.registerLazySingleton<ProductsRepository>(QStringLiteral("ProductsRepository"), [] {
+        return std::make_shared<ProductsRepository>(sl.get<DioClient>());
+    });
+    // reports, profile, trash, suppliers
     co_return;
 }

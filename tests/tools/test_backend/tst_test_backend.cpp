@@ -277,7 +277,7 @@ private Q_SLOTS:
         const qint64 id = created->response->data["data"]["id"].get<qint64>();
         QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(id)))->response);
         const auto again = runApiCall(client().del(ApiEndpoints::categoryById(id)));
-        QCOMPARE(again->message.value_or(QString()), QStringLiteral("No query results for category."));
+        QCOMPARE(again->message.value_or(QString()), QStringLiteral("The category was not found."));
     }
 };
 
