@@ -26,8 +26,10 @@ CatalogFixture::CatalogFixture()
 CatalogFixture::~CatalogFixture()
 {
     m_backend.reset();
-    // let replies and deferred deletions of the test finish before the cache goes
-    QTest::qWait(0);
+    // requests still open fail now that the back end is gone; let their waiting handlers end
+    // (and deferred deletions run) before the cache goes
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(10);
     DatabaseHelper::resetForTesting();
     DatabaseHelper::setDirectoryForTesting({});
     DioClient::instance().setTimeoutsForTesting({});

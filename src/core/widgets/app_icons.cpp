@@ -117,6 +117,27 @@ Shape shapeFor(AppIcon icon)
         polyline(p, {{4, 17}, {9, 12}, {13, 16}, {15.5, 13.5}, {20, 18}});
         circle(s.fill, 15.5, 8.5, 1.5);
         break;
+    case AppIcon::camera:
+        polyline(p, {{3.5, 8}, {7.5, 8}, {9.5, 5}, {14.5, 5}, {16.5, 8}, {20.5, 8}, {20.5, 19}, {3.5, 19}, {3.5, 8}});
+        circle(p, 12, 13, 3.5);
+        break;
+    case AppIcon::check:
+        polyline(p, {{5, 12.5}, {9.5, 17}, {19, 7.5}});
+        break;
+    case AppIcon::arrowDropDown: {
+        QPainterPath head;
+        head.moveTo(7, 10);
+        head.lineTo(17, 10);
+        head.lineTo(12, 15);
+        head.closeSubpath();
+        s.fill.addPath(head);
+        break;
+    }
+    case AppIcon::addCircleOutline:
+        circle(p, 12, 12, 9);
+        line(p, 12, 8, 12, 16);
+        line(p, 8, 12, 16, 12);
+        break;
     case AppIcon::inventory:
         polyline(p, {{12, 3.5}, {20, 7.5}, {20, 16.5}, {12, 20.5}, {4, 16.5}, {4, 7.5}, {12, 3.5}});
         polyline(p, {{4, 7.5}, {12, 11.5}, {20, 7.5}});

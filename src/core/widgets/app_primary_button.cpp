@@ -60,7 +60,10 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = AppColors::ink;
-    if (!m_loading && isDown())
+    const bool unavailable = !m_loading && !isEnabled();
+    if (unavailable)
+        fill.setAlphaF(0.45);
+    else if (!m_loading && isDown())
         fill = AppColors::inkDeep;
     else if (!m_loading && underMouse())
         fill = AppColors::ink.lighter(125);
@@ -75,6 +78,9 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
     }
     if (m_loading)
         return;
+    // a button that cannot be pressed yet shows its label dimmed
+    if (unavailable)
+        painter.setOpacity(0.8);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -7,7 +7,9 @@
 class ProgressSpinner;
 
 // The full-width save button of a form. While loading it shows a white spinner and ignores
-// presses; otherwise its label in bold white, and a press runs the action.
+// presses; otherwise its label in bold white, and a press runs the action. Disabled (a form that
+// is not complete yet), it is drawn faded with its label at 80 % opacity. setLoading(false)
+// enables it again: set the form's own rule after it.
 class AppPrimaryButton : public QAbstractButton
 {
     Q_OBJECT

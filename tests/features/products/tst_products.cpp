@@ -394,7 +394,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(loadedOf(bloc->state())->products.size(), shown);
         for (const auto &p : loadedOf(bloc->state())->products)
-            QVERIFY(QString::fromStdString(p["name"].get<std::string>()).contains(QStringLiteral("أرز")));
+            QVERIFY(QString::fromStdString((*p)["name"].get<std::string>()).contains(QStringLiteral("أرز")));
     }
 
     void aSlowFirstSearchAfterAFastSecondIsDropped()
@@ -406,7 +406,7 @@ private Q_SLOTS:
         bloc->add(LoadProducts{QStringLiteral("ab")});
         QTRY_VERIFY(loadedOf(bloc->state()));
         const ProductsLoaded fast = *loadedOf(bloc->state());
-        QVERIFY(fast.products.empty() || fast.products.front()["id"] != 500);
+        QVERIFY(fast.products.empty() || fast.products.front()->value("id", 0) != 500);
         // the slow answer for "a" lands (it is cached) and is not shown
         QTRY_VERIFY_WITH_TIMEOUT(!awaitTask(DatabaseHelper::instance().getLocalProducts(1, QStringLiteral("بطيء"),
                                                                                         std::nullopt, std::nullopt))

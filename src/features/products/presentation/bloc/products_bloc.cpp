@@ -52,9 +52,17 @@ ProductFields ProductsBloc::fieldsOf(const ProductInput &input)
     return fields;
 }
 
+void ProductsBloc::append(ProductList &list, std::vector<nlohmann::json> page)
+{
+    list.reserve(list.size() + page.size());
+    for (nlohmann::json &product : page)
+        list.emplace_back(std::move(product));
+}
+
 void ProductsBloc::acceptFirstPage(const Query &query, std::vector<nlohmann::json> products)
 {
-    m_products = std::move(products);
+    m_products.clear();
+    append(m_products, std::move(products));
     m_listQuery = query;
     // a next page of the list this one replaces no longer counts
     m_loadingMore = false;
@@ -160,8 +168,7 @@ QCoro::Task<> ProductsBloc::on(LoadMoreProducts)
         self->emit(base.copyWith(false));
     } else {
         const bool more = fullPage(page.size());
-        self->m_products.insert(self->m_products.end(), std::make_move_iterator(page.begin()),
-                                std::make_move_iterator(page.end()));
+        append(self->m_products, std::move(page));
         self->emit(base.copyWith(more, self->m_products, base.currentPage + 1));
     }
 }

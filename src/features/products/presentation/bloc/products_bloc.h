@@ -48,12 +48,13 @@ private:
     // After a first page arrived: false when a newer first-page load superseded it.
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void acceptFirstPage(const Query &query, std::vector<nlohmann::json> products);
+    static void append(ProductList &list, std::vector<nlohmann::json> page);
 
     CategoriesRepository &m_categoriesRepository;
     ProductsRepository &m_productsRepository;
     Query m_query;        // what the next first-page load starts from
     Query m_listQuery;    // what the list on show was fetched with
-    std::vector<nlohmann::json> m_products;
+    ProductList m_products;
     std::vector<CategoryModel> m_categories;
     bool m_loadingMore = false;
     quint64 m_loadMoreRun = 0;
