@@ -38,11 +38,12 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
     provideBloc<AuthBloc>(this, std::function<AuthBloc *()>([this]() { return &authBloc(); }));
 
     // Ctrl+R anywhere in the application, key repeats included; Shift, Alt or Meta make it
-    // another sequence.
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    shortcut->setContext(Qt::ApplicationShortcut);
-    shortcut->setAutoRepeat(true);
-    connect(shortcut, &QShortcut::activated, this, &AppRoot::restart);
+    // another sequence. Not while the first reading's spinner stands: that view has no shortcuts.
+    m_restartShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    m_restartShortcut->setContext(Qt::ApplicationShortcut);
+    m_restartShortcut->setAutoRepeat(true);
+    m_restartShortcut->setEnabled(false);
+    connect(m_restartShortcut, &QShortcut::activated, this, &AppRoot::restart);
 
     QTimer::singleShot(0, this, [this] { setFocus(); });
     startReading();
@@ -79,6 +80,8 @@ QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
 void AppRoot::restart()
 {
     ++m_restartCounter;
+    // The keyring may have been unlocked since a failed read: this reading asks it again.
+    SecureStorageHelper::retryFailedRead();
     // Rebuild at once with the last known choice, then again when the new reading differs.
     if (m_reading)
         showFirstScreen(isSignedIn(*m_reading));
@@ -130,6 +133,7 @@ void AppRoot::showFirstScreen(bool signedIn)
     }
     m_firstScreen = screen;
     m_shownSignedIn = signedIn;
+    m_restartShortcut->setEnabled(true);
     setFocus();
     Q_EMIT firstScreenReady(screen);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AuthBloc;
+class QShortcut;
 class QStackedLayout;
 #include "app/zerbano_app.h"
 
@@ -59,6 +60,7 @@ private:
     std::optional<bool> m_shownSignedIn;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_spinnerView = nullptr;
+    QShortcut *m_restartShortcut = nullptr;
     QPointer<ZerbanoApp> m_app;
     QPointer<QWidget> m_firstScreen;
     std::unique_ptr<AuthBloc> m_authBloc;

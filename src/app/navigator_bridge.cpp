@@ -1,7 +1,12 @@
 #include "app/navigator_bridge.h"
 
 #include "app/session_expired_dialog.h"
+#include "features/auth/presentation/views/login_view.h"
 #include "kit/navigation/navigator_key.h"
+
+NavigatorBridge::NavigatorBridge(QObject *parent)
+    : NavigatorBridge([]() -> QWidget * { return new LoginView; }, parent)
+{}
 
 NavigatorBridge::NavigatorBridge(std::function<QWidget *()> loginPageFactory, QObject *parent)
     : QObject(parent), m_loginPageFactory(std::move(loginPageFactory))

@@ -13,6 +13,8 @@ class NavigatorBridge : public QObject, public AppNavigator
 {
     Q_OBJECT
 public:
+    // After a 401 a new LoginView replaces every page.
+    explicit NavigatorBridge(QObject *parent = nullptr);
     // `loginPageFactory` makes the login page that replaces every page after a 401.
     explicit NavigatorBridge(std::function<QWidget *()> loginPageFactory, QObject *parent = nullptr);
 

@@ -6,17 +6,14 @@
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
 #include "core/widgets/app_theme.h"
-#include "features/auth/presentation/views/login_view.h"
 #include "kit/bloc/bloc_observer.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -48,27 +45,110 @@ protected:
     }
 };
 
-QCoro::Task<void> startUp(QApplication &app, std::unique_ptr<MainWindow> &window,
-                          std::unique_ptr<NavigatorBridge> &bridge)
+} // namespace
+
+Startup::Startup(QApplication &app) : m_app(app)
 {
-    QString themeError;
-    if (!AppTheme::install(app, &themeError))
-        throw std::runtime_error(themeError.toStdString());
-    static DebugBlocObserver observer;
-    BlocObserver::setObserver(&observer);
-    DatabaseHelper::prepareEngine();
-    window = std::make_unique<MainWindow>();
-    co_await CacheHelper::init();
-    co_await initServiceLocator();
-
-    bridge = std::make_unique<NavigatorBridge>([]() -> QWidget * { return new LoginView; });
-    AppNavigator::setCurrent(bridge.get());
-
-    window->setCentralWidget(new AppRoot);
-    window->show();
+    m_steps = {
+        {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
+             QString themeError;
+             if (!AppTheme::install(m_app, &themeError))
+                 throw std::runtime_error(themeError.toStdString());
+             co_return;
+         }},
+        {QStringLiteral("state holder observer"), []() -> QCoro::Task<void> {
+             static DebugBlocObserver observer;
+             BlocObserver::setObserver(&observer);
+             co_return;
+         }},
+        {QStringLiteral("SQLite"), []() -> QCoro::Task<void> {
+             DatabaseHelper::prepareEngine();
+             co_return;
+         }},
+        {QStringLiteral("window"), [this]() -> QCoro::Task<void> {
+             m_window = std::make_unique<MainWindow>();  // minimum size and title
+             co_return;
+         }},
+        {QStringLiteral("preferences"), []() -> QCoro::Task<void> { co_await CacheHelper::init(); }},
+        {QStringLiteral("service registry"), []() -> QCoro::Task<void> { co_await initServiceLocator(); }},
+        {QStringLiteral("root view"), [this]() -> QCoro::Task<void> {
+             // The page-stack actions of the API client's 401 and 403 handling.
+             m_bridge = std::make_unique<NavigatorBridge>();
+             AppNavigator::setCurrent(m_bridge.get());
+             m_window->setCentralWidget(new AppRoot);
+             m_window->show();
+             co_return;
+         }},
+    };
 }
 
-} // namespace
+Startup::~Startup()
+{
+    if (AppNavigator::current() == m_bridge.get())
+        AppNavigator::setCurrent(nullptr);
+    m_window.reset();
+}
+
+QMainWindow *Startup::window() const
+{
+    return m_window.get();
+}
+
+AppRoot *Startup::root() const
+{
+    return m_window ? qobject_cast<AppRoot *>(m_window->centralWidget()) : nullptr;
+}
+
+int Startup::exec()
+{
+    // Dialogs awaited by coroutines may be the last window for a moment; the main window's
+    // close ends the program instead.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_exitCode = 0;
+    QTimer::singleShot(0, &m_app, [this] { runSteps(); });
+    const int loopCode = m_app.exec();
+    return m_exitCode ? m_exitCode : loopCode;
+}
+
+QCoro::Task<void> Startup::runSteps()
+{
+    // This frame's own copy of the steps: each callable stays alive while it is awaited.
+    const std::vector<Step> steps = m_steps;
+    for (const Step &step : steps) {
+        std::exception_ptr failure;
+        try {
+            co_await step.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+        } catch (...) {
+            reason = QStringLiteral("unknown failure");
+        }
+        fail(step.name, reason);
+        co_return;
+    }
+}
+
+void Startup::fail(const QString &stepName, const QString &reason)
+{
+    qWarning("start-up: the step \"%s\" failed: %s", qPrintable(stepName), qPrintable(reason));
+    if (m_window)
+        m_window->hide();
+    m_exitCode = 1;
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vortelan"),
+                                QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(reason), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("startup_failure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, &m_app, [] { QCoreApplication::exit(1); });
+    box->open();
+}
 
 int runVortelan(int argc, char **argv)
 {
@@ -76,25 +156,6 @@ int runVortelan(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vortelan"));
     QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Dialogs awaited by coroutines may be the last window for a moment; the main window's
-    // close ends the program instead.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<NavigatorBridge> bridge;
-    int exitCode = 0;
-    QTimer::singleShot(0, &app, [&]() {
-        startUp(app, window, bridge).then(
-            []() {},
-            [&](const std::exception &e) {
-                QMessageBox::critical(nullptr, QStringLiteral("Vortelan"),
-                                      QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(QString::fromUtf8(e.what())));
-                exitCode = 1;
-                QCoreApplication::exit(1);
-            });
-    });
-    const int loopCode = app.exec();
-    AppNavigator::setCurrent(nullptr);
-    window.reset();
-    return exitCode ? exitCode : loopCode;
+    Startup startup(app);
+    return startup.exec();
 }

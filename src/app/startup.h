@@ -1,4 +1,56 @@
 #pragma once
 
-// Runs the start-up steps in order and then the event loop; returns the process exit code.
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AppRoot;
+class NavigatorBridge;
+class QApplication;
+class QMainWindow;
+
+// The process start-up: fixed steps, each awaited before the next, then the event loop. A failed
+// step stops the start-up before the root view is shown: its reason is shown in a message box and
+// the program ends with exit code 1.
+class Startup
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<QCoro::Task<void>()> run;
+    };
+
+    explicit Startup(QApplication &app);
+    ~Startup();
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+    // The steps in their order; a test may replace one.
+    std::vector<Step> &steps() { return m_steps; }
+
+    // Runs the steps from the event loop, then the loop until the main window closes. Yields the
+    // exit code.
+    int exec();
+
+    // Null until the steps made them.
+    QMainWindow *window() const;
+    NavigatorBridge *navigatorBridge() const { return m_bridge.get(); }
+    AppRoot *root() const;
+
+private:
+    QCoro::Task<void> runSteps();
+    void fail(const QString &stepName, const QString &reason);
+
+    QApplication &m_app;
+    std::vector<Step> m_steps;
+    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<NavigatorBridge> m_bridge;
+    int m_exitCode = 0;
+};
+
+// main: the application object, the start-up and the event loop; the process exit code.
 int runVortelan(int argc, char **argv);

@@ -147,6 +147,42 @@ private Q_SLOTS:
         QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("dash_1"));
     }
 
+    // A keyring unlocked a moment late: Ctrl+R reads it again and opens signed in.
+    void ctrlRReadsAKeyringThatFailedBefore()
+    {
+        m_env->secure()->values.insert(QStringLiteral("secure_token"), QStringLiteral("tok"));
+        m_env->secure()->failReads = true;
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), QStringLiteral("login_0"));
+        m_env->secure()->failReads = false;
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("dash_1"));
+    }
+
+    // The start-up spinner has no shortcuts: Ctrl+R there changes nothing.
+    void ctrlRDuringTheSpinnerDoesNothing()
+    {
+        m_env->secure()->holdReads = true;  // the first reading waits on the keyring
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        auto *spinner = root->findChild<QWidget *>(QStringLiteral("startup_spinner"));
+        QVERIFY(spinner);
+        QVERIFY(spinner->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(root, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(root->restartCounter(), 0);
+        QVERIFY(!root->firstScreen());
+        m_env->secure()->holdReads = false;
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), QStringLiteral("login_0"));
+        QVERIFY(!spinner->isVisible());
+        // Once a screen stands, Ctrl+R restarts as before.
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("login_1"));
+    }
+
     void designSizeFollowsTheWindow_data()
     {
         QTest::addColumn<int>("width");

@@ -2,6 +2,19 @@
 
 #include "core/utils/app_exception.h"
 
+#include <QCoro/QCoroTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Suspends until the flag is cleared (checked every few milliseconds).
+QCoro::Task<void> waitWhile(std::shared_ptr<MemorySecureStore::Data> data, bool MemorySecureStore::Data::*held)
+{
+    while ((*data).*held)
+        co_await QCoro::sleepFor(5ms);
+}
+} // namespace
+
 MemorySecureStore::MemorySecureStore()
     : m_data(std::make_shared<Data>())
 {}
@@ -17,34 +30,35 @@ std::shared_ptr<MemorySecureStore::Data> MemorySecureStore::install()
     return data;
 }
 
-QCoro::Task<void> MemorySecureStore::write(const QString &key, const QString &value)
+QCoro::Task<void> MemorySecureStore::write(QString key, QString value)
 {
     const auto data = m_data;
+    co_await waitWhile(data, &Data::holdWrites);
     if (data->failWrites)
         throw AppException(SecureStorageHelper::failureMessage());
     ++data->writes;
     data->values.insert(key, value);
-    co_return;
 }
 
-QCoro::Task<std::optional<QString>> MemorySecureStore::read(const QString &key)
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     const auto data = m_data;
+    co_await waitWhile(data, &Data::holdReads);
+    ++data->reads;
     if (data->failReads)
         throw AppException(SecureStorageHelper::failureMessage());
-    ++data->reads;
     const auto it = data->values.constFind(key);
     if (it == data->values.constEnd())
         co_return std::nullopt;
     co_return *it;
 }
 
-QCoro::Task<void> MemorySecureStore::remove(const QString &key)
+QCoro::Task<void> MemorySecureStore::remove(QString key)
 {
     const auto data = m_data;
+    co_await waitWhile(data, &Data::holdWrites);
     if (data->failWrites)
         throw AppException(SecureStorageHelper::failureMessage());
     ++data->removes;
     data->values.remove(key);
-    co_return;
 }

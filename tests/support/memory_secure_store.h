@@ -21,7 +21,11 @@ public:
         QHash<QString, QString> values;
         bool failReads = false;
         bool failWrites = false;
-        int reads = 0;
+        // While set, reads (or writes and removals) wait, suspended, until it is cleared: a
+        // keyring that is slow to answer.
+        bool holdReads = false;
+        bool holdWrites = false;
+        int reads = 0;  // every read asked of the store, failed ones too
         int writes = 0;
         int removes = 0;
     };
@@ -32,9 +36,9 @@ public:
     // Installs a fresh store into SecureStorageHelper and returns a handle to its state.
     static std::shared_ptr<Data> install();
 
-    QCoro::Task<void> write(const QString &key, const QString &value) override;
-    QCoro::Task<std::optional<QString>> read(const QString &key) override;
-    QCoro::Task<void> remove(const QString &key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> remove(QString key) override;
 
     const std::shared_ptr<Data> &data() const { return m_data; }
 

@@ -1,6 +1,9 @@
 #include "test_backend/http_connection.h"
 
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
@@ -159,6 +162,7 @@ void HttpConnection::respond(const HttpResponse &response)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += m_closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
+    const qsizetype headerLength = out.size();
     if (response.chunked) {
         constexpr qsizetype chunkSize = 8192;
         for (qsizetype at = 0; at < response.body.size(); at += chunkSize) {
@@ -169,7 +173,40 @@ void HttpConnection::respond(const HttpResponse &response)
     } else {
         out += response.body;
     }
+    if (response.cutAfter >= 0) {
+        // A reply that breaks off mid-body: the full length was declared, part of it arrives.
+        out.truncate(headerLength + response.cutAfter);
+        m_socket->write(out);
+        m_busy = false;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    if (response.trickleMs > 0 && out.size() > headerLength) {
+        // A server that sends a little now and then: the head at once, then byte by byte.
+        m_socket->write(out.left(headerLength));
+        auto rest = std::make_shared<QByteArray>(out.mid(headerLength));
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, rest] {
+            if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+                timer->deleteLater();
+                return;
+            }
+            m_socket->write(rest->left(1));
+            rest->remove(0, 1);
+            if (rest->isEmpty()) {
+                timer->deleteLater();
+                finishResponse();
+            }
+        });
+        timer->start(response.trickleMs);
+        return;
+    }
     m_socket->write(out);
+    finishResponse();
+}
+
+void HttpConnection::finishResponse()
+{
     m_busy = false;
     if (m_closeAfter) {
         m_socket->disconnectFromHost();

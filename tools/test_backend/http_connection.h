@@ -29,6 +29,7 @@ private:
     void onReadyRead();
     void tryParse();
     void fail(int status, const QString &message);
+    void finishResponse();
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;

@@ -255,6 +255,8 @@ void TestBackend::handle(HttpConnection *connection, const HttpRequest &request)
             response.headers = fault->headers;
         }
         response.chunked = response.chunked || fault->chunked;
+        response.cutAfter = fault->cutAfter;
+        response.trickleMs = fault->trickleMs;
         answer(connection, response, fault->delayMs);
         return;
     }

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <set>
 
@@ -47,6 +48,9 @@ std::unique_ptr<DatabaseHelper> &instanceHolder()
     static std::unique_ptr<DatabaseHelper> holder;
     return holder;
 }
+
+// Whether this process has already considered moving an old file in (read on the SQL worker).
+std::atomic<bool> oldFileConsidered{false};
 
 const QString brokenSuffix = QStringLiteral(".broken");
 const QString movingSuffix = QStringLiteral(".moving");
@@ -218,16 +222,6 @@ void openVerified(SqlConnection &c, const QString &path, const SqlOpenOptions &o
     }
 }
 
-// A row of a query as a JSON object of column names to values.
-nlohmann::json rowToJson(const SqlResult &result, std::size_t row)
-{
-    nlohmann::json object = nlohmann::json::object();
-    const auto &values = result.rows[row];
-    for (std::size_t c = 0; c < result.columns.size(); ++c)
-        object[result.columns[c]] = toJsonValue(values[c]);
-    return object;
-}
-
 qint64 offsetOf(int page)
 {
     return qint64(std::max(page, 1) - 1) * DatabaseHelper::pageSize;
@@ -246,16 +240,6 @@ std::string likePattern(const QString &search)
     return pattern + "%";
 }
 constexpr const char *likeEscape = " ESCAPE '\\'";
-
-nlohmann::json decodeJsonText(const SqlValue &value, const char *what)
-{
-    if (sqlIsNull(value))
-        return nlohmann::json::object();
-    const auto *text = std::get_if<std::string>(&value);
-    if (!text)
-        throw JsonTypeError(std::string(what) + " is not JSON text");
-    return nlohmann::json::parse(*text);
-}
 
 SqlValue optionalText(const std::optional<QString> &text)
 {
@@ -323,6 +307,7 @@ DatabaseHelper &DatabaseHelper::instance()
 void DatabaseHelper::resetForTesting()
 {
     instanceHolder().reset();
+    oldFileConsidered = false;  // the next opening is a new start's
 }
 
 void DatabaseHelper::setDirectoryForTesting(const QString &directory)
@@ -448,8 +433,12 @@ QCoro::Task<SqlDatabase *> DatabaseHelper::_initDB()
 
 void DatabaseHelper::_migrateOldDatabase(const QString &folder, const QString &oldFolder)
 {
+    // Once per process, and only into a folder that never had a cache: after a file was set aside
+    // (mid-session or on an earlier start) a fresh one follows, never another copy of the old.
+    if (oldFileConsidered.exchange(true))
+        return;
     const QString newPath = QDir(folder).filePath(fileName());
-    if (fileExists(newPath))
+    if (fileExists(newPath) || fileExists(newPath + brokenSuffix))
         return;
     const QString oldPath = QDir(oldFolder).filePath(fileName());
     if (!fileExists(oldPath))
@@ -616,9 +605,9 @@ QCoro::Task<bool> DatabaseHelper::writeQuietly(QCoro::Task<void> write)
 }
 
 // ---- saves ---------------------------------------------------------------------------------
-// Each builds its batch before the first suspension, while the caller's list is certainly alive.
+// Each builds its batch from its own copy of the records.
 
-QCoro::Task<void> DatabaseHelper::saveCategories(const std::vector<CategoryModel> &categories,
+QCoro::Task<void> DatabaseHelper::saveCategories(std::vector<CategoryModel> categories,
                                                  bool clear)
 {
     SqlBatch batch;
@@ -631,7 +620,7 @@ QCoro::Task<void> DatabaseHelper::saveCategories(const std::vector<CategoryModel
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveCustomers(const std::vector<CustomerModel> &customers,
+QCoro::Task<void> DatabaseHelper::saveCustomers(std::vector<CustomerModel> customers,
                                                 bool clear)
 {
     SqlBatch batch;
@@ -645,7 +634,7 @@ QCoro::Task<void> DatabaseHelper::saveCustomers(const std::vector<CustomerModel>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveSuppliers(const std::vector<SupplierModel> &suppliers,
+QCoro::Task<void> DatabaseHelper::saveSuppliers(std::vector<SupplierModel> suppliers,
                                                 bool clear)
 {
     SqlBatch batch;
@@ -659,7 +648,7 @@ QCoro::Task<void> DatabaseHelper::saveSuppliers(const std::vector<SupplierModel>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveProducts(const std::vector<nlohmann::json> &products,
+QCoro::Task<void> DatabaseHelper::saveProducts(std::vector<nlohmann::json> products,
                                                bool clear)
 {
     SqlBatch batch;
@@ -678,7 +667,7 @@ QCoro::Task<void> DatabaseHelper::saveProducts(const std::vector<nlohmann::json>
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveInvoices(const std::vector<InvoiceModel> &invoices,
+QCoro::Task<void> DatabaseHelper::saveInvoices(std::vector<InvoiceModel> invoices,
                                                bool clear, QString type)
 {
     SqlBatch batch;
@@ -698,7 +687,7 @@ QCoro::Task<void> DatabaseHelper::saveInvoices(const std::vector<InvoiceModel> &
     co_await _write(std::move(batch));
 }
 
-QCoro::Task<void> DatabaseHelper::saveExpenses(const std::vector<Expense> &expenses, bool clear)
+QCoro::Task<void> DatabaseHelper::saveExpenses(std::vector<Expense> expenses, bool clear)
 {
     SqlBatch batch;
     batch.reserve(expenses.size() + 1, expenses.size() * 6);

@@ -23,10 +23,11 @@ class SqlBatch;
 // once on first use and kept open for the process. Every statement runs on the SQL worker
 // thread; every operation is awaited from the user-interface thread.
 //
-// Every failure reaches the caller as CacheError (its message is the user's text). The saves
-// read the records they are given before their first suspension, so a caller may pass a
-// temporary list. A cache that cannot be opened or read (garbage, truncated, another program's
-// database) is set aside as "tarvolin.db.broken" and a fresh one is created.
+// Every failure reaches the caller as CacheError (its message is the user's text). Like every
+// coroutine here, the saves take their records by value. A cache that cannot be opened or read (garbage, truncated, another program's
+// database) is set aside as "tarvolin.db.broken" and a fresh one is created. A cache file left in
+// the working directory by an older version is moved in at most once per process, and only into
+// a folder that never had a cache (none there, none set aside).
 class DatabaseHelper
 {
 public:
@@ -43,13 +44,13 @@ public:
     // Saves write one page in one transaction: with clear, the table is emptied first (for
     // invoices, only the rows of the given type unless it is "all"); rows with the same id are
     // replaced. Either all of it is written or nothing.
-    QCoro::Task<void> saveCategories(const std::vector<CategoryModel> &categories, bool clear);
-    QCoro::Task<void> saveCustomers(const std::vector<CustomerModel> &customers, bool clear);
-    QCoro::Task<void> saveSuppliers(const std::vector<SupplierModel> &suppliers, bool clear);
-    QCoro::Task<void> saveProducts(const std::vector<nlohmann::json> &products, bool clear);
-    QCoro::Task<void> saveInvoices(const std::vector<InvoiceModel> &invoices, bool clear,
+    QCoro::Task<void> saveCategories(std::vector<CategoryModel> categories, bool clear);
+    QCoro::Task<void> saveCustomers(std::vector<CustomerModel> customers, bool clear);
+    QCoro::Task<void> saveSuppliers(std::vector<SupplierModel> suppliers, bool clear);
+    QCoro::Task<void> saveProducts(std::vector<nlohmann::json> products, bool clear);
+    QCoro::Task<void> saveInvoices(std::vector<InvoiceModel> invoices, bool clear,
                                    QString type);
-    QCoro::Task<void> saveExpenses(const std::vector<Expense> &expenses, bool clear);
+    QCoro::Task<void> saveExpenses(std::vector<Expense> expenses, bool clear);
 
     // Local reads return page `page` (from 1) of at most 10 rows in the table's stored order
     // (ascending id). Searches match "%text%" with LIKE, the text taken literally ("%" and "_"

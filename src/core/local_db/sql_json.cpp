@@ -1,5 +1,6 @@
 #include "core/local_db/sql_json.h"
 
+#include "core/utils/json_reader.h"
 #include "core/utils/json_type_error.h"
 #include "core/utils/number_parse.h"
 
@@ -42,4 +43,27 @@ nlohmann::json toJsonValue(const SqlValue &value)
 std::string toJsonText(const nlohmann::json &value)
 {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json rowToJson(const SqlResult &result, std::size_t row)
+{
+    nlohmann::json object = nlohmann::json::object();
+    const auto &values = result.rows[row];
+    for (std::size_t c = 0; c < result.columns.size(); ++c)
+        object[result.columns[c]] = toJsonValue(values[c]);
+    return object;
+}
+
+nlohmann::json decodeJsonText(const SqlValue &value, const char *what)
+{
+    if (sqlIsNull(value))
+        return nlohmann::json::object();
+    const auto *text = std::get_if<std::string>(&value);
+    if (!text)
+        throw JsonTypeError(std::string(what) + " is not JSON text");
+    std::string why;
+    std::optional<nlohmann::json> decoded = readJson(*text, &why);
+    if (!decoded)
+        throw JsonTypeError(std::string(what) + " cannot be read: " + why);
+    return std::move(*decoded);
 }

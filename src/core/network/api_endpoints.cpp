@@ -59,7 +59,8 @@ QString productById(qint64 id) { return products() + QLatin1Char('/') + QString:
 QString invoiceById(qint64 id) { return invoices() + QLatin1Char('/') + QString::number(id); }
 QString invoiceDetails(qint64 id) { return baseUrl() + QStringLiteral("/api/invoices/") + QString::number(id); }
 
-// The type is a path segment: encode it so a "/" or "?" in it cannot change the address.
+// The type is a path segment: encode it so a "/" or "?" in it cannot change the address. A type
+// of "." or ".." names no list; the client refuses such an address rather than send it.
 QString trashCategory(const QString &type)
 {
     return trash() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(type));

@@ -1,8 +1,10 @@
 #include "core/network/dio_client.h"
 
+#include "core/network/api_endpoints.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
 #include "core/utils/cache_helper.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 #include "core/utils/secure_storage_helper.h"
 
@@ -10,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,14 +36,9 @@ const QString msgNoConnection = QStringLiteral("لا يوجد اتصال بال�
 const QString msgUnexpected = QStringLiteral("حدث خطأ غير متوقع");
 const QString msgServerPrefix = QStringLiteral("خطأ في السيرفر: ");
 const QString msgServerDown = QStringLiteral("السيرفر متوقف أو قيد الصيانة حالياً.");
+const QString msgInsecure = QStringLiteral("عنوان السيرفر غير آمن: يلزم اتصال مشفّر (https).");
 
 std::atomic<int> backgroundDecodes{0};
-
-bool isJsonContentType(const QByteArray &contentType)
-{
-    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
-    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
-}
 
 bool isConnectionError(QNetworkReply::NetworkError error)
 {
@@ -73,6 +71,16 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && a.port(defaultPort(schemeA)) == b.port(defaultPort(schemeB));
 }
 
+// This machine: 127.0.0.0/8, ::1 or "localhost". Only these may be reached over plain http with
+// the password or the token (the local test back end).
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 // A token goes into a header only when it is plain visible ASCII; anything else could break
 // the header apart.
 bool isHeaderSafe(const QByteArray &value)
@@ -82,6 +90,15 @@ bool isHeaderSafe(const QByteArray &value)
             return false;
     }
     return !value.isEmpty();
+}
+
+// A "." or ".." segment (also percent-encoded, which reads the same) would move the request to
+// another route: a value such as a trash type must never do that.
+bool hasDotSegment(const QUrl &url)
+{
+    // The path as it goes on the wire: Qt writes a percent-encoded dot as a plain one.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    return segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral(".."));
 }
 
 // Quotes in a form's field or file name would end the parameter early.
@@ -94,13 +111,10 @@ QByteArray dispositionValue(const QString &text)
     return value;
 }
 
+// A body declared as JSON; nullopt when it cannot be decoded (malformed or nested too deeply).
 std::optional<nlohmann::json> parseJson(const QByteArray &bytes)
 {
-    try {
-        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception &) {
-        return std::nullopt;
-    }
+    return readJson(bytes);
 }
 
 // Large bodies are parsed on the thread pool so the interface does not stall.
@@ -229,6 +243,7 @@ struct DioClient::Outcome
         Timeout,     // connect, send or receive time-out
         Connection,  // no connection could be made
         Other,       // any other failure without a reply (cancelled, certificate, refused redirect)
+        Insecure,    // the back end's address is plain http to another machine: nothing is sent
         Status,      // a reply with a status outside 200-299
     };
     Failure failure = Failure::None;
@@ -236,26 +251,32 @@ struct DioClient::Outcome
     ApiResponse response;
 };
 
-// Adds the token to every request and ends the session on a 401 reply.
+// Adds the token to every request to the back end and ends the session on a 401 reply.
 class DioClient::AuthInterceptor
 {
 public:
-    QCoro::Task<void> onRequest(QNetworkRequest &request)
+    // The "Authorization" value for a request to `target`, empty for none. Only the configured
+    // back end's origin gets the token; any other address (an absolute one) goes without it.
+    QCoro::Task<QByteArray> onRequest(QUrl target)
     {
+        if (!sameOrigin(target, QUrl(ApiEndpoints::baseUrl())))
+            co_return QByteArray();
         std::optional<QString> token;
         try {
             token = co_await SecureStorageHelper::getToken();
         } catch (...) {
             token.reset();  // a failed read sends the request without the header
         }
+        QByteArray header;
         if (token) {
             const QByteArray bytes = token->toUtf8();
             if (isHeaderSafe(bytes))
-                request.setRawHeader("Authorization", "Bearer " + bytes);
+                header = "Bearer " + bytes;
         }
+        co_return header;
     }
 
-    QCoro::Task<void> onError(const Outcome &outcome)
+    QCoro::Task<void> onError(Outcome outcome)
     {
         if (!outcome.hasReply || outcome.response.statusCode != 401 || m_cleanupRunning)
             co_return;  // also while a clean-up runs: this failure passes straight on
@@ -379,7 +400,7 @@ QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url,
     throw AppException(message);
 }
 
-QCoro::Task<QString> DioClient::failureMessage(const Outcome &outcome)
+QCoro::Task<QString> DioClient::failureMessage(Outcome outcome)
 {
     using Failure = Outcome::Failure;
     // A 403 suspends the account whatever its body holds (even one that would not decode).
@@ -407,28 +428,52 @@ QCoro::Task<QString> DioClient::failureMessage(const Outcome &outcome)
         co_return msgNoConnection;
     case Failure::Other:
         co_return msgUnexpected;
+    case Failure::Insecure:
+        co_return msgInsecure;
     case Failure::Status:
         break;
     }
-    const nlohmann::json &body = outcome.response.data;
-    if (!body.is_object())
-        co_return msgServerDown;
-    const auto message = body.find("message");
-    if (message == body.end() || message->is_null())
-        co_return msgServerPrefix + QString::number(outcome.response.statusCode);
-    // A message that is no text (a list of errors, a number) is shown as its JSON text.
-    co_return jsonTextForm(*message);
+    co_return replyFailureMessage(outcome.response.statusCode, outcome.response.data);
 }
 
-QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const QString &url, const RequestBody &body)
+QString DioClient::replyFailureMessage(int statusCode, const nlohmann::json &body)
+{
+    if (statusCode == 403)
+        return msgSuspended;
+    if (!body.is_object())
+        return msgServerDown;
+    const auto message = body.find("message");
+    if (message == body.end() || message->is_null())
+        return msgServerPrefix + QString::number(statusCode);
+    // A message that is no text (a list of errors, a number) is shown as its JSON text.
+    return jsonTextForm(*message);
+}
+
+bool DioClient::isJsonContentType(const QByteArray &contentType)
+{
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
+}
+
+QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, RequestBody body)
 {
     using Failure = Outcome::Failure;
     Outcome outcome;
 
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || hasDotSegment(target)) {
         outcome.failure = Failure::Other;
+        co_return outcome;
+    }
+    // The back end gets the password and the token: never unencrypted beyond this machine.
+    if (scheme == QLatin1String("http") && !isLoopbackHost(target.host())
+        && sameOrigin(target, QUrl(ApiEndpoints::baseUrl()))) {
+        qWarning("API client: refusing to send credentials over plain http to %s; the back end's "
+                 "address must be https (plain http only for 127.0.0.0/8, ::1 and localhost)",
+                 qPrintable(target.host()));
+        outcome.failure = Failure::Insecure;
         co_return outcome;
     }
 
@@ -440,7 +485,9 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(0);  // own timers below tell time-outs from other cancels
-    co_await m_interceptor->onRequest(request);
+    const QByteArray authorization = co_await m_interceptor->onRequest(target);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
 
     // Wait for a free connection to the origin before anything (and any timer) starts.
     const QString originName = originKey(target);
@@ -472,6 +519,7 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
         bool connectTimedOut = false;
         bool transferTimedOut = false;
         bool redirectRefused = false;
+        bool tooLarge = false;
     };
     auto flags = std::make_shared<Flags>();
 
@@ -510,8 +558,25 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
         transferTimer->start();
     });
     connect(rawReply, &QNetworkReply::metaDataChanged, transferTimer, qOverload<>(&QTimer::start));
-    connect(rawReply, &QNetworkReply::downloadProgress, transferTimer, [transferTimer](qint64, qint64) {
+    connect(rawReply, &QNetworkReply::downloadProgress, transferTimer,
+            [guard, flags, transferTimer](qint64 received, qint64 total) {
         transferTimer->start();
+        // Stop reading a body past the limit, declared or as it arrives.
+        if (guard && (total > replyBytesLimit || received > replyBytesLimit
+                      || guard->bytesAvailable() > replyBytesLimit)) {
+            flags->tooLarge = true;
+            guard->abort();
+        }
+    });
+    // However the bytes come, the whole request has an end.
+    auto *wholeTimer = new QTimer(rawReply);
+    wholeTimer->setTimerType(Qt::PreciseTimer);
+    wholeTimer->setSingleShot(true);
+    wholeTimer->setInterval(m_timeouts.whole);
+    connect(wholeTimer, &QTimer::timeout, rawReply, [guard, flags] {
+        flags->transferTimedOut = true;
+        if (guard)
+            guard->abort();
     });
     const QUrl origin = target;
     const auto sendTimeout = m_timeouts.send;
@@ -532,11 +597,13 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     if (!rawReply->isFinished()) {
         connectTimer->start();
         transferTimer->start();
+        wholeTimer->start();
     }
 
     co_await qCoro(rawReply).waitForFinished();
     connectTimer->stop();
     transferTimer->stop();
+    wholeTimer->stop();
     lease.reset();  // the connection is free again; decoding the body does not need it
 
     const QNetworkReply::NetworkError error = rawReply->error();
@@ -550,6 +617,12 @@ QCoro::Task<DioClient::Outcome> DioClient::send(const QByteArray &method, const 
     if (flags->redirectRefused || error == QNetworkReply::TooManyRedirectsError
         || error == QNetworkReply::InsecureRedirectError) {
         outcome.failure = Failure::Other;
+        co_return outcome;
+    }
+    if (flags->tooLarge) {
+        outcome.hasReply = status != 0;
+        outcome.response.statusCode = status;
+        outcome.failure = Failure::NotHttp;
         co_return outcome;
     }
     const bool statusOk = status >= 200 && status <= 299;

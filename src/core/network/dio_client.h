@@ -41,14 +41,16 @@ struct ApiResponse
     nlohmann::json data;
 };
 
-// The one connection to the back end. Adds the bearer token, handles 401 and 403, and turns every
-// failure into an AppException whose message is the text shown to the user.
+// The one connection to the back end. Adds the bearer token (to requests to the back end's origin
+// only), handles 401 and 403, and turns every failure into an AppException whose message is the
+// text shown to the user.
 class DioClient : public QObject
 {
     Q_OBJECT
 public:
     static DioClient &instance();
 
+    // (Plain functions, not coroutines: the arguments are copied into the request at the call.)
     QCoro::Task<ApiResponse> get(const QString &path, const QueryParameters &queryParameters = {});
     QCoro::Task<ApiResponse> post(const QString &path, const RequestBody &data = {});
     QCoro::Task<ApiResponse> put(const QString &path, const RequestBody &data);
@@ -60,9 +62,15 @@ public:
         std::chrono::milliseconds connect{15000};
         std::chrono::milliseconds send{30000};
         std::chrono::milliseconds receive{30000};
+        // The whole request, redirects and all: a server that trickles bytes is cut off too.
+        std::chrono::milliseconds whole{180000};
     };
     // Test seam: shorter time-outs. Production never calls it.
     void setTimeoutsForTesting(Timeouts timeouts);
+
+    // A reply body longer than this (32 MiB; no reply of the back end comes near it) is not read
+    // on: it counts as a reply that cannot be decoded.
+    static constexpr qint64 replyBytesLimit = qint64(32) * 1024 * 1024;
 
     // JSON bodies of this many bytes or more are decoded on a worker thread.
     static constexpr qint64 backgroundDecodeThreshold = 51200;
@@ -72,6 +80,13 @@ public:
     // The address with the parameters appended, each key and value percent-encoded.
     static QString withQuery(const QString &path, const QueryParameters &queryParameters);
 
+    // A reply body is decoded as JSON (with readJson) when its content type says so
+    // ("application/json", "text/json", "...+json", any parameters); any other body is its text.
+    static bool isJsonContentType(const QByteArray &contentType);
+    // The message for a reply whose status is outside 200-299, from its decoded body (a 403 also
+    // suspends the account, which the request itself does).
+    static QString replyFailureMessage(int statusCode, const nlohmann::json &body);
+
 private:
     DioClient();
     ~DioClient() override;
@@ -80,8 +95,8 @@ private:
     struct Outcome;
 
     QCoro::Task<ApiResponse> _safeApiCall(QByteArray method, QString url, RequestBody body);
-    QCoro::Task<Outcome> send(const QByteArray &method, const QString &url, const RequestBody &body);
-    QCoro::Task<QString> failureMessage(const Outcome &outcome);
+    QCoro::Task<Outcome> send(QByteArray method, QString url, RequestBody body);
+    QCoro::Task<QString> failureMessage(Outcome outcome);
 
     QNetworkAccessManager *_dio = nullptr;
     Timeouts m_timeouts;

@@ -1,5 +1,6 @@
 #include "core/utils/cache_helper.h"
 
+#include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 
 #include <QDateTime>
@@ -99,26 +100,30 @@ void setAside(const QString &path)
         qWarning("Preferences file could not be read nor set aside; starting empty");
 }
 
-// The stored document, or nullopt when the file is not one this store writes.
+// The stored document, or nullopt when the file cannot be read or is not one this store writes.
 std::optional<nlohmann::json> readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    nlohmann::json doc = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    return CacheHelper::readStoreText(file.readAll());
+}
+
+} // namespace
+
+std::optional<nlohmann::json> CacheHelper::readStoreText(const QByteArray &bytes)
+{
+    std::optional<nlohmann::json> doc = readJson(bytes);
+    if (!doc || !doc->is_object())
         return std::nullopt;
-    for (const auto &item : doc.items()) {
+    for (const auto &item : doc->items()) {
         if (!isStorableType(item.value()))
             return std::nullopt;
     }
     return doc;
 }
 
-} // namespace
-
-QCoro::Task<void> CacheHelper::init(const QString &filePath)
+QCoro::Task<void> CacheHelper::init(QString filePath)
 {
     Store &s = store();
     QString path = filePath;
@@ -139,7 +144,7 @@ QCoro::Task<void> CacheHelper::init(const QString &filePath)
     co_return;
 }
 
-QCoro::Task<bool> CacheHelper::saveData(const QString &key, const nlohmann::json &value)
+QCoro::Task<bool> CacheHelper::saveData(QString key, nlohmann::json value)
 {
     const Store &current = initializedStore();
     if (!isStorableType(value))
@@ -212,6 +217,11 @@ QCoro::Task<bool> CacheHelper::clearAll()
         co_return false;
     store().values = nlohmann::json::object();
     co_return true;
+}
+
+bool CacheHelper::isStorable(const nlohmann::json &value)
+{
+    return isStorableType(value);
 }
 
 bool CacheHelper::isActive()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -27,11 +28,13 @@ public:
     // when empty. A missing file is an empty store. A file that cannot be read as this store's
     // JSON is set aside beside it (renamed "<name>.corrupt-<timestamp>") and an empty store used.
     // Calling init again reloads from the (new) file.
-    static QCoro::Task<void> init(const QString &filePath = {});
+    static QCoro::Task<void> init(QString filePath = {});
 
     // Stores a text, integer, boolean or double; any other value stores nothing and yields false.
     // Yields false too when the file could not be written (nothing changes then).
-    static QCoro::Task<bool> saveData(const QString &key, const nlohmann::json &value);
+    static QCoro::Task<bool> saveData(QString key, nlohmann::json value);
+    // Whether saveData can hold the value at all (a text, an integer, a boolean, a finite double).
+    static bool isStorable(const nlohmann::json &value);
 
     // The stored value, or nullopt when the key is absent.
     static std::optional<nlohmann::json> getData(const QString &key);
@@ -52,6 +55,10 @@ public:
     // The account flag as every reader sees it: false only for the boolean false or the text
     // "false"; true for anything else, also when nothing is stored or before init. Never throws.
     static bool isActive();
+
+    // What a preferences file's bytes hold: the map of stored values, or nullopt when the bytes
+    // are not a file this store writes (malformed JSON, not a map, a value of another type).
+    static std::optional<nlohmann::json> readStoreText(const QByteArray &bytes);
 
     // The file in use (empty before init).
     static QString filePath();

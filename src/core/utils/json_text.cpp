@@ -1,5 +1,7 @@
 #include "core/utils/json_text.h"
 
+#include "core/utils/json_reader.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -69,7 +71,11 @@ QString jsonDump(const nlohmann::json &value)
 
 nlohmann::json jsonParse(const QByteArray &utf8)
 {
-    return nlohmann::json::parse(utf8.constBegin(), utf8.constEnd());
+    std::string why;
+    std::optional<nlohmann::json> value = readJson(utf8, &why);
+    if (!value)
+        throw nlohmann::json::parse_error::create(101, 0, why, nullptr);
+    return std::move(*value);
 }
 
 nlohmann::json jsonParse(const QString &text)

@@ -14,19 +14,21 @@ class SecureStore
 public:
     virtual ~SecureStore() = default;
     // Each operation throws AppException on failure (a missing or locked keyring included).
-    // read yields nullopt when the key is absent; remove of an absent key succeeds.
-    virtual QCoro::Task<void> write(const QString &key, const QString &value) = 0;
-    virtual QCoro::Task<std::optional<QString>> read(const QString &key) = 0;
-    virtual QCoro::Task<void> remove(const QString &key) = 0;
+    // read yields nullopt when the key is absent; remove of an absent key succeeds. Arguments
+    // are taken by value: an operation may suspend before it uses them.
+    virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
 // The secure credential store: the bearer token ("secure_token") and the two further values
 // "user_phone" and "is_active". Process-wide, used from the UI thread.
 //
 // The token is kept in memory beside the store so a request does not cost a D-Bus round trip:
-// the store is read once (a failed read counts as no token and is not retried, so a broken
-// keyring does not cost a time-out per request), and the copy follows every successful save,
-// delete and clear. A failed write leaves the copy as it was.
+// the store is read once, and the copy follows every successful save, delete and clear. A failed
+// read counts as no token for a while (30 s), so a broken keyring does not cost a time-out per
+// request; then, or at once after retryFailedRead (Ctrl+R), the store is asked again. A failed
+// write leaves the copy as it was.
 class SecureStorageHelper
 {
 public:
@@ -34,14 +36,21 @@ public:
     static inline const QString userPhoneKey = QStringLiteral("user_phone");
     static inline const QString isActiveKey = QStringLiteral("is_active");
 
-    static QCoro::Task<void> saveToken(const QString &token);      // throws AppException on failure
+    static QCoro::Task<void> saveToken(QString token);             // throws AppException on failure
     static QCoro::Task<std::optional<QString>> getToken();         // never throws: failure = none
     static QCoro::Task<void> deleteToken();                        // throws AppException on failure
-    static QCoro::Task<void> saveData(const QString &key, const QString &value);   // throws
-    static QCoro::Task<std::optional<QString>> getData(const QString &key);        // never throws
+    static QCoro::Task<void> saveData(QString key, QString value); // throws
+    static QCoro::Task<std::optional<QString>> getData(QString key);   // never throws
     // Removes every key this application writes; tries each and throws AppException when any
     // removal failed.
     static QCoro::Task<void> clearAll();
+
+    // Forgets a failed token read, so the next getToken asks the store again (a restart of the
+    // view tree: the keyring may have been unlocked since). A read that worked stays known.
+    static void retryFailedRead();
+    // Tests: how long a failed token read stands before the store is asked again ({} restores
+    // the default).
+    static void setReadRetryIntervalForTesting(std::chrono::milliseconds interval);
 
     // The keys this application ever writes; clearAll removes each of them.
     static QStringList knownKeys();
@@ -55,7 +64,9 @@ public:
 };
 
 // The Secret Service store (QtKeychain); every job has its own time-out, so a missing or locked
-// keyring is a failure, never a hang. Never falls back to a plain file.
+// keyring is a failure, never a hang. Never falls back to a plain file. A write that timed out
+// (a failure to its caller) and lands later is removed again, unless a newer write or removal of
+// the key was issued meanwhile.
 class KeychainSecureStore : public SecureStore
 {
 public:
@@ -63,9 +74,12 @@ public:
 
     explicit KeychainSecureStore(QString service = QStringLiteral("vortelan"),
                                  std::chrono::milliseconds timeout = defaultTimeout);
-    QCoro::Task<void> write(const QString &key, const QString &value) override;
-    QCoro::Task<std::optional<QString>> read(const QString &key) override;
-    QCoro::Task<void> remove(const QString &key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // Jobs that outlived their time-out and have not finished yet (with their clean-up).
+    static int lateJobsForTesting();
 
 private:
     QString m_service;

@@ -7,38 +7,13 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
-namespace {
-// A small banknote drawn in place of the emoji at the end of each choice, so the choice looks the
-// same whether or not the system has a colour emoji font.
-void paintBanknote(QPainter &p, const QRectF &box, bool dollar)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor paper = dollar ? QColor(0x34, 0xA8, 0x53) : QColor(0x8E, 0x7C, 0xC3);
-    const QColor ink = dollar ? QColor(0x1E, 0x6B, 0x34) : QColor(0x5B, 0x4A, 0x8F);
-    const QRectF note = QRectF(box.left(), box.center().y() - box.height() * 0.32, box.width(), box.height() * 0.64);
-    p.setPen(QPen(ink, std::max(1.0, box.height() / 14)));
-    p.setBrush(paper);
-    p.drawRoundedRect(note, note.height() * 0.15, note.height() * 0.15);
-    p.setBrush(QColor(255, 255, 255, 200));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(note.center(), note.height() * 0.28, note.height() * 0.28);
-    p.setBrush(ink);
-    const double dot = note.height() * 0.09;
-    p.drawEllipse(QPointF(note.left() + note.height() * 0.25, note.center().y()), dot, dot);
-    p.drawEllipse(QPointF(note.right() - note.height() * 0.25, note.center().y()), dot, dot);
-    p.restore();
-}
-} // namespace
-
-// One choice of the switch. Its text is the full label (with the emoji); the words are drawn as
-// text and the emoji as a drawn banknote.
+// One choice of the switch: a tile with its label, emoji and all, drawn by the font (the emoji
+// from the system's colour emoji font).
 class CurrencyChoice : public QAbstractButton
 {
 public:
-    CurrencyChoice(const QString &label, bool dollar, QWidget *parent) : QAbstractButton(parent), m_dollar(dollar)
+    CurrencyChoice(const QString &label, QWidget *parent) : QAbstractButton(parent)
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
@@ -57,7 +32,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(words()) + fm.height() * 2 + 16, fm.height() + ScreenScale::instance().hi(16)};
+        return {fm.horizontalAdvance(text()) + 16, fm.height() + ScreenScale::instance().hi(16)};
     }
     QSize minimumSizeHint() const override { return {QFontMetrics(font()).height() * 2, sizeHint().height()}; }
 
@@ -78,33 +53,11 @@ protected:
             p.setBrush(Qt::white);
             p.drawRoundedRect(tile, radius, radius);
         }
-        const QFontMetricsF fm(font());
-        const QString w = words();
-        const double textWidth = fm.horizontalAdvance(w);
-        const double noteWidth = fm.height() * 0.95;
-        const double gap = fm.height() * 0.25;
-        const double total = textWidth + gap + noteWidth;
-        const double left = (width() - total) / 2;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        // right to left: the words first (on the right), the banknote after them
-        const QRectF textBox(rtl ? left + noteWidth + gap : left, 0, textWidth, height());
-        const QRectF noteBox(rtl ? left : left + textWidth + gap, (height() - noteWidth * 0.9) / 2, noteWidth,
-                             noteWidth * 0.9);
         p.setPen(textColor());
-        p.drawText(textBox, Qt::AlignCenter, w);
-        paintBanknote(p, noteBox, m_dollar);
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
-    // The label without its trailing emoji.
-    QString words() const
-    {
-        QString t = text();
-        const qsizetype space = t.lastIndexOf(QLatin1Char(' '));
-        return space > 0 ? t.left(space) : t;
-    }
-
-    bool m_dollar;
     bool m_selected = false;
     QColor m_active;
 };
@@ -115,9 +68,9 @@ CurrencyToggle::CurrencyToggle(bool isUsd, std::function<void(bool)> onChanged, 
 {
     setObjectName(QStringLiteral("currencyToggle"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_usd = new CurrencyChoice(QStringLiteral("دفع بالدولار 💵"), true, this);
+    m_usd = new CurrencyChoice(QStringLiteral("دفع بالدولار 💵"), this);
     m_usd->setObjectName(QStringLiteral("currencyUsd"));
-    m_syp = new CurrencyChoice(QStringLiteral("دفع بالسوري 💷"), false, this);
+    m_syp = new CurrencyChoice(QStringLiteral("دفع بالسوري 💷"), this);
     m_syp->setObjectName(QStringLiteral("currencySyp"));
     auto *row = new QHBoxLayout(this);
     row->addWidget(m_usd, 1);

@@ -22,7 +22,7 @@ QString groupThousands(const QString &digits)
 TextEditValue ThousandsSeparatorInputFormatter::formatEditUpdate(const TextEditValue &, const TextEditValue &edited)
 {
     if (edited.text.isEmpty())
-        return edited;
+        return {edited.text, 0};  // a caret left beyond the old text has nowhere else to be
     QString plain = edited.text;
     plain.remove(QLatin1Char(','));
     const QStringList pieces = plain.split(QLatin1Char('.'));

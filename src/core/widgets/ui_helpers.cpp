@@ -274,9 +274,18 @@ public:
         return new SnackBarHost(window);
     }
 
+    // A notice equal to the one shown or to one waiting adds nothing; of a burst only the newest
+    // few wait, so the bar never trails minutes behind what happened.
     void enqueue(const QString &message, bool isError)
     {
-        m_queue.enqueue({message, isError});
+        const Pending notice{message, isError};
+        if (m_current && m_current->message() == message && m_current->isError() == isError)
+            return;
+        if (m_queue.contains(notice))
+            return;
+        m_queue.enqueue(notice);
+        while (m_queue.size() > maxWaiting)
+            m_queue.dequeue();
         if (!m_current)
             showNext();
     }
@@ -296,7 +305,9 @@ private:
     {
         QString message;
         bool isError;
+        bool operator==(const Pending &) const = default;
     };
+    static constexpr qsizetype maxWaiting = 3;
 
     void showNext()
     {

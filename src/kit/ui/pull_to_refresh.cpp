@@ -343,8 +343,11 @@ QCoro::Task<> PullToRefresh::runHandler()
 {
     QPointer<PullToRefresh> self = this;
     const quint64 generation = m_generation;
+    // The handler (a coroutine lambda) keeps its captures in its closure: this frame holds its
+    // own copy, so closing the list or replacing the handler mid-refresh frees nothing it uses.
+    const std::function<QCoro::Task<>()> handler = m_handler;
     try {
-        co_await m_handler();
+        co_await handler();
     } catch (...) {
         // the handler reports its own failures; the spinner must not stay for ever
     }

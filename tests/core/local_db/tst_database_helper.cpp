@@ -484,6 +484,38 @@ private Q_SLOTS:
         QCOMPARE(idsOf(awaitTask(db().getLocalCategories(1))), QList<qint64>{2});
     }
 
+    // The old file belongs to the first start in a folder without a cache. A cache set aside
+    // later, mid-session or before this start, is followed by a fresh file, never by another
+    // copy of the old one (another install's or shop's rows).
+    void anOldFileIsMovedInOnlyIntoAFolderWithoutACache()
+    {
+        writeFixture(oldFile(), 8, {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                    "INSERT INTO products SELECT i, 'قديم ' || i, 1, i, "
+                                    "'{\"id\":' || i || ',\"name\":\"قديم\",\"category_id\":1,\"quantity\":' || i || '}' FROM n"});
+        QCOMPARE(idsOf(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt))).size(), 10);
+
+        // The copied file breaks while open: damage its later pages, then read one of them.
+        QFile file(supportFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        QVERIFY(file.seek(size / 2));
+        file.write(QByteArray(int(size - size / 2), char(0x5a)));
+        file.close();
+        QVERIFY(failsWithCacheError(db().getLocalProducts(180, {}, std::nullopt, std::nullopt)));
+        QVERIFY(QFile::exists(supportFile(".broken")));
+
+        // The next call starts a fresh, empty file.
+        QVERIFY(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)).empty());
+
+        // So does a new start in a folder that holds only a set-aside cache.
+        restart();
+        QVERIFY(QFile::remove(supportFile()));
+        QFile::remove(supportFile("-wal"));
+        QFile::remove(supportFile("-shm"));
+        QVERIFY(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)).empty());
+        QVERIFY2(QFile::exists(oldFile()), "the old file is left where it was");
+    }
+
     // ---- one opening --------------------------------------------------------------------------
 
     void concurrentFirstCallersShareOneOpening()
@@ -938,6 +970,8 @@ private Q_SLOTS:
         QTest::newRow("boolean") << "false";
         QTest::newRow("null") << "null";
         QTest::newRow("big integer") << "9007199254740993";
+        QTest::newRow("512 levels, the most the reader takes")
+            << QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']'));
     }
 
     void anyJsonValueRoundTripsThroughTheReportCache()
@@ -971,6 +1005,45 @@ private Q_SLOTS:
         // the rest of the cache is unaffected
         awaitTask(db().saveReport("good", json{{"a", 1}}));
         QCOMPARE(*awaitTask(db().getLocalReport("good")), (json{{"a", 1}}));
+    }
+
+    // What a damaged file can hold where JSON text belongs. The row reads as unreadable, exactly
+    // like any row that cannot be read (CacheError), and the cache goes on working.
+    void unreadableJsonTextFailsLikeAnyUnreadableRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+        const QByteArray justTooDeep = QByteArray(513, '[') + QByteArray(513, ']');
+        for (const char *table : {"reports_cache", "products", "invoices"}) {
+            QTest::addRow("%s: not JSON", table) << table << QByteArray("{not json");
+            QTest::addRow("%s: 200,000 nested brackets", table) << table << deep;
+            QTest::addRow("%s: 513 levels", table) << table << justTooDeep;
+            QTest::addRow("%s: bytes that are not UTF-8", table) << table << QByteArray("[\"\xff\xfe\"]");
+        }
+    }
+
+    void unreadableJsonTextFailsLikeAnyUnreadableRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, text);
+        awaitTask(db().database());
+        restart();
+        const QString value = QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toHex()));
+        RawDb raw(supportFile());
+        if (table == QLatin1String("reports_cache")) {
+            raw.exec("INSERT INTO reports_cache VALUES ('dashboard_main_data', " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalReport("dashboard_main_data")));
+        } else if (table == QLatin1String("products")) {
+            raw.exec("INSERT INTO products VALUES (1, 'x', 0, 0, " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)));
+        } else {
+            raw.exec("INSERT INTO invoices (id, type, status, items) VALUES (1, 'sale', 'paid', " + value + ")");
+            QVERIFY(failsWithCacheError(db().getLocalInvoices(1, "all", "all")));
+        }
+        awaitTask(db().saveReport("good", json{{"a", 1}}));
+        QCOMPARE(*awaitTask(db().getLocalReport("good")), (json{{"a", 1}}));
+        QVERIFY(!QFile::exists(supportFile() + ".broken"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/stalled_listener.h"
 
 #include <QCoro/QCoroTask>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -31,6 +32,7 @@ const QString msgTimeout = QStringLiteral("انتهى وقت الاتصال، ي
 const QString msgNoConnection = QStringLiteral("لا يوجد اتصال بالإنترنت ");
 const QString msgUnexpected = QStringLiteral("حدث خطأ غير متوقع");
 const QString msgServerDown = QStringLiteral("السيرفر متوقف أو قيد الصيانة حالياً.");
+const QString msgInsecure = QStringLiteral("عنوان السيرفر غير آمن: يلزم اتصال مشفّر (https).");
 
 Fault reply(int status, const QByteArray &body, const QByteArray &contentType = "application/json")
 {
@@ -153,6 +155,17 @@ private Q_SLOTS:
         dropped.drop = true;
         QTest::newRow("connection dropped without a reply")
             << Fault::sticky(dropped) << msgUnexpected;
+        // Bodies that cannot be decoded, whatever their size: nesting beyond the reader's limit
+        // counts as malformed (200,000 levels is decoded off the interface thread).
+        QTest::newRow("200,000 nested brackets, status 200") << Fault::deeplyNested(200000) << msgNotHttp;
+        QTest::newRow("513 nested brackets") << Fault::deeplyNested(513) << msgNotHttp;
+        QTest::newRow("nested 200,000 deep in an error reply")
+            << [] { Fault f = Fault::deeplyNested(200000); f.status = 500; return f; }() << msgNotHttp;
+        QTest::newRow("JSON with bytes that are not UTF-8") << Fault::notUtf8() << msgNotHttp;
+        QTest::newRow("an error page with bytes that are not UTF-8")
+            << reply(502, "<html>\xff\xfe</html>", "text/html") << msgServerDown;
+        QTest::newRow("a reply cut off mid-body")
+            << Fault::cutOff(R"({"data":{"email":"x"}})", 5) << msgUnexpected;
     }
 
     void failureMessages()
@@ -203,6 +216,43 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), 1);
     }
 
+    // A server that keeps sending a byte now and then is cut off by the bound on the whole
+    // request, though no single pause is long.
+    void tricklingReplyTimesOut()
+    {
+        DioClient::Timeouts timeouts;
+        timeouts.whole = 1500ms;
+        client().setTimeoutsForTesting(timeouts);
+        Fault trickle = reply(200, QByteArray(400, ' ') + "{}");
+        trickle.trickleMs = 50;  // 20 s for the whole body
+        backend().script("GET", QStringLiteral("/api/dashboard"), trickle);
+        const auto call = runApiCall(client().get(ApiEndpoints::dashboard()));
+        QVERIFY(call->done);
+        QCOMPARE(call->message.value_or(QString()), msgTimeout);
+        // The connection is usable by the next request.
+        QVERIFY(runApiCall(client().get(ApiEndpoints::dashboard()))->response);
+    }
+
+    void replyBeyondTheSizeLimit_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("declared length") << false;
+        QTest::newRow("chunked, no declared length") << true;
+    }
+
+    // No reply of this system comes near the limit: one beyond it is not read to its end and
+    // counts as a reply that cannot be decoded.
+    void replyBeyondTheSizeLimit()
+    {
+        QFETCH(bool, chunked);
+        Fault huge = reply(200, "[\"" + QByteArray(DioClient::replyBytesLimit, 'x') + "\"]");
+        huge.chunked = chunked;
+        backend().script("GET", QStringLiteral("/api/products"), huge);
+        const auto call = runApiCall(client().get(ApiEndpoints::products()), 60000);
+        QVERIFY(call->done);
+        QCOMPARE(call->message.value_or(QString()), msgNotHttp);
+    }
+
     void slowReplyIsNoConnectTimeout()
     {
         // The connect time-out stops once the request is written; a reply slower than it but
@@ -246,7 +296,13 @@ private Q_SLOTS:
         const quint16 port = probe.serverPort();
         probe.close();
         QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/api/me").arg(port);
-        QTest::newRow("host not found") << QStringLiteral("http://no-such-host.invalid/api/me");
+        // A name longer than DNS can carry (over 255 octets): no resolver is asked, so the answer
+        // is "not found" at once, on a machine with or without a name server.
+        QString unresolvable;
+        for (int i = 0; i < 5; ++i)
+            unresolvable += QString(60, QLatin1Char('a')) + QLatin1Char('.');
+        unresolvable += QStringLiteral("invalid");
+        QTest::newRow("host not found") << QStringLiteral("http://%1/api/me").arg(unresolvable);
     }
 
     void noConnection()
@@ -256,6 +312,94 @@ private Q_SLOTS:
         QVERIFY(call->done);
         QCOMPARE(call->message.value_or(QString()), msgNoConnection);
         QVERIFY(call->message->endsWith(QLatin1Char(' ')));
+    }
+
+    void dotSegmentsNeverLeaveTheTrash_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("sent");  // false: refused before anything goes out
+        QTest::newRow("type ..") << ApiEndpoints::trashRestore(QStringLiteral(".."), 7) << false;
+        QTest::newRow("type .") << ApiEndpoints::trashRestore(QStringLiteral("."), 7) << false;
+        QTest::newRow("type .. listed") << ApiEndpoints::trashCategory(QStringLiteral("..")) << false;
+        QTest::newRow("percent-encoded dots") << m_server->url(QStringLiteral("/api/trash/%2e%2E/7/restore")) << false;
+        // A slash in a type is encoded, so dots around it are one ordinary segment.
+        QTest::newRow("type ../..") << ApiEndpoints::trashRestore(QStringLiteral("../.."), 7) << true;
+        QTest::newRow("type ...") << ApiEndpoints::trashRestore(QStringLiteral("..."), 7) << true;
+    }
+
+    // A value in a path is data: it never moves the request to another route.
+    void dotSegmentsNeverLeaveTheTrash()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, sent);
+        const auto call = runApiCall(client().post(address));
+        QVERIFY(call->done);
+        QCOMPARE(backend().requestCount(), sent ? 1 : 0);
+        if (!sent) {
+            QCOMPARE(call->message.value_or(QString()), msgUnexpected);
+            return;
+        }
+        // api, trash, the type, the id, restore: the type stayed one segment.
+        const QList<QByteArray> segments = backend().requests().constFirst().target.split('/');
+        QCOMPARE(segments.size(), 6);
+        QCOMPARE(segments.at(2), QByteArray("trash"));
+        QCOMPARE(segments.at(4), QByteArray("7"));
+    }
+
+    // Plain http is only for this machine: the password and the token never travel unencrypted
+    // to another host. The test back end listens where each row says.
+    void plainHttpOnlyToThisMachine_data()
+    {
+        QTest::addColumn<QString>("listenOn");   // empty: no server (the host is not this machine)
+        QTest::addColumn<QString>("hostForm");   // %1 = the port
+        QTest::addColumn<bool>("allowed");
+
+        QString external;
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+                external = address.toString();
+                break;
+            }
+        }
+        if (!external.isEmpty())
+            QTest::newRow("this machine's network address") << external << external + QStringLiteral(":%1") << false;
+        QTest::newRow("a host name elsewhere") << QString() << QStringLiteral("shop.example.com:%1") << false;
+        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1:%1") << true;
+        QTest::newRow("another loopback address") << QStringLiteral("127.0.0.2") << QStringLiteral("127.0.0.2:%1") << true;
+        QTest::newRow("localhost") << QStringLiteral("127.0.0.1") << QStringLiteral("LocalHost:%1") << true;
+    }
+
+    void plainHttpOnlyToThisMachine()
+    {
+        QFETCH(QString, listenOn);
+        QFETCH(QString, hostForm);
+        QFETCH(bool, allowed);
+        TestBackend server;
+        quint16 port = 9;  // discard: nothing is meant to reach it
+        if (!listenOn.isEmpty()) {
+            if (!server.listen(0, QHostAddress(listenOn)))
+                QSKIP("cannot listen on that address here");
+            port = server.port();
+        }
+        const QString base = QStringLiteral("http://") + hostForm.arg(port);
+        ApiEndpoints::setBaseUrlForTesting(base);
+        m_secure = MemorySecureStore::install();
+        m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(server.issueToken(1)));
+
+        const auto signIn = runApiCall(client().post(ApiEndpoints::login(),
+                                                     json{{"email", toStd(server.demoEmail())},
+                                                          {"password", toStd(server.demoPassword())}}));
+        const auto withToken = runApiCall(client().get(ApiEndpoints::me()));
+        ApiEndpoints::setBaseUrlForTesting(backend().baseUrl());
+        if (allowed) {
+            QVERIFY2(signIn->response, qPrintable(signIn->message.value_or(QString())));
+            QVERIFY2(withToken->response, qPrintable(withToken->message.value_or(QString())));
+            QCOMPARE(server.requestCount(), 2);
+            return;
+        }
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(signIn->message.value_or(QString()), msgInsecure);
+        QCOMPARE(withToken->message.value_or(QString()), msgInsecure);
     }
 
     void nonHttpAddressIsNotFetched()
@@ -303,7 +447,10 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(trusting);
         m_secure = MemorySecureStore::install();  // the helper keeps the token read before in memory
         m_secure->values.insert(SecureStorageHelper::tokenKey, QString::fromLatin1(trustedServer.issueToken(1)));
-        const auto trusted = runApiCall(client().get(QStringLiteral("https://127.0.0.1:%1/api/me").arg(trustedServer.port())));
+        const QString trustedAddress = QStringLiteral("https://127.0.0.1:%1").arg(trustedServer.port());
+        ApiEndpoints::setBaseUrlForTesting(trustedAddress);  // the token goes to the back end only
+        const auto trusted = runApiCall(client().get(trustedAddress + QStringLiteral("/api/me")));
+        ApiEndpoints::setBaseUrlForTesting(backend().baseUrl());
         QSslConfiguration::setDefaultConfiguration(original);
         QVERIFY2(trusted->response, qPrintable(trusted->message.value_or(QString())));
         QCOMPARE(trustedServer.requestCount(), 1);
@@ -327,6 +474,10 @@ private Q_SLOTS:
                                                           << QStringLiteral("\"a\uFFFDb\"");
         QTest::newRow("whole doubles keep their point") << reply(200, R"({"total":5.0})")
                                                         << QStringLiteral(R"({"total":5.0})");
+        QTest::newRow("512 levels, the most the reader takes")
+            << Fault::deeplyNested(512) << QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']'));
+        QTest::newRow("a body of 6 MB") << Fault::hugeBody(6 << 20)
+                                        << QString::fromLatin1(Fault::hugeBody(6 << 20).body);
     }
 
     void replyBodies()
@@ -448,6 +599,37 @@ private Q_SLOTS:
             QVERIFY(!request->header("X-Injected"));
             QCOMPARE(request->header("Accept").value_or(QByteArray()), QByteArray("application/json"));
         }
+    }
+
+    void tokenGoesOnlyToTheBackEnd_data()
+    {
+        QTest::addColumn<QString>("hostForm");  // how the other origin is written
+        QTest::newRow("another server on this machine") << QStringLiteral("127.0.0.1:%1");
+        QTest::newRow("the back end under another host name") << QStringLiteral("localhost:%1");
+    }
+
+    // A request to any other origin (an absolute address) goes out without the token.
+    void tokenGoesOnlyToTheBackEnd()
+    {
+        QFETCH(QString, hostForm);
+        TestBackend other;
+        QVERIFY(other.listen(0));
+        other.script("GET", QStringLiteral("/api/me"), Fault::sticky(reply(200, "{}")));
+        backend().script("GET", QStringLiteral("/api/me"), Fault::sticky(reply(200, "{}")));
+        const bool sameServer = hostForm.startsWith(QLatin1String("localhost"));
+        TestBackend &target = sameServer ? backend() : other;
+        const QString address = QStringLiteral("http://") + hostForm.arg(target.port()) + QStringLiteral("/api/me");
+
+        const auto call = runApiCall(client().get(address));
+        QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
+        const auto request = target.lastRequestTo(QStringLiteral("/api/me"));
+        QVERIFY(request);
+        QVERIFY2(!request->header("Authorization"), request->header("Authorization").value_or(QByteArray()).constData());
+
+        // The configured back end still gets it.
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+        QCOMPARE(backend().lastRequestTo(QStringLiteral("/api/me"))->header("Authorization").value_or(QByteArray()),
+                 "Bearer " + m_token);
     }
 
     void tokenReachesProtectedRoutes()

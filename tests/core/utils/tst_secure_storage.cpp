@@ -206,6 +206,50 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A write reported as failed (timed out) must not land later: the sign-in it belonged to was
+    // shown as failed, and the next start must not open signed in without its preferences.
+    void aWriteThatTimedOutLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("token") << QStringLiteral("secure_token");
+        QTest::newRow("phone") << QStringLiteral("user_phone");
+    }
+
+    void aWriteThatTimedOutLeavesNothingBehind()
+    {
+        QFETCH(QString, key);
+        auto hasty = std::make_unique<KeychainSecureStore>(testService, 0ms);
+        bool timedOut = false;
+        try {
+            awaitTask(hasty->write(key, QStringLiteral("late")));
+        } catch (const AppException &) {
+            timedOut = true;
+        }
+        if (!timedOut)
+            QSKIP("The keyring answered within 0 ms; the time-out path was not taken");
+        QTRY_COMPARE_WITH_TIMEOUT(KeychainSecureStore::lateJobsForTesting(), 0, 30000);
+        QVERIFY(!readDirectly(key).has_value());
+    }
+
+    // A write issued after the one that timed out decides the value.
+    void aNewerWriteOutlivesTheLateOne()
+    {
+        auto hasty = std::make_unique<KeychainSecureStore>(testService, 0ms);
+        auto late = hasty->write(QStringLiteral("secure_token"), QStringLiteral("late"));
+        auto newer = SecureStorageHelper::saveToken(QStringLiteral("newer"));
+        bool timedOut = false;
+        try {
+            awaitTask(std::move(late));
+        } catch (const AppException &) {
+            timedOut = true;
+        }
+        awaitTask(std::move(newer));
+        if (!timedOut)
+            QSKIP("The keyring answered within 0 ms; the time-out path was not taken");
+        QTRY_COMPARE_WITH_TIMEOUT(KeychainSecureStore::lateJobsForTesting(), 0, 30000);
+        QCOMPARE(readDirectly(QStringLiteral("secure_token")), std::optional<QString>(QStringLiteral("newer")));
+    }
+
     void writesToOneKeyApplyInOrder()
     {
         // Issued together, awaited afterwards: the last one issued is what stays.

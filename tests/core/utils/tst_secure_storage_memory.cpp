@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTimer>
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 std::optional<QString> token() { return awaitTask(SecureStorageHelper::getToken()); }
 std::optional<QString> data(const QString &key) { return awaitTask(SecureStorageHelper::getData(key)); }
@@ -63,6 +65,38 @@ private Q_SLOTS:
         QCOMPARE(token(), std::optional<QString>(QStringLiteral("fresh")));
     }
 
+    // A keyring unlocked a moment late: the failed read is not the answer for the rest of the run.
+    void failedTokenReadIsTriedAgainAfterAWhile()
+    {
+        SecureStorageHelper::setReadRetryIntervalForTesting(300ms);
+        m_store->failReads = true;
+        QCOMPARE(token(), none);
+        QCOMPARE(token(), none);
+        QCOMPARE(m_store->reads, 1);  // not one failure per request
+        m_store->failReads = false;
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("late"));
+        QTRY_COMPARE_WITH_TIMEOUT(token(), std::optional<QString>(QStringLiteral("late")), 10000);
+        const int reads = m_store->reads;
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
+        QCOMPARE(m_store->reads, reads);  // known now: served from memory again
+        SecureStorageHelper::setReadRetryIntervalForTesting({});
+    }
+
+    void failedTokenReadIsTriedAgainOnRequest()
+    {
+        m_store->failReads = true;
+        QCOMPARE(token(), none);
+        m_store->failReads = false;
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("late"));
+        QCOMPARE(token(), none);
+        SecureStorageHelper::retryFailedRead();
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
+        // A read that worked is not repeated on request.
+        m_store->values.insert(QStringLiteral("secure_token"), QStringLiteral("changed elsewhere"));
+        SecureStorageHelper::retryFailedRead();
+        QCOMPARE(token(), std::optional<QString>(QStringLiteral("late")));
+    }
+
     void failedWritesThrowAndLeaveTheCopyAlone()
     {
         awaitTask(SecureStorageHelper::saveToken(QStringLiteral("kept")));
@@ -111,6 +145,31 @@ private Q_SLOTS:
         QCOMPARE(other->reads, 1);
     }
 
+    // The caller's arguments may be gone by the time a slow store takes the write: a task
+    // started with temporaries and awaited later.
+    void writesOutliveTheirArguments_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("saveToken") << 0;
+        QTest::newRow("saveData of the token") << 1;
+        QTest::newRow("saveData of another key") << 2;
+    }
+
+    void writesOutliveTheirArguments()
+    {
+        QFETCH(int, operation);
+        m_store->holdWrites = true;
+        QCoro::Task<void> saving = operation == 0 ? SecureStorageHelper::saveToken(QString::number(4711))
+                                   : operation == 1
+                                       ? SecureStorageHelper::saveData(QStringLiteral("secure_token"), QString::number(4711))
+                                       : SecureStorageHelper::saveData(QStringLiteral("user_phone"), QString::number(4711));
+        m_store->holdWrites = false;
+        awaitTask(std::move(saving));
+        const QString key = operation == 2 ? QStringLiteral("user_phone") : QStringLiteral("secure_token");
+        QCOMPARE(m_store->values.value(key), QStringLiteral("4711"));
+        QCOMPARE(data(key), std::optional<QString>(QStringLiteral("4711")));
+    }
+
     // A save that completes while the first read is still out wins over that read's result.
     void saveDuringTheFirstReadWins()
     {
@@ -118,7 +177,7 @@ private Q_SLOTS:
         {
         public:
             using MemorySecureStore::MemorySecureStore;
-            QCoro::Task<std::optional<QString>> read(const QString &key) override
+            QCoro::Task<std::optional<QString>> read(QString key) override
             {
                 const auto d = data();
                 auto before = d->values.value(key);

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void toggleCallsBackForEitherChoice();
     void toggleChangesOnlyWhenTheCallerSaysSo();
     void dollarsFirstInReadingOrder();
+    void theFontDrawsTheLabelsEmoji();
     void sypRowGroupsBothFields();
     void sypRowOrderAndLabels();
 };
@@ -65,6 +66,30 @@ void TestCurrencyEntry::dollarsFirstInReadingOrder()
     // right to left: dollars on the right, both of equal width
     QVERIFY(toggle.usdButton()->x() > toggle.sypButton()->x());
     QVERIFY(qAbs(toggle.usdButton()->width() - toggle.sypButton()->width()) <= 1);
+}
+
+// The labels keep their emoji, and the emoji is drawn by the font in colour (the set-up installs
+// a colour emoji font), not replaced by a picture of its own.
+void TestCurrencyEntry::theFontDrawsTheLabelsEmoji()
+{
+    CurrencyToggle toggle(true, {}, AppColors::amber);
+    toggle.resize(400, 50);
+    toggle.show();
+    QAbstractButton *syp = toggle.sypButton();  // not selected: its words are grey
+    const QImage withPound = syp->grab().toImage();
+    syp->setText(QStringLiteral("دفع بالسوري 💵"));
+    const QImage withDollar = syp->grab().toImage();
+    QVERIFY2(withPound != withDollar, "the choice does not draw the emoji of its label");
+
+    // Some pixel has a colour of its own: the glyph is a colour one, not a grey outline.
+    bool coloured = false;
+    for (int y = 0; y < withPound.height() && !coloured; ++y) {
+        for (int x = 0; x < withPound.width() && !coloured; ++x) {
+            const QColor c = withPound.pixelColor(x, y);
+            coloured = c.hsvSaturation() > 90 && c.value() > 60;
+        }
+    }
+    QVERIFY2(coloured, "no colour emoji drawn (is fonts-noto-color-emoji installed?)");
 }
 
 void TestCurrencyEntry::sypRowGroupsBothFields()

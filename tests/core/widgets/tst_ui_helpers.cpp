@@ -12,6 +12,45 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// Records every snack bar a window shows, in order, as it appears: a test need not catch one in
+// the short moment it stands.
+class SnackBarRecorder : public QObject
+{
+public:
+    struct Shown
+    {
+        QString message;
+        bool isError = false;
+        QColor background;
+    };
+
+    explicit SnackBarRecorder(QWidget *window) { window->installEventFilter(this); }
+
+    QList<Shown> shown;
+
+    QStringList messages() const
+    {
+        QStringList list;
+        for (const Shown &s : shown)
+            list << s.message;
+        return list;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->objectName() == QLatin1String("appSnackBar"))
+                shown.append({child->property("message").toString(), child->property("isError").toBool(),
+                              child->property("backgroundColor").value<QColor>()});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
 class TestUiHelpers : public QObject
 {
     Q_OBJECT
@@ -23,6 +62,7 @@ private Q_SLOTS:
     void closeIconRemovesAtOnce();
     void notificationFromADialogOutlivesIt();
     void narrowWindowShowsQueuedSnackBars();
+    void narrowQueueMergesRepeatsAndKeepsTheNewest();
     void nullContextShowsNothing();
 
 private:
@@ -165,9 +205,47 @@ void TestUiHelpers::narrowWindowShowsQueuedSnackBars()
     // one at a time: the error waits for the first
     QCOMPARE(window.findChildren<QWidget *>(QStringLiteral("appSnackBar")).size(), 1);
 
-    QTRY_VERIFY(current() && current()->property("isError").toBool());
-    QCOMPARE(current()->property("backgroundColor").value<QColor>(), AppColors::red);
+    // the error follows once the first is gone, red
+    SnackBarRecorder recorder(&window);
+    recorder.shown.append({first->property("message").toString(), false, AppColors::green});
+    QTRY_COMPARE(recorder.messages(), (QStringList{QStringLiteral("تم الحفظ"), QStringLiteral("حدث خطأ")}));
+    QCOMPARE(recorder.shown.at(1).isError, true);
+    QCOMPARE(recorder.shown.at(1).background, AppColors::red);
     QTRY_VERIFY(!current());
+}
+
+// A burst of failures must not leave minutes of stale notices: a notice equal to the one shown
+// or to one waiting is not queued again, and only the newest few wait.
+void TestUiHelpers::narrowQueueMergesRepeatsAndKeepsTheNewest()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ScreenScale::instance().setWindowSize(window.size());
+    SnackBarRecorder recorder(&window);
+    // short, but none of them can go before all are queued: no events run in between
+    setAppSnackBarDuration(20ms);
+
+    const QString offline = QStringLiteral("لا يوجد اتصال بالإنترنت ");
+    for (int i = 0; i < 5; ++i)
+        showAppSnackBar(&window, offline, true);
+    showAppSnackBar(&window, QStringLiteral("تم الحفظ"));
+    showAppSnackBar(&window, QStringLiteral("تم الحفظ"));
+    showAppSnackBar(&window, offline, true);  // the one shown
+    showAppSnackBar(&window, offline);        // the same words, not an error: another notice
+    auto *host = window.findChild<QObject *>(QStringLiteral("appSnackBarHost"));
+    QVERIFY(host);
+    QCOMPARE(host->property("pendingCount").toInt(), 2);
+
+    for (int i = 1; i <= 20; ++i)
+        showAppSnackBar(&window, QStringLiteral("فشل %1").arg(i), true);
+    showAppSnackBar(&window, QStringLiteral("فشل 19"), true);  // already waiting
+    QCOMPARE(host->property("pendingCount").toInt(), 3);
+
+    QTRY_COMPARE(recorder.messages(), (QStringList{offline, QStringLiteral("فشل 18"), QStringLiteral("فشل 19"),
+                                                   QStringLiteral("فشل 20")}));
+    QTRY_VERIFY(window.findChildren<QWidget *>(QStringLiteral("appSnackBar")).isEmpty());
+    QCOMPARE(recorder.messages().size(), 4);
 }
 
 void TestUiHelpers::nullContextShowsNothing()

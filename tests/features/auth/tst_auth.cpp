@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -140,6 +142,42 @@ private Q_SLOTS:
         QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), secureIsActive);
     }
 
+    // A value the preferences store cannot hold is a false result of its save, not a failure of
+    // the sign-in: the value is not stored and everything else is.
+    void unstorablePreferenceValuesDoNotFailTheSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("missingKey");
+        QTest::addColumn<QString>("secureIsActive");
+        QTest::newRow("shop name a list")
+            << loginReply({{"token", "t1"}, {"user", {{"name", "سامر"}, {"shop", {{"id", 3}, {"name", {"a", "b"}}, {"is_active", true}}}}}})
+            << QStringLiteral("shop_name") << QStringLiteral("true");
+        QTest::newRow("flag a map")
+            << loginReply({{"token", "t2"}, {"user", {{"name", "سامر"}, {"shop", {{"id", 3}, {"name", "محل"}, {"is_active", {{"v", 1}}}}}}}})
+            << QStringLiteral("is_active") << QStringLiteral(R"({"v":1})");
+    }
+
+    void unstorablePreferenceValuesDoNotFailTheSignIn()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, missingKey);
+        QFETCH(QString, secureIsActive);
+        Fault fault;
+        fault.status = 200;
+        fault.body = reply;
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+        m_bloc->add(LoginSubmitted{QStringLiteral("a@b.c"), QStringLiteral("pw")});
+        settle(*m_bloc);
+        const auto *success = std::get_if<AuthSuccess>(&m_bloc->state());
+        QVERIFY2(success, std::holds_alternative<AuthFailure>(m_bloc->state())
+                              ? qPrintable(std::get<AuthFailure>(m_bloc->state()).message) : "");
+        QCOMPARE(m_secure->values.value(QStringLiteral("secure_token")), success->token);
+        QVERIFY(!CacheHelper::getData(missingKey));
+        QCOMPARE(*CacheHelper::getInt(QStringLiteral("shop_id")), qint64(3));
+        QCOMPARE(*CacheHelper::getString(QStringLiteral("user_name")), QStringLiteral("سامر"));
+        QCOMPARE(m_secure->values.value(QStringLiteral("is_active")), secureIsActive);
+    }
+
     void failureMessages_data()
     {
         QTest::addColumn<int>("status");
@@ -220,6 +258,40 @@ private Q_SLOTS:
         signInAs(2);
         QCOMPARE(QCoro::waitFor(db.getLocalCategories(1)).size(), size_t(0));
         QVERIFY(!(QCoro::waitFor(db.getLocalReport(QStringLiteral("dashboard_main_data")))).has_value());
+    }
+
+    void anUnreadableCacheOwnerCountsAsAnotherShop()
+    {
+        auto &db = DatabaseHelper::instance();
+        const auto signInAsShop1 = [&] {
+            Fault fault;
+            fault.status = 200;
+            fault.body = loginReply({{"token", "tok"}, {"user", {{"shop", {{"id", 1}, {"name", "s"}}}}}});
+            m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+            m_bloc->add(LoginSubmitted{QStringLiteral("a@b.c"), QStringLiteral("pw")});
+            settle(*m_bloc);
+            QVERIFY(std::holds_alternative<AuthSuccess>(m_bloc->state()));
+        };
+        signInAsShop1();
+        QCoro::waitFor(db.saveCategories({CategoryModel::fromJson({{"id", 1}, {"name", "ألبسة"}})}, true));
+
+        // The owner's row damaged behind the cache's back: 200,000 nested brackets.
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(DatabaseHelper::filePath().toUtf8().constData(), &raw), SQLITE_OK);
+        const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+        sqlite3_stmt *update = nullptr;
+        sqlite3_prepare_v2(raw, "UPDATE reports_cache SET data = ? WHERE key = 'cache_owner_shop_id'", -1, &update, nullptr);
+        sqlite3_bind_text(update, 1, deep.data(), int(deep.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        QCOMPARE(sqlite3_changes(raw), 1);
+        sqlite3_close(raw);
+
+        m_bloc->add(LogoutRequested{});
+        settle(*m_bloc);
+        signInAsShop1();  // the owner cannot be told: the cache is emptied and claimed again
+        QCOMPARE(QCoro::waitFor(db.getLocalCategories(1)).size(), size_t(0));
+        QVERIFY(*QCoro::waitFor(db.getLocalReport(QStringLiteral("cache_owner_shop_id"))) == nlohmann::json(1));
     }
 
     void signOutOnline()

@@ -1,4 +1,6 @@
 #include "app/app_root.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/ui_helpers.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
@@ -24,6 +26,10 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Fault)
 
 // Receives the addresses the application asks the desktop to open.
 class UrlCatcher : public QObject
@@ -92,6 +98,70 @@ private Q_SLOTS:
         QCOMPARE(login->loginButton()->isEnabled(), true);
     }
 
+    void failureNoticeIsAnError_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("notice");  // the object name of what shows it
+        QTest::newRow("desktop notification") << 1280 << QStringLiteral("appNotification");
+        QTest::newRow("narrow snack bar") << 960 << QStringLiteral("appSnackBar");
+    }
+
+    // A refused sign-in is told as a failure: the error look, not the success one.
+    void failureNoticeIsAnError()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, notice);
+        setAppSnackBarDuration(60s);
+        LoginView *login = openLogin(width);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("wrong password"));
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(notice), 10000);
+        QWidget *shown = login->window()->findChild<QWidget *>(notice);
+        QCOMPARE(shown->property("message").toString(), QStringLiteral("البريد الإلكتروني أو كلمة المرور غير صحيحة"));
+        QCOMPARE(shown->property("isError").toBool(), true);
+        if (notice == QLatin1String("appSnackBar"))
+            QCOMPARE(shown->property("backgroundColor").value<QColor>(), AppColors::red);
+        // The fields keep what was typed.
+        QCOMPARE(login->passwordField()->lineEdit()->text(), QStringLiteral("wrong password"));
+        setAppSnackBarDuration(4s);
+    }
+
+    // Replies that would take a careless client down: each shows the sign-in failure, and the
+    // program goes on (the next sign-in, answered normally, succeeds).
+    void brokenRepliesShowTheSignInFailure_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("200,000 nested brackets") << Fault::deeplyNested(200000);
+        QTest::newRow("a body of 6 MB") << Fault::hugeBody(6 << 20);
+        QTest::newRow("bytes that are not UTF-8") << Fault::notUtf8();
+        QTest::newRow("cut off mid-body")
+            << Fault::cutOff(R"({"token":"1|abcdef","user":{"name":"x","shop":{"id":1}}})", 12);
+        QTest::newRow("an error page nested 100,000 deep")
+            << [] { Fault f = Fault::deeplyNested(100000); f.status = 500; return f; }();
+    }
+
+    void brokenRepliesShowTheSignInFailure()
+    {
+        QFETCH(Fault, fault);
+        m_backend->backend().script("POST", QStringLiteral("/api/login"), fault);
+        LoginView *login = openLogin(1280);
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
+        QTest::keyClicks(login->passwordField()->lineEdit(), m_backend->backend().demoPassword());
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")), 20000);
+        auto *message = login->window()->findChild<QLabel *>(QStringLiteral("appNotificationMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), QStringLiteral("حدث خطأ في تسجيل الدخول"));
+        QVERIFY(!m_env->secure()->values.contains(QStringLiteral("secure_token")));
+        QTRY_VERIFY(login->loginButton()->isEnabled());
+
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(m_root->app()->navigator()->top()), 10000);
+    }
+
     void enterSubmitsOnlyOnDesktop_data()
     {
         QTest::addColumn<int>("width");
@@ -111,8 +181,18 @@ private Q_SLOTS:
         QTest::keyClicks(login->emailField()->lineEdit(), QStringLiteral("owner@shop.test"));
         QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("secret"));
         QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-        QTest::qWait(200);
-        QCOMPARE(loginRequests(), expectedRequests);
+        // A submission starts at once: the state holder is loading before the key is handled.
+        const bool submitted = std::holds_alternative<AuthLoading>(m_root->authBloc().state());
+        QCOMPARE(submitted, expectedRequests == 1);
+        if (submitted) {
+            QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
+            return;
+        }
+        // The button still submits on a narrow window, and only its press reaches the back end.
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<AuthLoading>(m_root->authBloc().state()), 10000);
+        QCOMPARE(loginRequests(), 1);
     }
 
     void loadingDisablesTheButtonAndEnter()

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void f5RefreshesTheFocusedList();
     void f5ElsewhereInTheWindowRefreshesShownLists();
     void handlerEndsTheRefresh();
+    void handlerOutlivesItsListAndItsReplacement_data();
+    void handlerOutlivesItsListAndItsReplacement();
     void pullStartingOnACardButtonDoesNotClickIt();
 };
 
@@ -212,6 +214,42 @@ void TestPullToRefresh::handlerEndsTheRefresh()
     f.pull->refresh();
     delete f.pull;
     QTest::qWait(50);
+}
+
+void TestPullToRefresh::handlerOutlivesItsListAndItsReplacement_data()
+{
+    QTest::addColumn<bool>("deleteList");
+    QTest::newRow("list closed mid-refresh") << true;
+    QTest::newRow("handler replaced mid-refresh") << false;
+}
+
+// The running handler's captures must stay alive until it completes, whatever happens to the
+// list or to the handler it was given.
+void TestPullToRefresh::handlerOutlivesItsListAndItsReplacement()
+{
+    QFETCH(bool, deleteList);
+    Fixture f;
+    auto finishedRuns = std::make_shared<QStringList>();
+    const QString label = QStringLiteral("products page %1").arg(42);
+    f.pull->setOnRefresh([finishedRuns, label]() -> QCoro::Task<> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(20ms);
+        co_await timer;
+        finishedRuns->append(label);  // reads the captures after the suspension
+    });
+    QSignalSpy finished(f.pull, &PullToRefresh::refreshFinished);
+    f.pull->refresh();
+    QVERIFY(f.pull->isRefreshing());
+    if (deleteList) {
+        delete f.pull;
+        f.pull = nullptr;
+    } else {
+        f.pull->setOnRefresh([]() -> QCoro::Task<> { co_return; });
+    }
+    QTRY_COMPARE(*finishedRuns, QStringList{label});
+    if (!deleteList)
+        QTRY_COMPARE(finished.count(), 1);
 }
 
 void TestPullToRefresh::pullStartingOnACardButtonDoesNotClickIt()

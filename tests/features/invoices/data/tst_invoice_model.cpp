@@ -146,6 +146,8 @@ private Q_SLOTS:
         QTest::newRow("quantity beyond 64 bits") << R"({"quantity": 1e300})" << R"({"quantity": 1})";
         QTest::newRow("total missing is 0, not quantity times price") << R"({"quantity": 2, "price": 3})" << R"({"total": 0})";
         QTest::newRow("unparsable total is quantity times price") << R"({"quantity": 2, "price": 3, "total": "n/a"})" << R"({"total": 6})";
+        QTest::newRow("unparsable total whose product overflows a double is 0")
+            << R"({"quantity": "1e18", "price": 1e300, "total": "n/a"})" << R"({"total": 0})";
         QTest::newRow("total as text") << R"({"total": "12.5"})" << R"({"total": 12.5})";
         QTest::newRow("product's stock wins") << R"({"stock": 5, "product": {"quantity": 12}})" << R"({"stock": 12, "product": {"quantity": 12}})";
         QTest::newRow("empty product gives stock 0") << R"({"stock": 5, "product": {}})" << R"({"stock": 0})";

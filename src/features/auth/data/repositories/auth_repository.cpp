@@ -1,5 +1,6 @@
 #include "features/auth/data/repositories/auth_repository.h"
 
+#include "core/local_db/cache_error.h"
 #include "core/local_db/database_helper.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
@@ -38,8 +39,15 @@ QString textOrEmpty(const nlohmann::json &value)
     return value.is_null() ? QString() : jsonTextForm(value);
 }
 
-QCoro::Task<void> savePreference(const QString &key, const nlohmann::json &value)
+// A value the store cannot hold (a list or a map from the back end) is saveData's false result
+// and the sign-in goes on without it; only a store that cannot be written fails the sign-in.
+QCoro::Task<void> savePreference(QString key, nlohmann::json value)
 {
+    if (!CacheHelper::isStorable(value)) {
+        qDebug("sign-in: \"%s\" is not stored: its value is neither a text, a number nor a flag",
+               qPrintable(key));
+        co_return;
+    }
     // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
     const bool saved = co_await CacheHelper::saveData(key, value);
     if (!saved)
@@ -107,7 +115,14 @@ QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
     // The cache only mirrors the back end: when it cannot be used, signing in goes on without it.
     try {
         auto &db = DatabaseHelper::instance();
-        const std::optional<nlohmann::json> cachedOwner = co_await db.getLocalReport(kCacheOwnerKey);
+        // An owner row that cannot be read (a damaged value) leaves the owner unknown: the
+        // cache is emptied as for another shop, never shown to the wrong one.
+        std::optional<nlohmann::json> cachedOwner;
+        try {
+            cachedOwner = co_await db.getLocalReport(kCacheOwnerKey);
+        } catch (const CacheError &e) {
+            qDebug("sign-in: the cache owner could not be read: %s", e.detail().c_str());
+        }
         if (!cachedOwner || !cachedOwner->is_number_integer() || cachedOwner->get<qint64>() != shopId) {
             co_await db.clearAll();
             const nlohmann::json owner = shopId;

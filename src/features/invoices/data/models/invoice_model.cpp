@@ -1,6 +1,7 @@
 #include "features/invoices/data/models/invoice_model.h"
 
 #include "core/utils/json_fields.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
 #include "core/utils/number_parse.h"
@@ -33,12 +34,11 @@ std::vector<nlohmann::json> listField(const nlohmann::json &json, std::string_vi
     if (value->is_array())
         return value->get<std::vector<nlohmann::json>>();
     if (value->is_string()) {
-        nlohmann::json decoded;
-        try {
-            decoded = nlohmann::json::parse(value->get_ref<const std::string &>());
-        } catch (const nlohmann::json::exception &) {  // also a number beyond a double
+        // Also a number beyond a double, or nesting beyond the reader's limit.
+        std::optional<nlohmann::json> read = readJson(value->get_ref<const std::string &>());
+        if (!read)
             throw JsonTypeError("\"" + std::string(key) + "\" text is not JSON");
-        }
+        const nlohmann::json decoded = std::move(*read);
         if (!decoded.is_array())
             throw JsonTypeError("\"" + std::string(key) + "\" text is not a JSON list");
         return decoded.get<std::vector<nlohmann::json>>();
@@ -73,8 +73,11 @@ InvoiceItem InvoiceItem::fromJson(const nlohmann::json &json)
     item.price = parsed(jsonFirst({jsonPath(json, "pivot", "unit_price"),
                                    jsonField(json, "unit_price"), jsonField(json, "price")}))
                      .value_or(0.0);
-    if (const nlohmann::json *total = jsonField(json, "total"))
-        item.total = parsed(total).value_or(double(item.quantity) * item.price);
+    if (const nlohmann::json *total = jsonField(json, "total")) {
+        // A product beyond the range of a double is no amount (and could not be cached): 0.
+        const double product = double(item.quantity) * item.price;
+        item.total = parsed(total).value_or(std::isfinite(product) ? product : 0.0);
+    }
 
     item.stock = parsedWhole(jsonField(json, "stock")).value_or(0);
     if (const nlohmann::json *product = jsonField(json, "product")) {

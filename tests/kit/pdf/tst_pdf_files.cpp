@@ -1,0 +1,147 @@
+#include "kit/pdf/pdf_error.h"
+#include "kit/pdf/pdf_files.h"
+#include "support/await_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace pdf;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPdfFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_home, m_config;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_home = qgetenv("HOME");
+        m_config = qgetenv("XDG_CONFIG_HOME");
+    }
+    void cleanup()
+    {
+        qputenv("HOME", m_home);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+    void unsafeCharactersAreDropped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << QStringLiteral("أحمد علي") << QStringLiteral("أحمد علي");
+        QTest::newRow("every unsafe sign") << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j") << QStringLiteral("abcdefghij");
+        QTest::newRow("control characters") << QStringLiteral("a\tb\nc\rd") + QChar(0x1F) + QChar(0x7F) + QChar(0x9B)
+                                            << QStringLiteral("abcd");
+        QTest::newRow("dots stay") << QStringLiteral("..") << QStringLiteral("..");
+    }
+    void unsafeCharactersAreDropped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        QCOMPARE(withoutUnsafeFileNameCharacters(name), clean);
+    }
+
+    void theWindowsProfileFolder_data()
+    {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("profile") << QStringList{QStringLiteral("USERPROFILE=C:\\Users\\sam"),
+                                                QStringLiteral("HOMEDRIVE=D:"), QStringLiteral("HOMEPATH=\\home")}
+                                 << QStringLiteral("C:\\Users\\sam\\Desktop");
+        QTest::newRow("drive and path") << QStringList{QStringLiteral("HOMEDRIVE=D:"), QStringLiteral("HOMEPATH=\\home\\")}
+                                        << QStringLiteral("D:\\home\\Desktop");
+        QTest::newRow("path alone") << QStringList{QStringLiteral("HOMEPATH=\\home")} << QStringLiteral("\\home\\Desktop");
+        QTest::newRow("none") << QStringList{QStringLiteral("HOME=/root")} << QString();
+        QTest::newRow("empty profile") << QStringList{QStringLiteral("USERPROFILE=")} << QString();
+    }
+    void theWindowsProfileFolder()
+    {
+        QFETCH(QStringList, variables);
+        QFETCH(QString, folder);
+        QProcessEnvironment environment;
+        for (const QString &v : variables)
+            environment.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        QCOMPARE(profileDesktopFolder(environment), folder);
+    }
+
+    void savingWritesAndReplacesTheFile()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("replace"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString first = awaitTask(saveToFolder("old", folder, QStringLiteral("كشف.pdf")));
+        QCOMPARE(QDir::fromNativeSeparators(first), folder + QStringLiteral("/كشف.pdf"));
+        const QString second = awaitTask(saveToFolder("new bytes", folder, QStringLiteral("كشف.pdf")));
+        QCOMPARE(second, first);
+        QCOMPARE(readAll(second), QByteArray("new bytes"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("كشف.pdf")});
+    }
+
+    void theDesktopFolderIsTheUsersOne()
+    {
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Desktop")) && QDir().mkpath(config));
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        QCOMPARE(desktopFolder(), home + QStringLiteral("/Desktop"));
+        const QString path = awaitTask(saveToDesktop("pdf", QStringLiteral("a.pdf")));
+        QCOMPARE(path, home + QStringLiteral("/Desktop/a.pdf"));
+        QCOMPARE(readAll(path), QByteArray("pdf"));
+    }
+
+    void savingFailsWhereTheFileCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        const QString base = m_dir.filePath(QStringLiteral("failing"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/taken.pdf")));
+        QFile plain(base + QStringLiteral("/plain-file"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        QTest::newRow("no folder known") << QString() << QStringLiteral("a.pdf");
+        QTest::newRow("folder missing") << base + QStringLiteral("/missing") << QStringLiteral("a.pdf");
+        QTest::newRow("folder is a file") << base + QStringLiteral("/plain-file") << QStringLiteral("a.pdf");
+        QTest::newRow("name taken by a folder") << base << QStringLiteral("taken.pdf");
+        QTest::newRow("no name") << base << QString();
+    }
+    void savingFailsWhereTheFileCannotBeWritten()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY_THROWS_EXCEPTION(PdfError, awaitTask(saveToFolder("pdf", folder, name)));
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            QVERIFY(!QFileInfo(QDir(folder).filePath(name)).isFile());
+    }
+
+    void savingFailsInAFolderThatIsNotWritable()
+    {
+        if (geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        const QString folder = m_dir.filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY_THROWS_EXCEPTION(PdfError, awaitTask(saveToFolder("pdf", folder, QStringLiteral("a.pdf"))));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QDir(folder).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPdfFiles)
+#include "tst_pdf_files.moc"
