@@ -1,5 +1,7 @@
 #include "app/app_root.h"
 
+#include "app/keyring_prefetch.h"
+#include "app/startup_probe.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
@@ -8,6 +10,8 @@
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/dashboard/presentation/views/dashboard_view.h"
+#include "features/settings/data/repositories/profile_repository.h"
+#include "features/settings/presentation/bloc/profile_bloc.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/progress_spinner.h"
 
@@ -36,6 +40,7 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(m_spinnerView);
 
     provideBloc<AuthBloc>(this, std::function<AuthBloc *()>([this]() { return &authBloc(); }));
+    provideBloc<ProfileBloc>(this, std::function<ProfileBloc *()>([this]() { return &profileBloc(); }));
 
     // Ctrl+R anywhere in the application, key repeats included; Shift, Alt or Meta make it
     // another sequence. Not while the first reading's spinner stands: that view has no shortcuts.
@@ -55,6 +60,8 @@ AppRoot::~AppRoot()
     delete m_app.data();
     if (m_authBloc)
         m_authBloc->close();
+    if (m_profileBloc)
+        m_profileBloc->close();
 }
 
 AuthBloc &AppRoot::authBloc()
@@ -64,15 +71,45 @@ AuthBloc &AppRoot::authBloc()
     return *m_authBloc;
 }
 
+ProfileBloc &AppRoot::profileBloc()
+{
+    if (!m_profileBloc)
+        m_profileBloc = std::make_unique<ProfileBloc>(sl.get<ProfileRepository>());
+    return *m_profileBloc;
+}
+
 bool AppRoot::isSignedIn(const InitialState &state)
 {
     return state.token.has_value() && state.isActive;
 }
 
+namespace {
+
+// The token read started by prefetchStoredToken, until the first reading takes it over.
+std::optional<QCoro::Task<std::optional<QString>>> &prefetchedToken()
+{
+    static std::optional<QCoro::Task<std::optional<QString>>> task;
+    return task;
+}
+
+} // namespace
+
+void AppRoot::prefetchStoredToken()
+{
+    if (!prefetchedToken())
+        prefetchedToken().emplace(KeyringPrefetch::token());
+}
+
 QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()
 {
     InitialState state;
-    state.token = co_await SecureStorageHelper::getToken();
+    if (prefetchedToken()) {
+        QCoro::Task<std::optional<QString>> prefetched = std::move(*prefetchedToken());
+        prefetchedToken().reset();
+        state.token = co_await std::move(prefetched);
+    } else {
+        state.token = co_await SecureStorageHelper::getToken();
+    }
     state.isActive = CacheHelper::isActive();
     co_return state;
 }
@@ -106,6 +143,7 @@ QCoro::Task<> AppRoot::readAndShow(int generation)
     }
     if (!self || generation != m_generation)
         co_return;
+    StartupProbe::mark("reading");
     m_reading = state;
     const bool signedIn = isSignedIn(state);
     if (!m_app || m_shownSignedIn != signedIn)

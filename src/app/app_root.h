@@ -9,6 +9,7 @@
 #include <optional>
 
 class AuthBloc;
+class ProfileBloc;
 class QShortcut;
 class QStackedLayout;
 #include "app/zerbano_app.h"
@@ -33,8 +34,10 @@ public:
     // Increments the counter and rebuilds the view tree below the root state holders.
     void restart();
 
-    // The application-wide sign-in state holder, created on first use.
+    // The application-wide state holders of the sign-in and of the user's profile, each created
+    // on first use; both outlive a restart.
     AuthBloc &authBloc();
+    ProfileBloc &profileBloc();
 
     ZerbanoApp *app() const { return m_app; }
     // The first screen currently shown, or nullptr while the spinner stands.
@@ -44,6 +47,11 @@ public:
     static bool isSignedIn(const InitialState &state);
 
     QCoro::Task<InitialState> _loadInitialState();
+
+    // Starts reading the stored token now, on a thread of its own (start-up calls it right after
+    // creating the application); the first reading of the root awaits that read instead of
+    // starting its own.
+    static void prefetchStoredToken();
 
 Q_SIGNALS:
     // A reading completed and the first screen for it is shown.
@@ -64,4 +72,5 @@ private:
     QPointer<ZerbanoApp> m_app;
     QPointer<QWidget> m_firstScreen;
     std::unique_ptr<AuthBloc> m_authBloc;
+    std::unique_ptr<ProfileBloc> m_profileBloc;
 };

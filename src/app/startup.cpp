@@ -1,17 +1,21 @@
 #include "app/startup.h"
 
 #include "app/app_root.h"
+#include "app/keyring_prefetch.h"
 #include "app/navigator_bridge.h"
+#include "app/startup_probe.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
 #include "core/widgets/app_theme.h"
 #include "kit/bloc/bloc_observer.h"
+#include "kit/ui/screen_scale.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
@@ -49,13 +53,9 @@ protected:
 
 Startup::Startup(QApplication &app) : m_app(app)
 {
+    // The fonts load on a worker started with the application (the font database is
+    // thread-safe): the steps that need no fonts come first, and the theme waits for them.
     m_steps = {
-        {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
-             QString themeError;
-             if (!AppTheme::install(m_app, &themeError))
-                 throw std::runtime_error(themeError.toStdString());
-             co_return;
-         }},
         {QStringLiteral("state holder observer"), []() -> QCoro::Task<void> {
              static DebugBlocObserver observer;
              BlocObserver::setObserver(&observer);
@@ -63,20 +63,41 @@ Startup::Startup(QApplication &app) : m_app(app)
          }},
         {QStringLiteral("SQLite"), []() -> QCoro::Task<void> {
              DatabaseHelper::prepareEngine();
+             StartupProbe::mark("sqlite");
+             co_return;
+         }},
+        {QStringLiteral("preferences"), []() -> QCoro::Task<void> { co_await CacheHelper::init(); }},
+        {QStringLiteral("service registry"), []() -> QCoro::Task<void> {
+             co_await initServiceLocator();
+             StartupProbe::mark("stores");
+         }},
+        {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
+             QString themeError;
+             if (!AppTheme::install(m_app, &themeError))
+                 throw std::runtime_error(themeError.toStdString());
+             StartupProbe::mark("theme");
              co_return;
          }},
         {QStringLiteral("window"), [this]() -> QCoro::Task<void> {
              m_window = std::make_unique<MainWindow>();  // minimum size and title
+             // The first screen is built at the scale of the window it opens in, not built at the
+             // neutral scale and then built again once the window is laid out.
+             ScreenScale::instance().setWindowSize(QSizeF(m_window->size()));
              co_return;
          }},
-        {QStringLiteral("preferences"), []() -> QCoro::Task<void> { co_await CacheHelper::init(); }},
-        {QStringLiteral("service registry"), []() -> QCoro::Task<void> { co_await initServiceLocator(); }},
         {QStringLiteral("root view"), [this]() -> QCoro::Task<void> {
              // The page-stack actions of the API client's 401 and 403 handling.
              m_bridge = std::make_unique<NavigatorBridge>();
              AppNavigator::setCurrent(m_bridge.get());
-             m_window->setCentralWidget(new AppRoot);
+             auto *root = new AppRoot;
+             m_window->setCentralWidget(root);
+             if (StartupProbe *probe = StartupProbe::instance()) {
+                 probe->watch(m_window.get(), root);
+                 QObject::connect(root, &AppRoot::firstScreenReady, probe,
+                                  [] { StartupProbe::mark("first-screen"); });
+             }
              m_window->show();
+             StartupProbe::mark("shown");
              co_return;
          }},
     };
@@ -152,10 +173,19 @@ void Startup::fail(const QString &stepName, const QString &reason)
 
 int runVortelan(int argc, char **argv)
 {
+    StartupProbe::mark("main");
     QApplication app(argc, argv);
+    StartupProbe::mark("application");
+    // The keyring's answer takes round trips to another process: asked now, on a thread of its
+    // own, it arrives while the fonts and the window are prepared instead of after them. The fonts
+    // load on a worker meanwhile (the font database is thread-safe); the theme waits for them.
+    AppRoot::prefetchStoredToken();
+    QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });
     QApplication::setApplicationName(QStringLiteral("vortelan"));
     QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     Startup startup(app);
-    return startup.exec();
+    const int exitCode = startup.exec();
+    KeyringPrefetch::finish();
+    return exitCode;
 }

@@ -39,19 +39,20 @@ private Q_SLOTS:
 
     void registryOrder()
     {
+        // the client first, then the repositories in their fixed order (those built so far)
+        const QStringList fixed = {"DioClient", "AuthRepository", "CategoriesRepository", "CustomersRepository",
+                                   "DashboardRepository", "ExpensesRepository", "InvoicesRepository",
+                                   "PaymentsRepository", "ProductsRepository", "ReportsRepository",
+                                   "ProfileRepository", "TrashRepository", "SuppliersRepository"};
         const QStringList order = sl.registrationOrder();
-        QVERIFY(order.size() >= 2);
-        QCOMPARE(order.at(0), QStringLiteral("DioClient"));
-        QCOMPARE(order.at(1), QStringLiteral("AuthRepository"));
-        // the catalog's two in their places of the fixed order
-        const qsizetype categories = order.indexOf(QStringLiteral("CategoriesRepository"));
-        const qsizetype products = order.indexOf(QStringLiteral("ProductsRepository"));
-        QVERIFY(categories == 2);
-        QVERIFY(products > categories);
-        for (const char *later : {"ReportsRepository", "ProfileRepository", "TrashRepository", "SuppliersRepository"}) {
-            const qsizetype at = order.indexOf(QString::fromLatin1(later));
-            QVERIFY(at < 0 || at > products);
+        QStringList expected;
+        for (const QString &name : fixed) {
+            if (order.contains(name))
+                expected << name;
         }
+        QCOMPARE(order, expected);
+        for (const char *name : {"DioClient", "AuthRepository", "CategoriesRepository", "DashboardRepository", "ProductsRepository", "ProfileRepository", "TrashRepository"})
+            QVERIFY2(order.contains(QString::fromLatin1(name)), name);
     }
 
     void firstScreen_data()
@@ -93,6 +94,7 @@ private Q_SLOTS:
         else
             QVERIFY(qobject_cast<DashboardView *>(root->firstScreen()));
         QCOMPARE(navigatorKey.data(), root->app()->navigator());
+
     }
 
     void ctrlRRestartsBelowTheRootStateHolders()

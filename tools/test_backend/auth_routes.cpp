@@ -26,7 +26,7 @@ void registerAuthRoutes(TestBackend &backend)
 
     backend.route("GET", "/api/me", [](RouteContext &c) {
         return HttpResponse::json(200, {{"data", c.backend.shop().userJson()}});
-    }, Access::SignedInEvenSuspended);
+    });
 
     backend.route("POST", "/api/profile/update", [](RouteContext &c) {
         const auto name = routes::requiredText(c.request, QStringLiteral("name"));

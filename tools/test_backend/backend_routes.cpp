@@ -7,6 +7,7 @@ void registerAllRoutes(TestBackend &backend)
     registerDashboardRoutes(backend);
     registerCatalogRoutes(backend);
     registerAccountRoutes(backend);
+    registerTrashRoutes(backend);
 }
 
 namespace routes {

@@ -16,6 +16,7 @@ void registerAuthRoutes(TestBackend &backend);       // login, logout, me, profi
 void registerDashboardRoutes(TestBackend &backend);  // dashboard
 void registerCatalogRoutes(TestBackend &backend);    // categories, products
 void registerAccountRoutes(TestBackend &backend);    // customers, suppliers
+void registerTrashRoutes(TestBackend &backend);      // trash/{type}, trash/{type}/{id}/restore
 
 // Helpers shared by the route files.
 namespace routes {

@@ -3,8 +3,8 @@
 
 void registerDashboardRoutes(TestBackend &backend)
 {
-    // Answered also while the shop is suspended: the client reads the account flag from it.
+    // A suspended shop gets 403 here like everywhere; the client then keeps it marked inactive.
     backend.route("GET", "/api/dashboard", [](RouteContext &c) {
         return HttpResponse::json(200, {{"data", c.backend.shop().dashboard()}});
-    }, TestBackend::Access::SignedInEvenSuspended);
+    });
 }

@@ -100,6 +100,10 @@ DemoShop::DemoShop(const QString &seedFile)
         if (!m_data.contains(name) || !m_data[name].is_array())
             m_data[name] = nlohmann::json::array();
     }
+    // The seed's deleted records start the trash bin.
+    if (m_data.contains("trash") && m_data["trash"].is_object())
+        m_trash = m_data["trash"];
+    m_data.erase("trash");
 }
 
 QString DemoShop::demoEmail() const

@@ -21,7 +21,9 @@ int main(int argc, char **argv)
     const QCommandLineOption passwordOption(QStringLiteral("password"),
                                             QStringLiteral("Demo password (default: a new random one each start)."),
                                             QStringLiteral("TEXT"));
-    parser.addOptions({portOption, seedOption, passwordOption});
+    const QCommandLineOption suspendedOption(QStringLiteral("suspended"),
+                                             QStringLiteral("Start with the demo shop suspended (403 on every signed-in request)."));
+    parser.addOptions({portOption, seedOption, passwordOption, suspendedOption});
     parser.process(app);
 
     bool ok = false;
@@ -40,6 +42,8 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(passwordOption))
         backend->setDemoPassword(parser.value(passwordOption));
+    if (parser.isSet(suspendedOption))
+        backend->shop().setActive(false);
     if (!backend->listen(quint16(port))) {
         std::fprintf(stderr, "vortelan_test_backend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -47,6 +51,8 @@ int main(int argc, char **argv)
     std::printf("Vortelan test back end on %s (local only)\n", qPrintable(backend->baseUrl()));
     std::printf("Demo sign-in: e-mail %s  password %s\n", qPrintable(backend->demoEmail()),
                 qPrintable(backend->demoPassword()));
+    if (!backend->shop().isActive())
+        std::printf("The demo shop is suspended: signed-in requests answer 403.\n");
     std::fflush(stdout);
     return app.exec();
 }

@@ -56,7 +56,7 @@ public:
     QString baseUrl() const;
 
     // Who may call a route: anyone, a signed-in user of an active shop, or any signed-in user
-    // (also while the shop is suspended: the sign-out, the profile and the dashboard).
+    // (also while the shop is suspended: the sign-out).
     enum class Access { Public, SignedIn, SignedInEvenSuspended };
 
     // Routes. A pattern is a path with {name} placeholders ("/api/customers/{id}"). Without a

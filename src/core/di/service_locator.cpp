@@ -3,7 +3,10 @@
 #include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/categories/data/repositories/categories_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/products/data/repositories/products_repository.h"
+#include "features/settings/data/repositories/profile_repository.h"
+#include "features/settings/data/repositories/trash_repository.h"
 
 ServiceLocator sl;
 
@@ -26,10 +29,21 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<CategoriesRepository>(QStringLiteral("CategoriesRepository"), [] {
         return std::make_shared<CategoriesRepository>(sl.get<DioClient>());
     });
-    // customers, dashboard, expenses, invoices, payments
+    // (customers)
+    sl.registerLazySingleton<DashboardRepository>(QStringLiteral("DashboardRepository"), [] {
+        return std::make_shared<DashboardRepository>(sl.get<DioClient>());
+    });
+    // (expenses, invoices, payments)
     sl.registerLazySingleton<ProductsRepository>(QStringLiteral("ProductsRepository"), [] {
         return std::make_shared<ProductsRepository>(sl.get<DioClient>());
     });
-    // reports, profile, trash, suppliers
+    // (reports)
+    sl.registerLazySingleton<ProfileRepository>(QStringLiteral("ProfileRepository"), [] {
+        return std::make_shared<ProfileRepository>(sl.get<DioClient>());
+    });
+    sl.registerLazySingleton<TrashRepository>(QStringLiteral("TrashRepository"), [] {
+        return std::make_shared<TrashRepository>(sl.get<DioClient>());
+    });
+    // (suppliers)
     co_return;
 }

@@ -24,6 +24,8 @@ AppGradientBar::AppGradientBar(const QString &title, bool showBackButton, const 
         m_back = new IconButton(AppIcon::arrowBack, Qt::white, this);
         m_back->setObjectName(QStringLiteral("appGradientBarBack"));
         m_back->setFixedSize(40, 40);
+        m_back->setToolTip(QStringLiteral("رجوع"));
+        m_back->setAccessibleName(QStringLiteral("رجوع"));
         connect(m_back, &QAbstractButton::clicked, this, [this] {
             Q_EMIT backPressed();
             if (m_onBack)
@@ -65,6 +67,12 @@ void AppGradientBar::setTitle(const QString &title)
     placeTitle();
 }
 
+void AppGradientBar::setTitleSize(double designSize)
+{
+    m_titleSize = designSize;
+    applyScale();
+}
+
 void AppGradientBar::addActionWidget(QWidget *widget)
 {
     m_actions->addWidget(widget);
@@ -91,7 +99,7 @@ void AppGradientBar::applyScale()
 {
     const ScreenScale &s = ScreenScale::instance();
     m_row->setContentsMargins(s.wi(8), 0, s.wi(12), 0);
-    m_title->setFont(AppTheme::font(16, QFont::Bold));
+    m_title->setFont(AppTheme::font(m_titleSize, QFont::Bold));
     placeTitle();
 }
 

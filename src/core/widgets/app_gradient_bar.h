@@ -25,6 +25,8 @@ public:
 
     QString title() const;
     void setTitle(const QString &title);
+    // The title's size in design units (16 unless set).
+    void setTitleSize(double designSize);
     IconButton *backButton() const { return m_back; }
     void addActionWidget(QWidget *widget);
 
@@ -44,6 +46,7 @@ private:
     void placeTitle();
 
     QLinearGradient m_gradient;
+    double m_titleSize = 16;
     QLabel *m_title;
     IconButton *m_back = nullptr;
     QHBoxLayout *m_row;

@@ -329,6 +329,82 @@ Shape shapeFor(AppIcon icon)
     case AppIcon::filter:
         polyline(p, {{3.5, 5}, {20.5, 5}, {14, 12.5}, {14, 19}, {10, 20.5}, {10, 12.5}, {3.5, 5}});
         break;
+    case AppIcon::homeFilled:
+        // the house filled, its door left open
+        s.fill.moveTo(12, 3.2);
+        s.fill.lineTo(21.2, 11.4);
+        s.fill.lineTo(18.5, 11.4);
+        s.fill.lineTo(18.5, 20.5);
+        s.fill.lineTo(14.5, 20.5);
+        s.fill.lineTo(14.5, 14.5);
+        s.fill.lineTo(9.5, 14.5);
+        s.fill.lineTo(9.5, 20.5);
+        s.fill.lineTo(5.5, 20.5);
+        s.fill.lineTo(5.5, 11.4);
+        s.fill.lineTo(2.8, 11.4);
+        s.fill.closeSubpath();
+        break;
+    case AppIcon::truck:
+        polyline(p, {{2.5, 16.5}, {2.5, 5.5}, {14.5, 5.5}, {14.5, 16.5}});
+        polyline(p, {{14.5, 9}, {18.5, 9}, {21.5, 12.5}, {21.5, 16.5}, {20, 16.5}});
+        line(p, 9, 16.5, 15, 16.5);
+        circle(p, 6.5, 17, 2.2);
+        circle(p, 17.5, 17, 2.2);
+        break;
+    case AppIcon::accountBalance:
+        // a bank: a roof, four columns and a base
+        polyline(p, {{3, 9}, {12, 3.5}, {21, 9}, {3, 9}});
+        line(p, 6, 11.5, 6, 17);
+        line(p, 10, 11.5, 10, 17);
+        line(p, 14, 11.5, 14, 17);
+        line(p, 18, 11.5, 18, 17);
+        line(p, 3, 20, 21, 20);
+        break;
+    case AppIcon::block:
+        circle(p, 12, 12, 9);
+        line(p, 5.6, 5.6, 18.4, 18.4);
+        break;
+    case AppIcon::history:
+        p.moveTo(4, 12);
+        p.arcTo(QRectF(4, 4, 16, 16), 180, -300);
+        polyline(p, {{1.8, 9.5}, {4.1, 12.5}, {6.9, 10}});
+        polyline(p, {{12, 7.5}, {12, 12}, {15, 14}});
+        break;
+    case AppIcon::deleteSweep:
+        // a bin with the sweep lines beside it
+        polyline(p, {{3, 7}, {13, 7}});
+        polyline(p, {{6, 7}, {6.5, 4.5}, {9.5, 4.5}, {10, 7}});
+        polyline(p, {{4, 7}, {5, 19.5}, {11, 19.5}, {12, 7}});
+        line(p, 15, 8, 21, 8);
+        line(p, 15, 12.5, 20, 12.5);
+        line(p, 15, 17, 18.5, 17);
+        break;
+    case AppIcon::chat:
+        p.moveTo(12, 3.5);
+        p.cubicTo(6.8, 3.5, 3, 7, 3, 11.5);
+        p.cubicTo(3, 13.5, 3.7, 15.2, 5, 16.6);
+        p.lineTo(4, 20.5);
+        p.lineTo(8.4, 19);
+        p.cubicTo(9.5, 19.4, 10.7, 19.5, 12, 19.5);
+        p.cubicTo(17.2, 19.5, 21, 16, 21, 11.5);
+        p.cubicTo(21, 7, 17.2, 3.5, 12, 3.5);
+        circle(s.fill, 8, 11.5, 1.2);
+        circle(s.fill, 12, 11.5, 1.2);
+        circle(s.fill, 16, 11.5, 1.2);
+        break;
+    case AppIcon::adminPanel:
+        // a shield with a person in it
+        p.moveTo(12, 2.8);
+        p.lineTo(19.5, 5.8);
+        p.lineTo(19.5, 11);
+        p.cubicTo(19.5, 15.8, 16.4, 19.6, 12, 21.2);
+        p.cubicTo(7.6, 19.6, 4.5, 15.8, 4.5, 11);
+        p.lineTo(4.5, 5.8);
+        p.closeSubpath();
+        circle(p, 12, 10, 2.3);
+        p.moveTo(8.2, 16.2);
+        p.cubicTo(9, 13.4, 15, 13.4, 15.8, 16.2);
+        break;
     }
     return s;
 }

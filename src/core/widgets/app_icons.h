@@ -54,6 +54,14 @@ enum class AppIcon {
     pdf,
     filter,
     money,
+    homeFilled,
+    truck,
+    accountBalance,
+    block,
+    history,
+    deleteSweep,
+    chat,
+    adminPanel,
 };
 
 class AppIcons

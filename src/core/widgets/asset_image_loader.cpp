@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtDebug>
 
@@ -110,20 +112,40 @@ void AssetImageLoader::scheduleLoad()
 
 void AssetImageLoader::load()
 {
+    // Reading and decoding take a few milliseconds for the larger pictures: a worker does them,
+    // and the result is taken only if no newer path was asked for meanwhile.
     const QString fileName = fileNameFor(m_path);
-    QByteArray bytes;
-    QString failure;
-    if (isSafeAssetPath(m_path) && QFileInfo(fileName).isFile()) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        else
-            failure = file.errorString();
-    }
+    const bool safe = isSafeAssetPath(m_path);
+    const quint64 request = m_request;
+    const QPointer<AssetImageLoader> self(this);
+    QThreadPool::globalInstance()->start([self, fileName, safe, request] {
+        QByteArray bytes;
+        QString failure;
+        if (safe && QFileInfo(fileName).isFile()) {
+            QFile file(fileName);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            else
+                failure = file.errorString();
+        }
+        const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+        const bool empty = bytes.isEmpty();
+        QMetaObject::invokeMethod(
+            qApp, [self, fileName, request, failure, empty, image] {
+                if (self && request == self->m_request)
+                    self->finishLoad(fileName, failure, empty, image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AssetImageLoader::finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image)
+{
     if (!failure.isEmpty()) {
         qDebug().noquote() << QStringLiteral("AssetImageLoader: error: ") + failure;
-    } else if (!bytes.isEmpty()) {
-        m_image = QImage::fromData(bytes);
+    } else if (!empty) {
+        m_image = image;
+        m_scaled = QPixmap();
         m_loading = false;
         m_spinner->hide();
         updateGeometry();
@@ -164,5 +186,19 @@ void AssetImageLoader::paintEvent(QPaintEvent *)
     } else {
         painter.setClipRect(rect());
     }
-    painter.drawImage(rects.target, m_image, rects.source);
+    // A large picture in a small box is scaled once for that box, not at every paint.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (rects.target.size() * ratio).toSize();
+    if (device.isEmpty())
+        return;
+    const QString key = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                            .arg(device.width()).arg(device.height())
+                            .arg(rects.source.x()).arg(rects.source.y()).arg(rects.source.width()).arg(rects.source.height());
+    if (m_scaled.isNull() || m_scaledKey != key) {
+        m_scaled = QPixmap::fromImage(m_image.copy(rects.source.toAlignedRect())
+                                          .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled.setDevicePixelRatio(ratio);
+        m_scaledKey = key;
+    }
+    painter.drawPixmap(rects.target, m_scaled, QRectF(QPointF(0, 0), QSizeF(m_scaled.size())));
 }

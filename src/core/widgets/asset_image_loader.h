@@ -3,6 +3,7 @@
 #include "kit/ui/box_fit.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -60,6 +61,7 @@ protected:
 private:
     void scheduleLoad();
     void load();
+    void finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image);
 
     QString m_path;
     std::optional<double> m_width;
@@ -67,6 +69,8 @@ private:
     BoxFit m_fit;
     double m_cornerRadius = 0;
     QImage m_image;
+    QPixmap m_scaled;     // m_image scaled for the box it was last drawn in
+    QString m_scaledKey;
     bool m_loading = true;
     bool m_started = false;
     quint64 m_request = 0;

@@ -76,6 +76,8 @@ public:
         m_close = new IconButton(AppIcon::close, AppColors::muted, this);
         m_close->setFocusPolicy(Qt::NoFocus);
         m_close->setObjectName(QStringLiteral("appNotificationClose"));
+        m_close->setToolTip(QStringLiteral("إغلاق"));
+        m_close->setAccessibleName(QStringLiteral("إغلاق"));
         connect(m_close, &QAbstractButton::clicked, this, &OverlayNotification::dismiss);
 
         m_row = new QHBoxLayout(this);

@@ -4,7 +4,16 @@
 
 namespace {
 BlocObserver *g_observer = nullptr;
-}
+int g_runningHandlers = 0;
+
+struct RunningHandler
+{
+    RunningHandler() { ++g_runningHandlers; }
+    ~RunningHandler() { --g_runningHandlers; }
+};
+} // namespace
+
+int BlocBase::runningHandlers() { return g_runningHandlers; }
 
 BlocObserver *BlocObserver::observer() { return g_observer; }
 void BlocObserver::setObserver(BlocObserver *observer) { g_observer = observer; }
@@ -48,6 +57,7 @@ void BlocBase::notifyChanged()
 
 QCoro::Task<> BlocBase::guard(QCoro::Task<> handler, QPointer<BlocBase> bloc)
 {
+    const RunningHandler running;
     // A handler's failure must not vanish with its discarded task: report it, keep the holder.
     try {
         co_await std::move(handler);

@@ -19,6 +19,10 @@ public:
     ~BlocBase() override;
 
     bool isClosed() const { return m_closed; }
+
+    // Handlers of all state holders that have started and not finished yet (also those of closed
+    // or deleted holders, which still run to their end). Tests wait for 0 before they tear down.
+    static int runningHandlers();
     // Stops publishing for good; later events are ignored. Idempotent.
     void close();
 

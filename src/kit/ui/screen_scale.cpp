@@ -54,11 +54,54 @@ bool ScreenScale::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// A widget hidden in a shown window gets its sizes applied when it is shown again, once, not at
+// every change while nobody sees it (pages under the top one, the layout that is not in use).
+class DeferredApply : public QObject
+{
+public:
+    DeferredApply(QWidget *widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply))
+    {
+        widget->installEventFilter(this);
+    }
+    void changed(QWidget *widget)
+    {
+        // hidden inside a window that is shown: later; anything else (a widget not shown yet, on
+        // its own) now, so it is right whenever it comes to be shown or measured
+        if (!widget->isVisible() && widget->window()->isVisible())
+            m_dirty = true;
+        else
+            m_apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_dirty) {
+            m_dirty = false;
+            m_apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_apply;
+    bool m_dirty = false;
+};
+
+} // namespace
+
 void ScreenScale::bind(QObject *context, std::function<void()> apply)
 {
     if (!context || !apply)
         return;
     apply();
+    if (auto *widget = qobject_cast<QWidget *>(context)) {
+        auto *deferred = new DeferredApply(widget, std::move(apply));
+        connect(this, &ScreenScale::changed, deferred, [widget, deferred] { deferred->changed(widget); });
+        return;
+    }
     connect(this, &ScreenScale::changed, context, [apply = std::move(apply)] { apply(); });
 }
 

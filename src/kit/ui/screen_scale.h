@@ -46,7 +46,8 @@ public:
     // view's alternative to calling setWindowSize itself).
     void followWindow(QWidget *window);
 
-    // Runs `apply` now and again after every change, for as long as `context` lives.
+    // Runs `apply` now and again after every change, for as long as `context` lives; a widget
+    // hidden inside a shown window at a change gets it when it is shown again.
     void bind(QObject *context, std::function<void()> apply);
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
+#include "core/utils/support_contact.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/auth/presentation/widgets/auth_input_field.h"
@@ -240,7 +241,9 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first().toString(), LoginView::supportChatUrl());
-        QVERIFY(catcher.opened.first().toString().contains(QStringLiteral(VORTELAN_SUPPORT_PHONE)));
+        // the number in its international form, as the chat address takes it
+        const QString digits = SupportContact::internationalPhone(SupportContact::phone()).remove(QLatin1Char('+'));
+        QVERIFY(catcher.opened.first().toString().endsWith(digits));
         QCOMPARE(loginRequests(), 0);
     }
 

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void factors();
     void changedOnlyOnChange();
     void bindAppliesNowAndOnChange();
+    void aHiddenPartCatchesUpWhenShown();
     void ignoresDegenerateSizes();
     void followsAWindow();
 };
@@ -105,6 +106,29 @@ void TestScreenScale::bindAppliesNowAndOnChange()
     // the binding ends with its context
     s.setWindowSize({1280, 800});
     QCOMPARE(applied, 2);
+}
+
+void TestScreenScale::aHiddenPartCatchesUpWhenShown()
+{
+    ScreenScale &s = ScreenScale::instance();
+    s.setWindowSize({1280, 800});
+    QWidget window;
+    auto *shown = new QWidget(&window);
+    auto *hidden = new QWidget(&window);
+    double shownFactor = 0, hiddenFactor = 0;
+    s.bind(shown, [&] { shownFactor = s.widthFactor(); });
+    s.bind(hidden, [&] { hiddenFactor = s.widthFactor(); });
+    hidden->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    s.setWindowSize({960, 700});
+    QCOMPARE(shownFactor, s.widthFactor());
+    // hidden in a shown window it waits, and has the factor that holds when it is shown
+    s.setWindowSize({1000, 700});
+    hidden->show();
+    QCOMPARE(hiddenFactor, s.widthFactor());
+    s.setWindowSize({1280, 800});
 }
 
 void TestScreenScale::ignoresDegenerateSizes()

@@ -139,6 +139,7 @@ private Q_SLOTS:
         QTest::newRow("suppliers") << ApiEndpoints::suppliers();
         QTest::newRow("categories") << ApiEndpoints::categories();
         QTest::newRow("one customer") << ApiEndpoints::customerById(1);
+        QTest::newRow("trash") << ApiEndpoints::trashCategory(QStringLiteral("products"));
     }
 
     void everyRouteButLoginNeedsAToken()
@@ -243,6 +244,43 @@ private Q_SLOTS:
         QVERIFY(!data["latest_invoices"].empty());
         for (const char *key : {"id", "name", "type", "status", "total", "time_ago", "date"})
             QVERIFY2(data["latest_invoices"][0].contains(key), key);
+    }
+
+    void trashListsAndRestores()
+    {
+        const DemoShop &shop = backend().shop();
+        for (const char *type : {"products", "customers", "suppliers", "invoices", "expenses"}) {
+            const json items = getOk(ApiEndpoints::trashCategory(QString::fromLatin1(type)))["data"];
+            QVERIFY2(!items.empty(), type);
+            for (const auto &item : items) {
+                QVERIFY(item.contains("deleted_at"));
+                QVERIFY(!shop.find(type, item["id"].get<qint64>()));  // not among the live records
+            }
+        }
+        const qint64 id = getOk(ApiEndpoints::trashCategory(QStringLiteral("customers")))["data"][0]["id"].get<qint64>();
+        QVERIFY(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->response);
+        QVERIFY(shop.find("customers", id));
+        QVERIFY(!shop.find("customers", id)->contains("deleted_at"));
+        // restored once only; an unknown type is no trash
+        QCOMPARE(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->message.value_or(QString()),
+                 QStringLiteral("No query results for deleted record."));
+        QVERIFY(!runApiCall(client().get(ApiEndpoints::trashCategory(QStringLiteral("users"))))->response);
+        // a record deleted now is listed too
+        QVERIFY(runApiCall(client().del(ApiEndpoints::customerById(1)))->response);
+        const json customers = getOk(ApiEndpoints::trashCategory(QStringLiteral("customers")))["data"];
+        QVERIFY(std::any_of(customers.begin(), customers.end(), [](const json &c) { return c["id"] == 1; }));
+        // the shop as it was, for the tests after this one
+        QVERIFY(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), 1)))->response);
+    }
+
+    void aSuspendedShopAnswers403ButToTheSignOut()
+    {
+        backend().shop().setActive(false);
+        const auto reactivate = qScopeGuard([this] { backend().shop().setActive(true); });
+        for (const QString &url : {ApiEndpoints::me(), ApiEndpoints::dashboard(), ApiEndpoints::products(),
+                                   ApiEndpoints::trashCategory(QStringLiteral("products"))})
+            QCOMPARE(runApiCall(client().get(url))->message.value_or(QString()), QStringLiteral("تم إيقاف الحساب"));
+        QVERIFY(runApiCall(client().post(ApiEndpoints::logout()))->response);
     }
 
     void faultsApplyOnceOrSticky()

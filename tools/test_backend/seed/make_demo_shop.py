@@ -187,6 +187,50 @@ for i in range(1, 41):
                      "note": rng.choice([None, "دُفع نقداً", f"{title} لشهر {day.month}"]), "receipt_image": None})
 expenses.sort(key=lambda e: e["date"], reverse=True)
 
+# The trash bin: records deleted a few days ago, of every type the bin lists, with ids beyond the
+# live ones. Drawn last, so the records above stay as they were.
+def deleted_at(days):
+    return stamp(REFERENCE - timedelta(days=days))
+
+
+trash = {"products": [], "customers": [], "suppliers": [], "invoices": [], "expenses": []}
+for name in ["كاسات ورقية ملونة", "عصير مانجو الريف 1 لتر", "بسكويت بالتمر", "شاي أخضر النخبة",
+             "زيت سمسم 500 غ", "منظف سجاد"]:
+    buy = money(rng.uniform(0.5, 12))
+    trash["products"].append({
+        "id": len(products) + len(trash["products"]) + 1, "name": name,
+        "category_id": rng.randint(1, len(categories)), "buy_price": buy,
+        "sell_price": money(buy * 1.3), "quantity": rng.choice([0, 3, 10]), "description": None,
+        "image": None, "deleted_at": deleted_at(rng.randint(1, 9))})
+for i in range(3):
+    trash["customers"].append({
+        "id": len(customers) + i + 1, "name": f"{rng.choice(FIRST)} {rng.choice(LAST)}", "phone": phone(),
+        "email": None, "address": rng.choice(CITIES), "debt": 0.0,
+        "created_at": stamp(REFERENCE - timedelta(days=90)), "deleted_at": deleted_at(rng.randint(1, 9))})
+for i, name in enumerate(["مؤسسة الياسمين للتجارة", "مستودع الساحل"]):
+    trash["suppliers"].append({
+        "id": len(suppliers) + i + 1, "name": name, "contact_name": f"{rng.choice(FIRST)} {rng.choice(LAST)}",
+        "phone": phone(), "address": rng.choice(CITIES), "balance": 0.0,
+        "created_at": stamp(REFERENCE - timedelta(days=120)), "deleted_at": deleted_at(rng.randint(1, 9))})
+for i, kind in enumerate(["sale", "sale", "purchase", "sale_return"]):
+    total = money(rng.uniform(5, 80))
+    invoice = {
+        "id": len(invoices) + i + 1, "number": f"{ {'sale': 'S', 'purchase': 'P', 'sale_return': 'SR'}[kind] }-{len(invoices) + i + 1001}",
+        "type": kind, "subtotal": total, "discount_type": None, "discount_value": None, "total": total,
+        "paid": 0.0, "remaining": total, "status": "unpaid", "date": (REFERENCE - timedelta(days=5 + i)).isoformat(),
+        "created_at": stamp(REFERENCE - timedelta(days=5 + i)), "note": None, "items": [], "payments": [],
+        "deleted_at": deleted_at(rng.randint(1, 4))}
+    if kind == "purchase":
+        invoice["supplier_id"] = rng.choice(suppliers)["id"]
+    else:
+        invoice["customer_id"] = rng.choice(customers)["id"]
+    trash["invoices"].append(invoice)
+for i, title in enumerate(["فاتورة الهاتف", "أجور تنظيف", "قرطاسية"]):
+    day = REFERENCE - timedelta(days=rng.randint(3, 20))
+    trash["expenses"].append({"id": len(expenses) + i + 1, "title": title, "amount": money(rng.uniform(2, 40)),
+                              "date": day.isoformat(), "note": None, "receipt_image": None,
+                              "deleted_at": deleted_at(rng.randint(1, 3))})
+
 shop = {
     "reference_date": REFERENCE.isoformat(),
     "shop": {"id": 1, "name": "ماركت النور", "is_active": True, "phone": "0112345678", "address": "دمشق - المزة"},
@@ -198,8 +242,10 @@ shop = {
     "invoices": invoices,
     "payments": payments,
     "expenses": expenses,
+    "trash": trash,
 }
 out = Path(__file__).with_name("demo_shop.json")
 out.write_text(json.dumps(shop, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 print(f"{out}: {len(products)} products, {len(customers)} customers, {len(suppliers)} suppliers, "
-      f"{len(invoices)} invoices, {len(expenses)} expenses")
+      f"{len(invoices)} invoices, {len(expenses)} expenses, "
+      f"{sum(len(v) for v in trash.values())} deleted records")

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/views/login_view.h"
 
+#include "core/utils/support_contact.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
@@ -121,7 +122,17 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
 QString LoginView::supportChatUrl()
 {
-    return QStringLiteral(VORTELAN_SUPPORT_CHAT_URL) + QStringLiteral(VORTELAN_SUPPORT_PHONE);
+    return SupportContact::chatLink();
+}
+
+void LoginView::replaceAllPages(QWidget *context)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    if (navigator->depth() == 1 && qobject_cast<LoginView *>(navigator->top()))
+        return;
+    navigator->pushAndRemoveAll(new LoginView);
 }
 
 void LoginView::connectBloc()
@@ -143,7 +154,7 @@ void LoginView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     connectBloc();
-    applySizes();
+    placeCard();
 }
 
 bool LoginView::isLoading() const
@@ -193,7 +204,8 @@ void LoginView::react()
 void LoginView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applySizes();
+    // the fonts and styles follow the scale (bound above); a resize moves the card only
+    placeCard();
 }
 
 void LoginView::mousePressEvent(QMouseEvent *event)
@@ -213,15 +225,19 @@ void LoginView::paintEvent(QPaintEvent *)
     p.fillRect(rect(), gradient);
 }
 
+void LoginView::placeCard()
+{
+    QWidget *win = ResponsiveLayout::rootWindow(this);
+    const int windowWidth = win ? win->width() : width();
+    const int cardWidth = isDesktop() ? int(windowWidth * 0.35) : width();
+    const int x = (width() - cardWidth) / 2;
+    m_scroll->setGeometry(qMax(0, x), 0, qMin(cardWidth, width()), height());
+}
+
 void LoginView::applySizes()
 {
     auto &s = ScreenScale::instance();
-    const bool desktop = isDesktop();
-    QWidget *win = ResponsiveLayout::rootWindow(this);
-    const int windowWidth = win ? win->width() : width();
-    const int cardWidth = desktop ? int(windowWidth * 0.35) : width();
-    const int x = (width() - cardWidth) / 2;
-    m_scroll->setGeometry(qMax(0, x), 0, qMin(cardWidth, width()), height());
+    placeCard();
 
     auto *column = static_cast<QVBoxLayout *>(m_card->layout());
     const int pad = s.wi(24);

@@ -26,6 +26,10 @@ public:
     // The support chat address (the support phone number inside a chat link).
     static QString supportChatUrl();
 
+    // After a sign-out: a new login screen becomes the only page of `context`'s page stack, so no
+    // way back remains. Does nothing when a login screen already is the only page.
+    static void replaceAllPages(QWidget *context);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -38,6 +42,7 @@ private:
     void render();
     void react();
     void applySizes();
+    void placeCard();
     bool isLoading() const;
     bool isDesktop() const;
 

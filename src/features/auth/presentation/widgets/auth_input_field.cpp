@@ -60,7 +60,9 @@ void AuthInputField::applyObscured()
         // A crossed-out eye while hidden, an open eye while shown.
         m_eye->setIcon(AppIcons::icon(_isObscured ? AppIcon::visibilityOff : AppIcon::visibility,
                                       QColor(255, 255, 255, 170)));
-        m_eye->setToolTip(_isObscured ? QStringLiteral("إظهار كلمة المرور") : QStringLiteral("إخفاء كلمة المرور"));
+        const QString what = _isObscured ? QStringLiteral("إظهار كلمة المرور") : QStringLiteral("إخفاء كلمة المرور");
+        m_eye->setToolTip(what);
+        m_eye->setAccessibleName(what);
     }
 }
 

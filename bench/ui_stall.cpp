@@ -1,0 +1,401 @@
+// Starts the real window offscreen against the test back end in this process, signs in through
+// the login screen and walks the application: every rail destination, the narrow layout and its
+// more menu with each of its pages, the settings, basic information, support and every trash tab.
+// A 1 ms heartbeat on the user-interface thread measures how long the thread went without getting
+// back to its event loop; the benchmark prints the longest gap and the 99th percentile, overall
+// and for the worst steps. Goal: no gap above 16 ms.
+//
+// A screen that lands joins the walk with one line in `walk()` (rail destinations are visited by
+// themselves, from the rail's own table). --explain adds the slowest event deliveries, with the
+// widget and the event behind each.
+
+#include "app/app_root.h"
+#include "app/zerbano_app.h"
+#include "core/di/service_locator.h"
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/menu_tile.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "features/auth/presentation/widgets/auth_input_field.h"
+#include "features/dashboard/presentation/views/dashboard_destinations.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
+#include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
+#include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/settings/presentation/views/trash_view.h"
+#include "kit/bloc/bloc.h"
+#include "kit/navigation/navigator.h"
+#include "test_backend/test_backend.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <tuple>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The secure store kept in memory: the benchmark needs no keyring.
+class MemoryStore : public SecureStore
+{
+public:
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        std::optional<QString> value;
+        if (m_values.contains(key))
+            value = m_values.value(key);
+        co_return value;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Gaps between beats of a 1 ms timer on this thread: how long the thread was away from its loop.
+class StallMeter : public QObject
+{
+public:
+    void start()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, &StallMeter::beat);
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
+        m_timer.start();
+    }
+    void setStep(const QString &step) { m_step = step; }
+    const quint64 *beatCount() const { return &m_beats; }
+
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        const double gap = (now - m_last) / 1e6;
+        const double cpuGap = (cpu - m_lastCpu) / 1e6;
+        m_last = now;
+        m_lastCpu = cpu;
+        ++m_beats;
+        m_gaps.push_back(gap);
+        m_cpuGaps.push_back(cpuGap);
+        auto &worst = m_worstByStep[m_step];
+        worst.first = std::max(worst.first, gap);
+        worst.second = std::max(worst.second, cpuGap);
+    }
+
+    // The processor time this thread used: unlike the clock, it does not run on while the
+    // thread waits for a processor on a busy machine.
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+    static double percentile(std::vector<double> values, double p)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+    }
+
+    const std::vector<double> &gaps() const { return m_gaps; }
+    const std::vector<double> &cpuGaps() const { return m_cpuGaps; }
+    // per step: the longest gap by the clock and by the thread's processor time
+    const QHash<QString, QPair<double, double>> &worstByStep() const { return m_worstByStep; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    quint64 m_beats = 0;
+    QString m_step;
+    std::vector<double> m_gaps;
+    std::vector<double> m_cpuGaps;
+    QHash<QString, QPair<double, double>> m_worstByStep;
+};
+
+// With --explain: the application times each event it delivers (outermost deliveries only) and
+// keeps the slowest, so a gap can be traced to the widget and the event behind it.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool explain = false;
+    struct Slow
+    {
+        double ms;
+        QString what;
+        QString step;
+    };
+    QList<Slow> slowest;
+    QString step;
+    const quint64 *beats = nullptr;  // the heartbeat's count
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!explain || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const QString what = QStringLiteral("%1 \"%2\" event %3")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                                 .arg(type);
+        const quint64 beatsBefore = beats ? *beats : 0;
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        --m_depth;
+        // a delivery that ran an event loop of its own did not keep the thread away from one
+        const bool nested = beats && *beats != beatsBefore;
+        if (ms > 4.0 && !nested) {
+            slowest.append({ms, what, step});
+            std::sort(slowest.begin(), slowest.end(), [](const Slow &a, const Slow &b) { return a.ms > b.ms; });
+            if (slowest.size() > 15)
+                slowest.removeLast();
+        }
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
+
+struct Step
+{
+    QString name;
+    std::function<void()> act;
+    std::function<bool()> ready;
+};
+
+struct App
+{
+    QMainWindow *window = nullptr;
+    AppRoot *root = nullptr;
+
+    Navigator *navigator() const { return root->app() ? root->app()->navigator() : nullptr; }
+    DashboardView *shell() const
+    {
+        Navigator *nav = navigator();
+        return nav ? qobject_cast<DashboardView *>(nav->pages().value(0)) : nullptr;
+    }
+    QWidget *top() const { return navigator() ? navigator()->top() : nullptr; }
+    QWidget *screen() const { return shell() ? shell()->currentScreen() : nullptr; }
+};
+
+// Nothing is still loading: no state holder is running a handler.
+bool settled() { return BlocBase::runningHandlers() == 0; }
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void idle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+void press(QAbstractButton *button)
+{
+    if (button)
+        button->click();
+}
+
+QList<Step> walk(App &app, TestBackend &backend)
+{
+    QList<Step> steps;
+    const auto topIs = [&app](const QString &name) { return [&app, name] {
+        return app.top() && app.top()->objectName() == name && settled(); }; };
+    const auto screenIs = [&app](const QString &name) { return [&app, name] {
+        return app.screen() && app.screen()->objectName().startsWith(name) && settled(); }; };
+    const auto back = [&app] { if (app.navigator()) app.navigator()->pop(); };
+    const auto shellOnTop = [&app] { return app.navigator() && app.navigator()->depth() == 1 && settled(); };
+    const auto resize = [&app](int w, int h) { return [&app, w, h] { app.window->resize(w, h); }; };
+
+    steps.append({QStringLiteral("login screen"), [] {}, [&app] {
+        return qobject_cast<LoginView *>(app.root->firstScreen()) != nullptr; }});
+    steps.append({QStringLiteral("sign in"), [&app, &backend] {
+        auto *login = qobject_cast<LoginView *>(app.root->firstScreen());
+        login->emailField()->lineEdit()->setText(backend.demoEmail());
+        login->passwordField()->lineEdit()->setText(backend.demoPassword());
+        press(login->loginButton());
+    }, [&app] { return app.shell() && app.screen() && settled(); }});
+
+    // every rail destination, then home again
+    const auto &rail = railDestinations();
+    for (int i = 1; i <= rail.size(); ++i) {
+        const int index = i % int(rail.size());
+        steps.append({QStringLiteral("rail: ") + rail[index].key,
+                      [&app, index] { press(app.shell()->rail()->item(index)); },
+                      [&app, index] { return app.shell()->rail()->selectedIndex() == index && app.screen() && settled(); }});
+    }
+
+    // the narrow layout and its more menu
+    steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {
+        return app.shell()->bottomBar()->isVisible() && settled(); }});
+    steps.append({QStringLiteral("more menu"), [&app] { press(app.shell()->bottomBar()->item(bottomBarMoreIndex)); },
+                  screenIs(QStringLiteral("more_menu"))});
+    for (const QString &key : {QStringLiteral("categories"), QStringLiteral("expenses"), QStringLiteral("suppliers"),
+                               QStringLiteral("reports"), QStringLiteral("settings")}) {
+        steps.append({QStringLiteral("more: ") + key, [&app, key] {
+            press(app.screen()->findChild<MenuTile *>(QStringLiteral("more_tile_") + key)); },
+                      [&app] { return app.navigator()->depth() == 2 && settled(); }});
+        steps.append({QStringLiteral("more: back from ") + key, back, shellOnTop});
+    }
+    steps.append({QStringLiteral("wide window"), resize(1280, 800), [&app] {
+        return app.shell()->rail()->isVisible() && settled(); }});
+
+    // the settings area
+    const auto settingsTile = [&app](const QString &key) { return [&app, key] {
+        press(app.screen()->findChild<MenuTile *>(QStringLiteral("settings_tile_") + key)); }; };
+    steps.append({QStringLiteral("settings"), [&app] { press(app.shell()->rail()->item(8)); },
+                  screenIs(QStringLiteral("settings"))});
+    steps.append({QStringLiteral("basic information"), settingsTile(QStringLiteral("basic_info")),
+                  topIs(QStringLiteral("basic_info"))});
+    steps.append({QStringLiteral("back from basic information"), back, shellOnTop});
+    steps.append({QStringLiteral("support"), settingsTile(QStringLiteral("support")), topIs(QStringLiteral("support"))});
+    steps.append({QStringLiteral("back from support"), back, shellOnTop});
+    steps.append({QStringLiteral("trash"), settingsTile(QStringLiteral("trash")), topIs(QStringLiteral("trash"))});
+    for (int tab = 1; tab < TrashView::types().size(); ++tab) {
+        steps.append({QStringLiteral("trash: ") + TrashView::types()[tab].type, [&app, tab] {
+            qobject_cast<TrashView *>(app.top())->tabBar()->setCurrentIndex(tab); }, settled});
+    }
+    steps.append({QStringLiteral("back from the trash"), back, shellOnTop});
+    steps.append({QStringLiteral("home"), [&app] { press(app.shell()->rail()->item(0)); },
+                  screenIs(QStringLiteral("home_content"))});
+    return steps;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimingApplication app(argc, argv);
+    app.explain = app.arguments().contains(QStringLiteral("--explain"));
+    QApplication::setApplicationName(QStringLiteral("vortelan-ui-stall"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !AppTheme::install(app)) {
+        std::fprintf(stderr, "ui_stall: cannot prepare the run\n");
+        return 1;
+    }
+
+    TestBackend backend;
+    if (!backend.listen()) {
+        std::fprintf(stderr, "ui_stall: the test back end cannot listen\n");
+        return 1;
+    }
+    ApiEndpoints::setBaseUrlForTesting(backend.baseUrl());
+    SecureStorageHelper::setStoreForTesting(std::make_unique<MemoryStore>());
+    DatabaseHelper::setDirectoryForTesting(dir.filePath(QStringLiteral("data")));
+    DatabaseHelper::setOldFileDirectoryForTesting(dir.filePath(QStringLiteral("none")));
+    DatabaseHelper::prepareEngine();
+    QCoro::waitFor(CacheHelper::init(dir.filePath(QStringLiteral("preferences.json"))));
+    QCoro::waitFor(initServiceLocator());
+
+    App shell;
+    auto *window = new QMainWindow;
+    window->resize(1280, 800);
+    shell.window = window;
+    shell.root = new AppRoot;
+    window->setCentralWidget(shell.root);
+
+    StallMeter meter;
+    app.beats = meter.beatCount();
+    meter.start();
+    meter.setStep(QStringLiteral("start"));
+    window->show();
+
+    const QList<Step> steps = walk(shell, backend);
+    int failed = 0;
+    for (const Step &step : steps) {
+        meter.setStep(step.name);
+        app.step = step.name;
+        step.act();
+        if (!waitFor(step.ready)) {
+            std::fprintf(stderr, "ui_stall: step \"%s\" did not finish\n", qPrintable(step.name));
+            ++failed;
+            break;
+        }
+        idle(250);  // what the step set off after it looked ready
+    }
+    meter.setStep(QStringLiteral("end"));
+    delete window;
+    QCoreApplication::processEvents();
+    waitFor(settled, 5000);
+
+    const auto longest = [](const std::vector<double> &values) {
+        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    };
+    const double worst = longest(meter.gaps());
+    const double worstCpu = longest(meter.cpuGaps());
+    std::printf("ui_stall: %lld steps, %zu beats of a 1 ms heartbeat on the UI thread\n",
+                static_cast<long long>(steps.size()), meter.gaps().size());
+    std::printf("  %-44s %8s %8s\n", "", "longest", "p99");
+    std::printf("  %-44s %5.1f ms %5.2f ms\n", "gap without the event loop, by the clock", worst,
+                StallMeter::percentile(meter.gaps(), 0.99));
+    std::printf("  %-44s %5.1f ms %5.2f ms\n", "the same in the thread's processor time", worstCpu,
+                StallMeter::percentile(meter.cpuGaps(), 0.99));
+    std::printf("  goal, no gap above 16 ms: %s by the clock, %s in processor time\n", worst <= 16.0 ? "met" : "missed",
+                worstCpu <= 16.0 ? "met" : "missed");
+    std::printf("  (the clock counts the time a busy machine keeps the thread waiting for a processor too)\n");
+    QList<std::tuple<double, double, QString>> byStep;
+    for (auto it = meter.worstByStep().begin(); it != meter.worstByStep().end(); ++it)
+        byStep.append({it.value().second, it.value().first, it.key()});
+    std::sort(byStep.begin(), byStep.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+    std::printf("  worst steps (processor time, clock):\n");
+    for (int i = 0; i < std::min<qsizetype>(8, byStep.size()); ++i)
+        std::printf("    %6.1f ms %6.1f ms  %s\n", std::get<0>(byStep[i]), std::get<1>(byStep[i]),
+                    qPrintable(std::get<2>(byStep[i])));
+    if (app.explain) {
+        std::printf("  slowest event deliveries:\n");
+        for (const auto &slow : app.slowest)
+            std::printf("    %7.1f ms  %s  (%s)\n", slow.ms, qPrintable(slow.what), qPrintable(slow.step));
+    }
+    SecureStorageHelper::setStoreForTesting(nullptr);
+    return failed ? 2 : 0;
+}

@@ -1,0 +1,71 @@
+#include "core/widgets/confirm_dialog.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &confirmText,
+                             const QColor &confirmColor, const QString &cancelText, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    setWindowTitle(title);
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+    setStyleSheet(QStringLiteral("#confirmDialog { background: white; }"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("confirmDialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(AppTheme::fixedFont(17, QFont::Bold));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
+    column->addWidget(heading);
+
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("confirmDialogText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setFont(AppTheme::fixedFont(14));
+    m_text->setStyleSheet(QStringLiteral("color: #4B5064;"));
+    column->addWidget(m_text);
+    column->addSpacing(6);
+
+    m_cancel = new QPushButton(cancelText, this);
+    m_cancel->setObjectName(QStringLiteral("confirmDialogCancel"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setAutoDefault(false);
+    m_cancel->setStyleSheet(QStringLiteral(
+        "QPushButton { color: %1; background: transparent; border: none; padding: 8px 14px; }"
+        "QPushButton:focus { background: %2; border-radius: 8px; }").arg(AppColors::muted.name(), AppColors::hairline.name()));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_confirm = new QPushButton(confirmText, this);
+    m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    m_confirm->setDefault(true);
+    m_confirm->setFont(AppTheme::fixedFont(14, QFont::Bold));
+    m_confirm->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 8px 18px; }"
+        "QPushButton:focus { border: 2px solid %2; }").arg(confirmColor.name(), AppColors::ink.name()));
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    m_cancel->setFont(AppTheme::fixedFont(14, QFont::Bold));
+
+    // the answers at the end of the reading direction: cancel, then the action
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_cancel);
+    row->addWidget(m_confirm);
+    column->addLayout(row);
+    setMinimumWidth(380);
+    m_confirm->setFocus();
+}
+
+QString ConfirmDialog::text() const { return m_text->text(); }

@@ -1,0 +1,103 @@
+#include "features/dashboard/presentation/bloc/dashboard_bloc.h"
+
+#include "core/utils/app_exception.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/json_text.h"
+#include "core/utils/json_type_error.h"
+#include "core/utils/secure_storage_helper.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
+
+namespace {
+
+// The map under `key`, an empty map when it is missing; a present value of another kind fails.
+nlohmann::json mapField(const nlohmann::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nlohmann::json::object();
+    if (!it->is_object())
+        throw JsonTypeError(std::string("\"") + key + "\" is not a map");
+    return *it;
+}
+
+// The flag kept in the secure store: active when nothing is kept, else whether it reads as the
+// JSON true. Text that is no JSON fails.
+bool storedFlag(const std::optional<QString> &stored)
+{
+    if (!stored)
+        return true;
+    const nlohmann::json value = jsonParse(*stored);
+    return value.is_boolean() && value.get<bool>();
+}
+
+} // namespace
+
+DashboardBloc::DashboardBloc(DashboardRepository &repository, QObject *parent)
+    : Bloc(DashboardInitial(), parent), m_repository(repository)
+{}
+
+QCoro::Task<> DashboardBloc::mapEvent(DashboardEvent event)
+{
+    return std::visit([this](auto e) { return on(std::move(e)); }, std::move(event));
+}
+
+QString DashboardBloc::errorMessageFor(const QString &failureText)
+{
+    const QString text = failureText.toLower();
+    if (text.contains(QLatin1String("connection")) || text.contains(QLatin1String("timeout")))
+        return QStringLiteral("تأكد من اتصالك بالإنترنت");
+    if (text.contains(QLatin1String("401")))
+        return QStringLiteral("الجلسة منتهية، يرجى تسجيل الدخول مجدداً");
+    return QStringLiteral("فشل تحميل بيانات لوحة التحكم");
+}
+
+QCoro::Task<> DashboardBloc::on(FetchDashboardData)
+{
+    QPointer<DashboardBloc> self(this);
+    emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
+
+    QString failure;
+    bool failed = false;
+    nlohmann::json data;
+    bool active = true;
+    try {
+        DashboardReply reply = co_await m_repository.getDashboardData();
+        data = std::move(reply.data);
+        const nlohmann::json user = mapField(data, "user");
+        const nlohmann::json shop = mapField(user, "shop");
+        const std::optional<QString> stored = co_await SecureStorageHelper::getData(SecureStorageHelper::isActiveKey);
+        const auto flag = shop.find("is_active");
+        const bool replyHasFlag = flag != shop.end() && !flag->is_null();
+        if (reply.fromCache) {
+            // Cached data is old: a suspension recorded since (a 403) must not be undone by it,
+            // so the stores decide and nothing is written back.
+            active = storedFlag(stored);
+        } else {
+            if (replyHasFlag && !flag->is_boolean())
+                throw JsonTypeError("the shop's \"is_active\" is not a boolean");
+            active = replyHasFlag ? flag->get<bool>() : storedFlag(stored);
+            const QString activeText = active ? QStringLiteral("true") : QStringLiteral("false");
+            co_await SecureStorageHelper::saveData(SecureStorageHelper::isActiveKey, activeText);
+            const nlohmann::json activeValue = active;
+            const bool saved = co_await CacheHelper::saveData(QStringLiteral("is_active"), activeValue);
+            if (!saved)
+                throw AppException(QStringLiteral("the account flag could not be stored"));
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(failure)}));
+        co_return;
+    }
+    emit(state().copyWith({.status = DashboardStatus::success, .data = std::move(data), .isActive = active}));
+}
+
+QCoro::Task<> DashboardBloc::on(TabChangedEvent event)
+{
+    emit(state().copyWith({.tabIndex = event.index}));
+    co_return;
+}

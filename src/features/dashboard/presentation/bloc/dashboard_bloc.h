@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/dashboard/presentation/bloc/dashboard_event.h"
+#include "features/dashboard/presentation/bloc/dashboard_state.h"
+#include "kit/bloc/bloc.h"
+
+class DashboardRepository;
+
+// The shell's state holder: the dashboard data, the selected destination and the resolved account
+// flag. A fetch writes the flag of a fresh reply to both stores.
+class DashboardBloc : public Bloc<DashboardEvent, DashboardState>
+{
+    Q_OBJECT
+public:
+    explicit DashboardBloc(DashboardRepository &repository, QObject *parent = nullptr);
+
+    // The error message for a failure's text, chosen by fragments of it.
+    static QString errorMessageFor(const QString &failureText);
+
+protected:
+    QCoro::Task<> mapEvent(DashboardEvent event) override;
+
+private:
+    QCoro::Task<> on(FetchDashboardData event);
+    QCoro::Task<> on(TabChangedEvent event);
+
+    DashboardRepository &m_repository;
+};

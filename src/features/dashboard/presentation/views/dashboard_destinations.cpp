@@ -1,0 +1,43 @@
+#include "features/dashboard/presentation/views/dashboard_destinations.h"
+
+#include "features/dashboard/presentation/views/home_content.h"
+#include "features/dashboard/presentation/views/placeholder_page.h"
+#include "features/settings/presentation/views/settings_view.h"
+
+const QList<DestinationEntry> &railDestinations()
+{
+    static const QList<DestinationEntry> entries = {
+        {Destination::home, QStringLiteral("الرئيسية"), AppIcon::homeFilled, QStringLiteral("home")},
+        {Destination::products, QStringLiteral("المنتجات"), AppIcon::inventory, QStringLiteral("products")},
+        {Destination::invoices, QStringLiteral("الفواتير"), AppIcon::receipt, QStringLiteral("invoices")},
+        {Destination::customers, QStringLiteral("العملاء"), AppIcon::people, QStringLiteral("customers")},
+        {Destination::expenses, QStringLiteral("المصاريف"), AppIcon::accountBalance, QStringLiteral("expenses")},
+        {Destination::suppliers, QStringLiteral("الموردين"), AppIcon::truck, QStringLiteral("suppliers")},
+        {Destination::categories, QStringLiteral("التصنيفات"), AppIcon::category, QStringLiteral("categories")},
+        {Destination::reports, QStringLiteral("التقارير"), AppIcon::barChart, QStringLiteral("reports")},
+        {Destination::settings, QStringLiteral("الإعدادات"), AppIcon::settings, QStringLiteral("settings")},
+    };
+    return entries;
+}
+
+const DestinationEntry &destinationEntry(Destination destination)
+{
+    return railDestinations().at(int(destination));
+}
+
+QWidget *createDestinationScreen(Destination destination)
+{
+    // One line per destination. A feature's screen replaces its placeholder here when it lands.
+    switch (destination) {
+    case Destination::home:       return new HomeContent;
+    case Destination::products:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::invoices:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::customers:  return new PlaceholderPage(destinationEntry(destination));
+    case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::suppliers:  return new PlaceholderPage(destinationEntry(destination));
+    case Destination::categories: return new PlaceholderPage(destinationEntry(destination));
+    case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));
+    case Destination::settings:   return new SettingsView;
+    }
+    return nullptr;
+}

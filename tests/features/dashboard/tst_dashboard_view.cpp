@@ -1,0 +1,544 @@
+// The navigation shell and the home tab on the real root, against the test back end: the
+// destinations and their screens, the two layouts across the desktop width, the more menu, the
+// disabled-account screen, the return to the foreground, and what the home tab shows of a reply.
+#include "app/app_root.h"
+#include "core/utils/cache_helper.h"
+#include "core/utils/json_text.h"
+#include "core/utils/secure_storage_helper.h"
+#include "core/widgets/error_state.h"
+#include "core/widgets/menu_tile.h"
+#include "core/widgets/stat_card.h"
+#include "core/widgets/status_badge.h"
+#include "features/auth/presentation/views/login_view.h"
+#include "features/dashboard/presentation/bloc/dashboard_bloc.h"
+#include "features/dashboard/presentation/views/dashboard_destinations.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "features/dashboard/presentation/views/more_menu_view.h"
+#include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
+#include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
+#include "features/dashboard/presentation/widgets/disabled_account_view.h"
+#include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "kit/navigation/navigator.h"
+#include "support/shell_fixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using json = nlohmann::json;
+
+Q_DECLARE_METATYPE(json)
+
+namespace {
+
+Fault dashboardReply(const json &data)
+{
+    Fault fault;
+    fault.status = 200;
+    fault.body = QByteArray::fromStdString(json{{"data", data}}.dump());
+    return Fault::sticky(fault);
+}
+
+json sale(int id, const char *status = "paid")
+{
+    return {{"id", id}, {"name", "زبون " + std::to_string(id)}, {"type", "sale"}, {"status", status},
+            {"total", 10.5}, {"time_ago", "منذ 3 دقيقة"}, {"date", "2026-01-15"}};
+}
+
+json purchase(int id)
+{
+    json p = sale(id);
+    p["type"] = "purchase";
+    return p;
+}
+
+} // namespace
+
+class TestDashboardView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_app;
+
+    TestBackend &backend() { return m_app->backend(); }
+
+    DashboardView *shown()
+    {
+        m_app->open();
+        DashboardView *dash = m_app->shell();
+        if (dash)
+            QTest::qWaitFor([dash] { return dash->bloc()->state().status == DashboardStatus::success; }, 15000);
+        return dash;
+    }
+
+    QWidget *homeList()
+    {
+        QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"));
+        if (!home)
+            return nullptr;
+        QWidget *list = nullptr;
+        QTest::qWaitFor([&] {
+            list = home->findChild<QWidget *>(QStringLiteral("home_list"));
+            return list && list->isVisible();
+        }, 15000);
+        return list;
+    }
+
+    QStringList invoiceRowNames(QWidget *list)
+    {
+        QStringList names;
+        const auto rows = list->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^invoice_row_\\d*$")));
+        for (QWidget *row : rows)
+            names << row->objectName();
+        return names;
+    }
+
+    void clickRail(DashboardView *dash, int index)
+    {
+        QTest::mouseClick(dash->rail()->item(index), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dash->bloc()->state().tabIndex, index, 5000);
+    }
+
+private Q_SLOTS:
+    void init() { m_app = std::make_unique<ShellFixture>(); }
+    void cleanup() { m_app.reset(); }
+
+    // ---- the home tab ------------------------------------------------------------------------
+
+    void homeShowsTheDemoShop()
+    {
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QWidget *list = homeList();
+        QVERIFY(list);
+        const json expected = backend().shop().dashboard();
+        for (const char *key : {"today_sales", "today_purchases", "debtors_count", "inventory_value"}) {
+            auto *card = list->findChild<StatCard *>(QStringLiteral("figure_") + QLatin1String(key));
+            QVERIFY2(card, key);
+            QCOMPARE(card->value(), jsonTextForm(expected["cards"][key]));
+        }
+        QVERIFY(list->findChild<StatCard *>(QStringLiteral("figure_today_sales"))->value().toDouble() > 0);
+        QCOMPARE(list->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^chart_bar_\\d+$"))).size(), 7);
+        QStringList latest;
+        for (const auto &invoice : expected["latest_invoices"]) {
+            if (invoice["type"] == "sale" && latest.size() < 3)
+                latest << QStringLiteral("invoice_row_%1").arg(invoice["id"].get<int>());
+        }
+        QCOMPARE(invoiceRowNames(list), latest);
+    }
+
+    void homeShowsTheReply_data()
+    {
+        QTest::addColumn<json>("data");
+        QTest::addColumn<QStringList>("figures");     // today_sales, today_purchases, debtors, inventory
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<double>>("barHeights");
+        QTest::addColumn<QList<bool>>("barFilled");
+        QTest::addColumn<QStringList>("letters");
+
+        const QStringList zeros = {"0", "0", "0", "0"};
+        QTest::newRow("empty cards") << json{{"cards", json::object()}} << zeros << QStringList{} << QList<double>{}
+                                     << QList<bool>{} << QStringList{};
+        QTest::newRow("values in their text form")
+            << json{{"cards", {{"today_sales", 150.0}, {"today_purchases", "12.50"}, {"debtors_count", 3}, {"inventory_value", 2.5}}}}
+            << QStringList{"150.0", "12.50", "3", "2.5"} << QStringList{} << QList<double>{} << QList<bool>{}
+            << QStringList{};
+        QTest::newRow("purchases only") << json{{"latest_invoices", {purchase(1), purchase(2)}}} << zeros << QStringList{}
+                                        << QList<double>{} << QList<bool>{} << QStringList{};
+        QTest::newRow("five sales, the first three")
+            << json{{"latest_invoices", {sale(9), purchase(8), sale(7), sale(6), sale(5), sale(4)}}} << zeros
+            << QStringList{"invoice_row_9", "invoice_row_7", "invoice_row_6"} << QList<double>{} << QList<bool>{}
+            << QStringList{};
+        QTest::newRow("50 and 100")
+            << json{{"chart_data", {{{"day", "السبت"}, {"total", 50}}, {{"day", "الأحد"}, {"total", 100}}}}} << zeros
+            << QStringList{} << QList<double>{35, 70} << QList<bool>{true, true} << QStringList{"س", "ح"};
+        json week = json::array();
+        for (const char *day : {"السبت", "الأحد", "الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة"})
+            week.push_back({{"day", day}, {"total", 0}});
+        QTest::newRow("a week without sales") << json{{"chart_data", week}} << zeros << QStringList{}
+                                              << QList<double>(7, 5.6) << QList<bool>(7, false)
+                                              << QStringList{"س", "ح", "ن", "ث", "ر", "خ", "ج"};
+        QTest::newRow("negative, text and unknown day")
+            << json{{"chart_data", {{{"day", "Sunday"}, {"total", -5}}, {{"day", "الجمعة"}, {"total", "20"}},
+                                    {{"day", "الخميس"}}}}}
+            << zeros << QStringList{} << QList<double>{5.6, 70, 5.6} << QList<bool>{false, true, false}
+            << QStringList{"", "ج", "خ"};
+        QTest::newRow("lists of the wrong kind") << json{{"cards", 5}, {"latest_invoices", "x"}, {"chart_data", {{"a", 1}}}}
+                                                 << zeros << QStringList{} << QList<double>{} << QList<bool>{}
+                                                 << QStringList{};
+    }
+
+    void homeShowsTheReply()
+    {
+        QFETCH(json, data);
+        QFETCH(QStringList, figures);
+        QFETCH(QStringList, rows);
+        QFETCH(QList<double>, barHeights);
+        QFETCH(QList<bool>, barFilled);
+        QFETCH(QStringList, letters);
+
+        backend().script("GET", QStringLiteral("/api/dashboard"), dashboardReply(data));
+        QVERIFY(shown());
+        QWidget *list = homeList();
+        QVERIFY(list);
+        const QStringList keys = {"today_sales", "today_purchases", "debtors_count", "inventory_value"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(list->findChild<StatCard *>(QStringLiteral("figure_") + keys[i])->value(), figures[i]);
+        QCOMPARE(invoiceRowNames(list), rows);
+        auto *none = list->findChild<QLabel *>(QStringLiteral("home_no_invoices"));
+        QCOMPARE(none->isVisible(), rows.isEmpty());
+        QCOMPARE(none->text(), QStringLiteral("لا توجد فواتير مبيعات حالياً"));
+        for (int i = 0; i < barHeights.size(); ++i) {
+            auto *bar = list->findChild<QWidget *>(QStringLiteral("chart_bar_%1").arg(i));
+            QVERIFY(bar);
+            QCOMPARE(bar->property("barHeight").toDouble(), barHeights[i]);
+            QCOMPARE(bar->property("barFilled").toBool(), barFilled[i]);
+            QCOMPARE(bar->property("dayLetter").toString(), letters[i]);
+        }
+        QVERIFY(!list->findChild<QWidget *>(QStringLiteral("chart_bar_%1").arg(barHeights.size())));
+    }
+
+    void anInvoiceRowReadsItsEntry_data()
+    {
+        QTest::addColumn<json>("entry");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("complete") << sale(1, "paid") << "زبون 1" << "منذ 3 دقيقة" << "10.5" << "مدفوع";
+        QTest::newRow("defaults") << json{{"id", 2}, {"type", "sale"}, {"status", "partial"}, {"date", "2026-01-02"}}
+                                  << "غير معروف" << "2026-01-02" << "0" << "جزئي";
+        QTest::newRow("nothing but the type") << json{{"id", 3}, {"type", "sale"}} << "غير معروف" << "" << "0"
+                                              << "غير مدفوع";
+    }
+
+    void anInvoiceRowReadsItsEntry()
+    {
+        QFETCH(json, entry);
+        QFETCH(QString, name);
+        QFETCH(QString, time);
+        QFETCH(QString, amount);
+        QFETCH(QString, status);
+        backend().script("GET", QStringLiteral("/api/dashboard"), dashboardReply({{"latest_invoices", {entry}}}));
+        QVERIFY(shown());
+        QWidget *list = homeList();
+        QVERIFY(list);
+        auto *row = list->findChild<QWidget *>(QStringLiteral("invoice_row_%1").arg(entry["id"].get<int>()));
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("invoice_row_name"))->property("fullText").toString(), name);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("invoice_row_time"))->property("fullText").toString(), time);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("invoice_row_amount"))->text(),
+                 QStringLiteral("\u2066$ ") + amount + QStringLiteral("\u2069"));
+        auto *badge = row->findChild<StatusBadge *>();
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), status);
+    }
+
+    void aFirstFetchThatFailsOffersARetry()
+    {
+        backend().script("GET", QStringLiteral("/api/dashboard"), dashboardReply({{"user", {{"shop", {{"is_active", 1}}}}}}));
+        m_app->open();
+        DashboardView *dash = m_app->shell();
+        QVERIFY(dash);
+        QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"));
+        QVERIFY(home);
+        auto *error = home->findChild<ErrorState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(error && error->isVisible(), 15000);
+        QCOMPARE(error->message(), QStringLiteral("فشل تحميل بيانات لوحة التحكم"));
+        backend().clearFaults();
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QVERIFY(homeList());
+
+        // a later failure leaves the figures as they were, and says nothing
+        auto *card = home->findChild<StatCard *>(QStringLiteral("figure_debtors_count"));
+        const QString before = card->value();
+        backend().script("GET", QStringLiteral("/api/dashboard"), dashboardReply({{"user", {{"shop", {{"is_active", 1}}}}}}));
+        dash->bloc()->add(FetchDashboardData{});
+        QTRY_COMPARE_WITH_TIMEOUT(dash->bloc()->state().status, DashboardStatus::error, 15000);
+        QCOMPARE(card->value(), before);
+        QVERIFY(!error->isVisible());
+        QVERIFY(!m_app->window()->findChild<QWidget *>(QStringLiteral("appNotification")));
+    }
+
+    void theGreeting_data()
+    {
+        QTest::addColumn<QString>("backendName");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("a name") << "  أحمد الخطيب " << "أحمد الخطيب 👋" << "أ";
+        QTest::newRow("an emoji first") << "👩‍🍳 مطبخ سلمى" << "👩‍🍳 مطبخ سلمى 👋" << "👩‍🍳";
+        QTest::newRow("a combining mark") << "e\u0301cole" << "e\u0301cole 👋" << "e\u0301";
+        QTest::newRow("no name") << "" << "مستخدم 👋" << "م";
+    }
+
+    void theGreeting()
+    {
+        QFETCH(QString, backendName);
+        QFETCH(QString, greeting);
+        QFETCH(QString, initial);
+        backend().shop().updateUser({{"name", backendName.toStdString()}});
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("user_name"), "")));
+        QVERIFY(shown());
+        QWidget *list = homeList();
+        QVERIFY(list);
+        auto *name = list->findChild<QLabel *>(QStringLiteral("home_header_name"));
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), greeting, 15000);
+        QCOMPARE(list->findChild<QLabel *>(QStringLiteral("home_header_initial"))->text(), initial);
+        // a loaded name is kept trimmed for the next start
+        if (!backendName.trimmed().isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(CacheHelper::getData(QStringLiteral("user_name")).value_or(json()),
+                                      json(backendName.trimmed().toStdString()), 15000);
+    }
+
+    // ---- destinations ------------------------------------------------------------------------
+
+    void everyRailDestinationOpensItsScreen()
+    {
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QVERIFY(dash->rail()->isVisible());
+        QVERIFY(!dash->bottomBar()->isVisible());
+        const QStringList screens = {"home_content", "placeholder_products", "placeholder_invoices",
+                                     "placeholder_customers", "placeholder_expenses", "placeholder_suppliers",
+                                     "placeholder_categories", "placeholder_reports", "settings"};
+        for (int i = 0; i < screens.size(); ++i) {
+            QPointer<QWidget> before = dash->currentScreen();
+            clickRail(dash, i);
+            QVERIFY2(m_app->waitForScreen(screens[i]), qPrintable(screens[i]));
+            QVERIFY(dash->rail()->item(i)->isSelected());
+            QCOMPARE(dash->rail()->item(i)->accessibleName(), railDestinations()[i].label);
+            if (i > 0)
+                QTRY_VERIFY(before.isNull());  // the screen left is gone
+        }
+    }
+
+    void aNewerStateKeepsTheScreen()
+    {
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        clickRail(dash, 3);
+        QPointer<QWidget> screen = m_app->waitForScreen(QStringLiteral("placeholder_customers"));
+        QVERIFY(screen);
+        const int fetches = backend().requestCount(QStringLiteral("/api/dashboard"));
+        dash->bloc()->add(FetchDashboardData{});
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(QStringLiteral("/api/dashboard")), fetches + 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(dash->bloc()->state().status, DashboardStatus::success, 15000);
+        dash->bloc()->add(TabChangedEvent{3});
+        QCoreApplication::processEvents();
+        QCOMPARE(dash->currentScreen(), screen.data());
+        // choosing it again is the same state: still the same screen
+        QTest::mouseClick(dash->rail()->item(3), Qt::LeftButton);
+        QCOMPARE(dash->currentScreen(), screen.data());
+        // away and back: a new one
+        clickRail(dash, 1);
+        clickRail(dash, 3);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_customers")));
+        QTRY_VERIFY(screen.isNull());
+    }
+
+    void crossingTheBreakKeepsTheDestination_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("narrowScreen");
+        QTest::addColumn<int>("barSelection");
+        QTest::addColumn<QString>("wideScreen");
+        QTest::newRow("invoices") << 2 << "placeholder_invoices" << 2 << "placeholder_invoices";
+        QTest::newRow("expenses") << 4 << "more_menu" << 4 << "placeholder_expenses";
+        QTest::newRow("suppliers, desktop only") << 5 << "more_menu" << 4 << "placeholder_suppliers";
+        QTest::newRow("settings, desktop only") << 8 << "more_menu" << 4 << "settings";
+    }
+
+    void crossingTheBreakKeepsTheDestination()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, narrowScreen);
+        QFETCH(int, barSelection);
+        QFETCH(QString, wideScreen);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        clickRail(dash, index);
+        QPointer<QWidget> wide = m_app->waitForScreen(wideScreen);
+        QVERIFY(wide);
+
+        m_app->resize(1099, 800);
+        QVERIFY(m_app->waitForScreen(narrowScreen));
+        QVERIFY(dash->bottomBar()->isVisible());
+        QVERIFY(!dash->rail()->isVisible());
+        QCOMPARE(dash->bottomBar()->selectedIndex(), barSelection);
+        QVERIFY(dash->bottomBar()->item(barSelection)->isSelected());
+        QCOMPARE(dash->bloc()->state().tabIndex, index);
+        QTRY_VERIFY(wide.isNull());
+
+        m_app->resize(1100, 800);
+        QVERIFY(m_app->waitForScreen(wideScreen));
+        QVERIFY(dash->rail()->isVisible());
+        QCOMPARE(dash->rail()->selectedIndex(), index);
+    }
+
+    void theMoreEntryThenWiderShowsExpenses()
+    {
+        ShellFixture::Options narrow;
+        narrow.width = 960;
+        narrow.height = 700;
+        m_app.reset();  // the environment of one test at a time
+        m_app = std::make_unique<ShellFixture>(narrow);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QTest::mouseClick(dash->bottomBar()->item(bottomBarMoreIndex), Qt::LeftButton);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("more_menu")));
+        m_app->resize(1280, 800);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_expenses")));
+        QCOMPARE(dash->rail()->selectedIndex(), 4);
+        m_app->resize(960, 700);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("more_menu")));
+    }
+
+    void moreMenuTilesOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("categories") << "more_tile_categories" << "placeholder_categories";
+        QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
+        QTest::newRow("suppliers") << "more_tile_suppliers" << "placeholder_suppliers";
+        QTest::newRow("reports") << "more_tile_reports" << "placeholder_reports";
+        QTest::newRow("settings") << "more_tile_settings" << "settings";
+    }
+
+    void moreMenuTilesOpenTheirPages()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, page);
+        ShellFixture::Options narrow;
+        narrow.width = 960;
+        narrow.height = 700;
+        m_app.reset();  // the environment of one test at a time
+        m_app = std::make_unique<ShellFixture>(narrow);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QTest::mouseClick(dash->bottomBar()->item(bottomBarMoreIndex), Qt::LeftButton);
+        QWidget *menu = m_app->waitForScreen(QStringLiteral("more_menu"));
+        QVERIFY(menu);
+        auto *button = menu->findChild<MenuTile *>(tile);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget *opened = m_app->waitForPage(page);
+        QVERIFY(opened);
+        // its own back returns to the menu
+        auto *back = opened->findChild<QAbstractButton *>(QStringLiteral("appGradientBarBack"));
+        QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(m_app->navigator()->depth(), 1);
+        QCOMPARE(dash->currentScreen(), menu);
+    }
+
+    void theKeyboardMovesThroughTheRailAndTheBar()
+    {
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        dash->rail()->item(0)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), dash->rail()->item(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_invoices")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // wraps to the last
+        QCOMPARE(QApplication::focusWidget(), dash->rail()->item(8));
+
+        m_app->resize(960, 700);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_invoices")));
+        dash->bottomBar()->item(2)->setFocus();
+        // right to left: the next entry stands to the left
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), dash->bottomBar()->item(3));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_customers")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QWidget *menu = m_app->waitForScreen(QStringLiteral("more_menu"));
+        QVERIFY(menu);
+        auto tiles = qobject_cast<MoreMenuView *>(menu)->tiles();
+        tiles.first()->setFocus();
+        QTest::keyClick(tiles.first(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tiles[1]);
+        QTest::keyClick(tiles[1], Qt::Key_Return);
+        QVERIFY(m_app->waitForPage(QStringLiteral("placeholder_expenses")));
+    }
+
+    // ---- the account flag --------------------------------------------------------------------
+
+    void aSuspendedShopShowsTheDisabledScreen()
+    {
+        // a shop suspended since the last reply was cached: the 403 decides, not the old cache
+        DashboardView *first = shown();
+        QVERIFY(first);
+        backend().shop().setActive(false);
+        first->bloc()->add(FetchDashboardData{});
+        QTRY_VERIFY_WITH_TIMEOUT(first->disabledScreen() && first->disabledScreen()->isVisible(), 15000);
+        QVERIFY(!first->currentScreen());
+        QCOMPARE(first->findChild<QLabel *>(QStringLiteral("disabled_account_title"))->text(),
+                 QStringLiteral("هذا الحساب معطل حالياً"));
+
+        QTest::mouseClick(first->disabledScreen()->logoutButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->navigator()->depth() == 1 && qobject_cast<LoginView *>(m_app->navigator()->top()),
+                                 15000);
+        QVERIFY(!m_app->environment().secure()->values.contains(SecureStorageHelper::tokenKey));
+    }
+
+    void aStoredSuspensionShowsUntilAFetchSaysActive()
+    {
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), "false")));
+        // the root would show the login for this flag; the sign-in hands over to the shell
+        Fault slow;
+        slow.delayMs = 600;
+        backend().script("GET", QStringLiteral("/api/dashboard"), slow);
+        m_app->open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 15000);
+        auto *dash = new DashboardView;
+        m_app->navigator()->pushAndRemoveAll(dash);
+        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen() && dash->disabledScreen()->isVisible(), 5000);
+        QCOMPARE(dash->bloc()->state().status, DashboardStatus::loading);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->waitForScreen(QStringLiteral("home_content"), 0), 15000);
+        QVERIFY(!dash->disabledScreen());
+        QCOMPARE(CacheHelper::getData(QStringLiteral("is_active")).value_or(json()), json(true));
+    }
+
+    void theLogoutWorksWithoutAConnection()
+    {
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), false)));
+        Fault dropped;
+        dropped.drop = true;
+        backend().script("POST", QStringLiteral("/api/logout"), Fault::sticky(dropped));
+        backend().script("GET", QStringLiteral("/api/dashboard"), Fault::sticky(dropped));
+        m_app->open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 15000);
+        auto *dash = new DashboardView;
+        m_app->navigator()->pushAndRemoveAll(dash);
+        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen() && dash->disabledScreen()->isVisible(), 15000);
+        QTest::mouseClick(dash->disabledScreen()->logoutButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginView *>(m_app->navigator()->top()), 15000);
+        QCOMPARE(m_app->navigator()->depth(), 1);
+    }
+
+    // ---- the return to the foreground --------------------------------------------------------
+
+    void returningToTheApplicationRefetches()
+    {
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        auto *app = static_cast<QGuiApplication *>(QCoreApplication::instance());
+        const int before = backend().requestCount(QStringLiteral("/api/dashboard"));
+        Q_EMIT app->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
+        QTest::qWait(100);
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), before);
+        Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(QStringLiteral("/api/dashboard")), before + 1, 15000);
+    }
+};
+
+QTEST_MAIN(TestDashboardView)
+#include "tst_dashboard_view.moc"
