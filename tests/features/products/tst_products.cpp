@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery, QByteArray("page=1&per_page=10&search="));
         QCOMPARE(loadedOf(states.last())->selectedCategoryId, qint64(0));
         QVERIFY(!backend().shop().find("products", 2));
-        QCOMPARE(backend().shop().trashOf("products").size(), std::size_t(1));
+        QCOMPARE(backend().shop().trashOf("products").back()["id"].get<qint64>(), qint64(2));  // the last one in the trash
 
         // a refused delete is an error, without a reload
         states.clear();

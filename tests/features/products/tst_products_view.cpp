@@ -284,7 +284,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.topPage(), view);
         QTRY_VERIFY(f.hasNotice(ProductsView::deletedMessage(), false));
         QVERIFY(!f.backend().shop().find("products", 3));
-        QCOMPARE(f.backend().shop().trashOf("products").size(), std::size_t(1));
+        QCOMPARE(f.backend().shop().trashOf("products").back()["id"].get<qint64>(), qint64(3));  // the last one in the trash
         QTRY_VERIFY(f.backend().requestCount(kPath) > loadsBefore);  // the list reloads
     }
 

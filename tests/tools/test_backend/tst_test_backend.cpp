@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(!shop.find("customers", id)->contains("deleted_at"));
         // restored once only; an unknown type is no trash
         QCOMPARE(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->message.value_or(QString()),
-                 QStringLiteral("No query results for deleted record."));
+                 QStringLiteral("The deleted record was not found."));
         QVERIFY(!runApiCall(client().get(ApiEndpoints::trashCategory(QStringLiteral("users"))))->response);
         // a record deleted now is listed too
         QVERIFY(runApiCall(client().del(ApiEndpoints::customerById(1)))->response);
