@@ -104,7 +104,7 @@ QImage ScreenFixture::grab(bool withDialog) const
 
 void ScreenFixture::saveScreenshot(const QImage &image, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("VORTELAN_SCREENSHOTS");
+    const QString folder = qEnvironmentVariable("VORTELAN_SCREENS_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);

@@ -47,7 +47,7 @@ public:
     QList<QPair<QString, bool>> notices() const;
     bool hasNotice(const QString &message, bool isError) const { return notices().contains({message, isError}); }
 
-    // Saves `image` as <name>.png in $VORTELAN_SCREENSHOTS when that is set.
+    // Saves `image` as <name>.png in $VORTELAN_SCREENS_DIR when that is set.
     static void saveScreenshot(const QImage &image, const QString &name);
 
 private:

@@ -1,16 +1,19 @@
 // The catalog's screens at the two window sizes, against the demo shop: each must come up with
-// its content, and with VORTELAN_SCREENSHOTS set each is saved as a picture to look at.
+// its content, and with VORTELAN_SCREENS_DIR set each is saved as a picture to look at.
 #include "features/categories/presentation/views/categories_view.h"
 #include "features/categories/presentation/views/category_form_view.h"
+#include "features/products/presentation/bloc/products_bloc.h"
 #include "features/products/presentation/views/product_details_view.h"
 #include "features/products/presentation/views/product_form_view.h"
 #include "features/products/presentation/views/products_view.h"
+#include "core/widgets/app_search_bar.h"
 #include "features/products/presentation/widgets/product_card.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "support/screen_fixture.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QtTest>
 
@@ -118,6 +121,52 @@ private Q_SLOTS:
         QTest::qWait(1200);
         ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("product_form_edit_") + tag);
         Q_UNUSED(form);
+    }
+
+    void emptyStates_data() { screens_data(); }
+
+    void emptyStates()
+    {
+        QFETCH(QSize, size);
+        ScreenFixture f(size);
+        const QString tag = sizeName(size);
+
+        // a search that finds nothing
+        auto *products = f.show(new ProductsView);
+        QTRY_VERIFY_WITH_TIMEOUT(products->bodyName() != QLatin1String("loading"), 10000);
+        products->searchBar()->lineEdit()->insert(QStringLiteral("لا يوجد منتج بهذا الاسم"));  // as typed
+        QTRY_COMPARE_WITH_TIMEOUT(products->bodyName(), QStringLiteral("empty"), 10000);
+        QTest::qWait(100);
+        ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_empty_") + tag);
+        f.navigator()->pop();
+
+        // a shop without categories
+        f.backend().shop().collection("categories") = nlohmann::json::array();
+        auto *categories = f.show(new CategoriesView);
+        QTRY_COMPARE_WITH_TIMEOUT(categories->bodyName(), QStringLiteral("empty"), 10000);
+        QTest::qWait(100);
+        ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("categories_empty_") + tag);
+        f.navigator()->pop();
+    }
+
+    void errorState_data() { screens_data(); }
+
+    void errorState()
+    {
+        // a delete the back end refuses leaves the products screen on its error, with the retry
+        QFETCH(QSize, size);
+        ScreenFixture f(size);
+        const QString tag = sizeName(size);
+        Fault refused;
+        refused.status = 500;
+        refused.body = R"({"message":"Server Error"})";
+        f.backend().script("DELETE", QStringLiteral("/api/products/1"), refused);
+        auto *products = f.show(new ProductsView);
+        QTRY_VERIFY_WITH_TIMEOUT(products->bodyName() == QLatin1String("grid") || products->bodyName() == QLatin1String("list"), 10000);
+        products->bloc()->add(DeleteProduct{1});
+        QTRY_COMPARE_WITH_TIMEOUT(products->bodyName(), QStringLiteral("error"), 15000);
+        QTest::qWait(100);
+        ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_error_") + tag);
     }
 };
 

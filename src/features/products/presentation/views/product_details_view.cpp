@@ -17,6 +17,7 @@
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/slim_scroll_bar.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -180,6 +181,7 @@ QWidget *ProductDetailsView::_buildBody()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applySlimScrollBar(scroll);
     auto *holder = new QWidget;
     scroll->setWidget(holder);
     holder->setAutoFillBackground(false);

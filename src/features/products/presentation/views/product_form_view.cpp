@@ -20,6 +20,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/slim_scroll_bar.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -99,6 +100,7 @@ ProductFormView::ProductFormView(std::optional<ProductRef> product, QWidget *par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applySlimScrollBar(scroll);
     m_form = new QWidget;
     m_dim = new QGraphicsOpacityEffect(m_form);
     m_dim->setOpacity(1.0);

@@ -6,6 +6,7 @@
 #include "core/widgets/network_image_view.h"
 #include "features/products/data/models/product_map.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/slim_scroll_bar.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ ProductSidePanel::ProductSidePanel(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applySlimScrollBar(scroll);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     scroll->setWidget(m_content);
