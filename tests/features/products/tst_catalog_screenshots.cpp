@@ -8,6 +8,7 @@
 #include "features/products/presentation/views/products_view.h"
 #include "core/widgets/app_search_bar.h"
 #include "features/products/presentation/widgets/product_card.h"
+#include "kit/bloc/bloc.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "support/screen_fixture.h"
@@ -163,6 +164,7 @@ private Q_SLOTS:
         f.backend().script("DELETE", QStringLiteral("/api/products/1"), refused);
         auto *products = f.show(new ProductsView);
         QTRY_VERIFY_WITH_TIMEOUT(products->bodyName() == QLatin1String("grid") || products->bodyName() == QLatin1String("list"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 15000);  // the first loads are over
         products->bloc()->add(DeleteProduct{1});
         QTRY_COMPARE_WITH_TIMEOUT(products->bodyName(), QStringLiteral("error"), 15000);
         QTest::qWait(100);
