@@ -4,7 +4,9 @@
 #include "core/network/dio_client.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
+#include "kit/bloc/bloc.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTest>
@@ -30,6 +32,10 @@ CatalogFixture::~CatalogFixture()
     // (and deferred deletions run) before the cache goes
     for (int i = 0; i < 10; ++i)
         QTest::qWait(10);
+    // a handler still writing to the cache on a loaded machine must end against this cache too
+    if (!QTest::qWaitFor([] { return BlocBase::runningHandlers() == 0; }, 30000))
+        qWarning("state holder handlers still running at the end of a test: %d", BlocBase::runningHandlers());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DatabaseHelper::resetForTesting();
     DatabaseHelper::setDirectoryForTesting({});
     DioClient::instance().setTimeoutsForTesting({});
