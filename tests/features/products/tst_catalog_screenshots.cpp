@@ -2,13 +2,11 @@
 // its content, and with VORTELAN_SCREENS_DIR set each is saved as a picture to look at.
 #include "features/categories/presentation/views/categories_view.h"
 #include "features/categories/presentation/views/category_form_view.h"
-#include "features/products/presentation/bloc/products_bloc.h"
 #include "features/products/presentation/views/product_details_view.h"
 #include "features/products/presentation/views/product_form_view.h"
 #include "features/products/presentation/views/products_view.h"
 #include "core/widgets/app_search_bar.h"
 #include "features/products/presentation/widgets/product_card.h"
-#include "kit/bloc/bloc.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "support/screen_fixture.h"
@@ -150,25 +148,28 @@ private Q_SLOTS:
         f.navigator()->pop();
     }
 
-    void errorState_data() { screens_data(); }
+    void errorStates_data() { screens_data(); }
 
-    void errorState()
+    void errorStates()
     {
-        // a delete the back end refuses leaves the products screen on its error, with the retry
+        // the back end unreachable and nothing readable in the cache: each screen's error, with its retry
         QFETCH(QSize, size);
         ScreenFixture f(size);
         const QString tag = sizeName(size);
-        Fault refused;
-        refused.status = 500;
-        refused.body = R"({"message":"Server Error"})";
-        f.backend().script("DELETE", QStringLiteral("/api/products/1"), refused);
+        f.catalog().breakCache();
+        f.catalog().goOffline(QStringLiteral("/api/products"));
+        f.catalog().goOffline(QStringLiteral("/api/categories"));
+
         auto *products = f.show(new ProductsView);
-        QTRY_VERIFY_WITH_TIMEOUT(products->bodyName() == QLatin1String("grid") || products->bodyName() == QLatin1String("list"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 15000);  // the first loads are over
-        products->bloc()->add(DeleteProduct{1});
         QTRY_COMPARE_WITH_TIMEOUT(products->bodyName(), QStringLiteral("error"), 15000);
         QTest::qWait(100);
         ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_error_") + tag);
+        f.navigator()->pop();
+
+        auto *categories = f.show(new CategoriesView);
+        QTRY_COMPARE_WITH_TIMEOUT(categories->bodyName(), QStringLiteral("error"), 15000);
+        QTest::qWait(100);
+        ScreenFixture::saveScreenshot(f.grab(), QStringLiteral("categories_error_") + tag);
     }
 };
 
