@@ -18,17 +18,18 @@
 #include "core/network/api_endpoints.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
-#include "core/widgets/app_theme.h"
 #include "core/widgets/account_details_body.h"
-#include "core/widgets/icon_button.h"
-#include "core/widgets/menu_tile.h"
 #include "core/widgets/account_list_scaffold.h"
 #include "core/widgets/account_tile.h"
 #include "core/widgets/app_search_bar.h"
+#include "core/widgets/app_theme.h"
 #include "core/widgets/details_panel_frame.h"
 #include "core/widgets/floating_action_button.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/menu_tile.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/auth/presentation/widgets/auth_input_field.h"
+#include "features/categories/presentation/views/categories_view.h"
 #include "features/customers/presentation/views/customer_details_view.h"
 #include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
@@ -38,24 +39,28 @@
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
+#include "features/products/presentation/views/products_view.h"
 #include "features/settings/presentation/views/trash_view.h"
 #include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "test_backend/test_backend.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <cstdio>
@@ -286,6 +291,27 @@ T *findShown(const QString &name)
     return nullptr;
 }
 
+// Enter on a row of a list, as the keyboard activates it.
+void enter(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+// The dialog a desktop screen opened its page in, if one is open.
+QDialog *openDialog(QWidget *window)
+{
+    for (QDialog *dialog : window->findChildren<QDialog *>(QStringLiteral("page_dialog"))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 // Ready once `ms` have passed since it was first asked and nothing is loading: a debounced
 // search has fired and been answered by then.
 std::function<bool()> settledAfter(int ms)
@@ -296,6 +322,12 @@ std::function<bool()> settledAfter(int ms)
             clock->start();
         return clock->elapsed() >= ms && settled();
     };
+}
+
+QWidget *firstRow(LazyListView *list)
+{
+    const QList<QWidget *> rows = list ? list->visibleRowWidgets() : QList<QWidget *>();
+    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 QList<Step> walk(App &app, TestBackend &backend)
@@ -430,6 +462,44 @@ QList<Step> walk(App &app, TestBackend &backend)
         steps.append({QStringLiteral("more: back from ") + key, back, shellOnTop});
     }
     steps.append({QStringLiteral("wide window"), resize(1280, 800), [&app] {
+        return app.shell()->rail()->isVisible() && settled(); }});
+
+    // the catalog: the products grid with its side panel and form, the categories and their form
+    const auto products = [&app] { return qobject_cast<ProductsView *>(app.screen()); };
+    const auto categories = [&app] { return qobject_cast<CategoriesView *>(app.screen()); };
+    const auto dialogWith = [&app](const QString &page) { return [&app, page] {
+        QDialog *dialog = openDialog(app.window);
+        return dialog && dialog->findChild<QWidget *>(page) && settled(); }; };
+    steps.append({QStringLiteral("products grid"), [&app] { press(app.shell()->rail()->item(1)); }, [products] {
+        return products() && products()->grid()->count() > 0 && settled(); }});
+    steps.append({QStringLiteral("products: side panel"), [products] { enter(firstRow(products()->grid())); }, [products] {
+        SidePanel *panel = products()->sidePanel();
+        return panel->isOpen() && !panel->isAnimating() && settled(); }});
+    steps.append({QStringLiteral("products: grid scrolled a screen"), [products] {
+        LazyListView *grid = products()->grid();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + grid->viewport()->height()); }, settled});
+    steps.append({QStringLiteral("products: add form"), [products] {
+        press(products()->findChild<QAbstractButton *>(QStringLiteral("products_add"))); },
+                  dialogWith(QStringLiteral("product_form"))});
+    steps.append({QStringLiteral("products: form closed"), closeDialog, noDialog});
+    steps.append({QStringLiteral("categories"), [&app] { press(app.shell()->rail()->item(6)); }, [categories] {
+        return categories() && categories()->bodyName() == QLatin1String("list") && settled(); }});
+    steps.append({QStringLiteral("categories: form"), [categories] {
+        press(categories()->findChild<QAbstractButton *>(QStringLiteral("categories_add"))); },
+                  dialogWith(QStringLiteral("category_form"))});
+    steps.append({QStringLiteral("categories: form closed"), closeDialog, noDialog});
+    steps.append({QStringLiteral("narrow window, categories chosen"), resize(960, 700),
+                  screenIs(QStringLiteral("more_menu"))});
+    steps.append({QStringLiteral("products list"), [&app] { press(app.shell()->bottomBar()->item(1)); }, [products] {
+        return products() && products()->list()->isVisible() && products()->list()->count() > 0 && settled(); }});
+    steps.append({QStringLiteral("products: details page"), [products] { enter(firstRow(products()->list())); },
+                  topIs(QStringLiteral("product_details"))});
+    steps.append({QStringLiteral("products: back from details"), back, shellOnTop});
+    steps.append({QStringLiteral("products: form page"), [products] {
+        press(products()->findChild<QAbstractButton *>(QStringLiteral("products_bar_add"))); },
+                  topIs(QStringLiteral("product_form"))});
+    steps.append({QStringLiteral("products: back from the form"), back, shellOnTop});
+    steps.append({QStringLiteral("wide again"), resize(1280, 800), [&app] {
         return app.shell()->rail()->isVisible() && settled(); }});
 
     // the settings area

@@ -51,7 +51,7 @@ private Q_SLOTS:
                 expected << name;
         }
         QCOMPARE(order, expected);
-        for (const char *name : {"DioClient", "AuthRepository", "DashboardRepository", "ProfileRepository", "TrashRepository"})
+        for (const char *name : {"DioClient", "AuthRepository", "CategoriesRepository", "DashboardRepository", "ProductsRepository", "ProfileRepository", "TrashRepository"})
             QVERIFY2(order.contains(QString::fromLatin1(name)), name);
     }
 

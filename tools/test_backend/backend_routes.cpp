@@ -21,7 +21,8 @@ HttpResponse validationError(const QString &field, const QString &message)
 
 HttpResponse notFound(const QString &what)
 {
-    return HttpResponse::message(404, QStringLiteral("No query results for %1.").arg(what));
+    // worded as back ends word it: the state holders look for "not found"
+    return HttpResponse::message(404, QStringLiteral("The %1 was not found.").arg(what));
 }
 
 std::optional<QString> requiredText(const HttpRequest &request, const QString &field)

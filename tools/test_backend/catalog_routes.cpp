@@ -104,7 +104,7 @@ void registerCatalogRoutes(TestBackend &backend)
         bool hasCategory = false;
         const qint64 categoryId = c.request.queryValue(QStringLiteral("category_id")).value_or(QString()).toLongLong(&hasCategory);
         const auto inStock = c.request.queryValue(QStringLiteral("in_stock"));
-        nlohmann::json items = nlohmann::json::array();
+        std::vector<const nlohmann::json *> matches;
         for (const auto &product : shop.collection("products")) {
             if (!routes::matchesSearch(product, search, {"name"}))
                 continue;
@@ -116,9 +116,10 @@ void registerCatalogRoutes(TestBackend &backend)
                 if ((*inStock == QLatin1String("1")) != (quantity > 0))
                     continue;
             }
-            items.push_back(shop.productOut(product));
+            matches.push_back(&product);
         }
-        return HttpResponse::json(200, DemoShop::paginate(items, c.request));
+        const auto out = [&shop, &matches](qint64 i) { return shop.productOut(*matches[std::size_t(i)]); };
+        return HttpResponse::json(200, DemoShop::paginate(qint64(matches.size()), out, c.request));
     });
 
     backend.route("GET", "/api/products/{id}", [](RouteContext &c) {

@@ -342,6 +342,12 @@ nlohmann::json DemoShop::dashboard() const
 
 nlohmann::json DemoShop::paginate(const nlohmann::json &items, const HttpRequest &request)
 {
+    return paginate(qint64(items.size()), [&items](qint64 i) { return items[std::size_t(i)]; }, request);
+}
+
+nlohmann::json DemoShop::paginate(qint64 total, const std::function<nlohmann::json(qint64)> &item,
+                                  const HttpRequest &request)
+{
     auto readInt = [&request](const char *key, qint64 fallback) {
         bool ok = false;
         const qint64 value = request.queryValue(QString::fromLatin1(key)).value_or(QString()).trimmed().toLongLong(&ok);
@@ -349,12 +355,11 @@ nlohmann::json DemoShop::paginate(const nlohmann::json &items, const HttpRequest
     };
     const qint64 perPage = std::clamp<qint64>(readInt("per_page", 10), 1, 100);
     const qint64 page = std::max<qint64>(1, readInt("page", 1));
-    const qint64 total = qint64(items.size());
     const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
     nlohmann::json data = nlohmann::json::array();
     const qint64 from = (page - 1) * perPage;
     for (qint64 i = from; i < total && i < from + perPage; ++i)
-        data.push_back(items[std::size_t(i)]);
+        data.push_back(item(i));
     nlohmann::json meta = {{"current_page", page},
                            {"last_page", lastPage},
                            {"per_page", perPage},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ public:
     // One page of `items` in the paged shape {"data", "meta", "links"}: query "page" (from 1)
     // and "per_page" (default 10, at most 100).
     static nlohmann::json paginate(const nlohmann::json &items, const HttpRequest &request);
+    // The same over `total` records of which only the page's are made, by `item(i)`: a large
+    // collection costs a request its page, not a copy of every record.
+    static nlohmann::json paginate(qint64 total, const std::function<nlohmann::json(qint64)> &item,
+                                   const HttpRequest &request);
 
 private:
     nlohmann::json m_data;

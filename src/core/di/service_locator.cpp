@@ -2,9 +2,11 @@
 
 #include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
+#include "features/categories/data/repositories/categories_repository.h"
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/payments/data/repositories/payments_repository.h"
+#include "features/products/data/repositories/products_repository.h"
 #include "features/settings/data/repositories/profile_repository.h"
 #include "features/settings/data/repositories/trash_repository.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
@@ -27,7 +29,9 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<AuthRepository>(QStringLiteral("AuthRepository"), [] {
         return std::make_shared<AuthRepository>(sl.get<DioClient>());
     });
-    // (categories)
+    sl.registerLazySingleton<CategoriesRepository>(QStringLiteral("CategoriesRepository"), [] {
+        return std::make_shared<CategoriesRepository>(sl.get<DioClient>());
+    });
     sl.registerLazySingleton<CustomersRepository>(QStringLiteral("CustomersRepository"), [] {
         return std::make_shared<CustomersRepository>(sl.get<DioClient>());
     });
@@ -38,7 +42,10 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<PaymentsRepository>(QStringLiteral("PaymentsRepository"), [] {
         return std::make_shared<PaymentsRepository>(sl.get<DioClient>());
     });
-    // (products, reports)
+    sl.registerLazySingleton<ProductsRepository>(QStringLiteral("ProductsRepository"), [] {
+        return std::make_shared<ProductsRepository>(sl.get<DioClient>());
+    });
+    // (reports)
     sl.registerLazySingleton<ProfileRepository>(QStringLiteral("ProfileRepository"), [] {
         return std::make_shared<ProfileRepository>(sl.get<DioClient>());
     });

@@ -227,10 +227,19 @@ qint64 offsetOf(int page)
     return qint64(std::max(page, 1) - 1) * DatabaseHelper::pageSize;
 }
 
+// "%text%" with the text taken literally: its own "%", "_" and escape characters are escaped,
+// for a LIKE that names the escape character (likeEscape).
 std::string likePattern(const QString &search)
 {
-    return "%" + search.toStdString() + "%";
+    std::string pattern = "%";
+    for (const char c : search.toStdString()) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
 }
+constexpr const char *likeEscape = " ESCAPE '\\'";
 
 SqlValue optionalText(const std::optional<QString> &text)
 {
@@ -740,7 +749,8 @@ QCoro::Task<std::vector<CustomerModel>> DatabaseHelper::getLocalCustomers(int pa
         } else {
             const std::string pattern = likePattern(search);
             rows = c.query(std::string(columns)
-                               + " WHERE name LIKE ? OR phone LIKE ? LIMIT ? OFFSET ?",
+                               + " WHERE name LIKE ?" + likeEscape + " OR phone LIKE ?" + likeEscape
+                               + " LIMIT ? OFFSET ?",
                            {pattern, pattern, qint64(pageSize), offsetOf(page)});
         }
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
@@ -764,7 +774,8 @@ QCoro::Task<std::vector<SupplierModel>> DatabaseHelper::getLocalSuppliers(int pa
         } else {
             const std::string pattern = likePattern(search);
             rows = c.query(std::string(columns)
-                               + " WHERE name LIKE ? OR contact_name LIKE ? LIMIT ? OFFSET ?",
+                               + " WHERE name LIKE ?" + likeEscape + " OR contact_name LIKE ?" + likeEscape
+                               + " LIMIT ? OFFSET ?",
                            {pattern, pattern, qint64(pageSize), offsetOf(page)});
         }
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
@@ -782,7 +793,7 @@ QCoro::Task<std::vector<nlohmann::json>> DatabaseHelper::getLocalProducts(
         std::string sql = "SELECT data FROM products WHERE 1=1";
         std::vector<SqlValue> arguments;
         if (!search.isEmpty()) {
-            sql += " AND name LIKE ?";
+            sql += std::string(" AND name LIKE ?") + likeEscape;
             arguments.emplace_back(likePattern(search));
         }
         if (categoryId && *categoryId != 0) {

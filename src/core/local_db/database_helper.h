@@ -53,7 +53,8 @@ public:
     QCoro::Task<void> saveExpenses(std::vector<Expense> expenses, bool clear);
 
     // Local reads return page `page` (from 1) of at most 10 rows in the table's stored order
-    // (ascending id). Searches match "%text%" with LIKE, the text unchanged.
+    // (ascending id). Searches match "%text%" with LIKE, the text taken literally ("%" and "_"
+    // in it match only themselves).
     QCoro::Task<std::vector<CategoryModel>> getLocalCategories(int page);
     // search on name or phone
     QCoro::Task<std::vector<CustomerModel>> getLocalCustomers(int page, QString search);

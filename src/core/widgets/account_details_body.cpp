@@ -5,7 +5,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icon_view.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"
 #include "kit/ui/screen_scale.h"

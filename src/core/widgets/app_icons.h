@@ -20,6 +20,7 @@ enum class AppIcon {
     addCircleOutline,  // a plus in a ring
     brokenImage,
     image,
+    camera,
     inventory,
     people,
     person,

@@ -67,7 +67,8 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dimmed = m_dimWhenDisabled && !isEnabled();
+    // a button that cannot be pressed yet is dimmed; with dimWhenDisabled a loading one too
+    const bool dimmed = !isEnabled() && (m_dimWhenDisabled || !m_loading);
     QColor fill = m_fill;
     if (dimmed)
         fill.setAlphaF(0.4);

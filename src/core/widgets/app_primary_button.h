@@ -7,7 +7,9 @@
 class ProgressSpinner;
 
 // The full-width save button of a form. While loading it shows a white spinner and ignores
-// presses; otherwise its label in bold white, and a press runs the action.
+// presses; otherwise its label in bold white, and a press runs the action. Disabled (a form that
+// is not complete yet), it is drawn faded with its label at 80 % opacity. setLoading(false)
+// enables it again: set the form's own rule after it.
 class AppPrimaryButton : public QAbstractButton
 {
     Q_OBJECT
@@ -19,8 +21,8 @@ public:
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading);
 
-    // The fill (ink unless set). With `dimWhenDisabled`, a disabled button, loading included, is
-    // drawn at 40 % of it with its label in white at 80 %: a form's save that cannot run yet.
+    // The fill (ink unless set). A disabled button is drawn at 40 % of it with its label in white
+    // at 80 % (a form's save that cannot run yet); with `dimWhenDisabled` a loading one as well.
     void setFillColor(const QColor &color, bool dimWhenDisabled = true);
     QColor fillColor() const { return m_fill; }
 

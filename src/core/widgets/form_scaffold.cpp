@@ -2,7 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QEvent>

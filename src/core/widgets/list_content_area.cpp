@@ -3,7 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_state.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"

@@ -34,12 +34,12 @@ QString defaultCacheDirectory()
 
 // Decodes on the thread pool; the reader scales while it decodes, so a large photo never sits in
 // memory at full size.
-QFuture<QImage> decodeOffThread(QByteArray bytes, QSize box)
+QFuture<QImage> decodeOffThread(QByteArray bytes, QSize box, DecodeFit fit)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), box] {
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), box, fit] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -50,7 +50,7 @@ QFuture<QImage> decodeOffThread(QByteArray bytes, QSize box)
         if (turned)
             original.transpose();
         if (original.isValid() && box.isValid() && !box.isEmpty()) {
-            QSize scaled = NetworkImageCache::coverSize(original, box);
+            QSize scaled = NetworkImageCache::decodedSize(original, box, fit);
             if (scaled != original)
                 reader.setScaledSize(turned ? scaled.transposed() : scaled);
         }
@@ -111,34 +111,36 @@ bool NetworkImageCache::isFetchable(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QSize NetworkImageCache::coverSize(const QSize &original, const QSize &box)
+QSize NetworkImageCache::decodedSize(const QSize &original, const QSize &box, DecodeFit fit)
 {
     if (!original.isValid() || original.isEmpty() || !box.isValid() || box.isEmpty())
         return original;
-    const double scale = std::max(double(box.width()) / original.width(), double(box.height()) / original.height());
+    const double across = double(box.width()) / original.width();
+    const double down = double(box.height()) / original.height();
+    const double scale = fit == DecodeFit::cover ? std::max(across, down) : std::min(across, down);
     if (scale >= 1.0)
         return original;
     return QSize(std::max(1, int(std::ceil(original.width() * scale))),
                  std::max(1, int(std::ceil(original.height() * scale))));
 }
 
-QString NetworkImageCache::keyFor(const QUrl &url, const QSize &decodeSize)
+QString NetworkImageCache::keyFor(const QUrl &url, const QSize &decodeSize, DecodeFit fit)
 {
     return url.toString(QUrl::FullyEncoded) + QLatin1Char(' ') + QString::number(decodeSize.width())
-           + QLatin1Char('x') + QString::number(decodeSize.height());
+           + (fit == DecodeFit::cover ? QLatin1Char('x') : QLatin1Char('w')) + QString::number(decodeSize.height());
 }
 
-QImage NetworkImageCache::cached(const QUrl &url, const QSize &decodeSize) const
+QImage NetworkImageCache::cached(const QUrl &url, const QSize &decodeSize, DecodeFit fit) const
 {
-    const QImage *image = m_memory.object(keyFor(url, decodeSize));
+    const QImage *image = m_memory.object(keyFor(url, decodeSize, fit));
     return image ? *image : QImage();
 }
 
-QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize)
+QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize, DecodeFit fit)
 {
     if (!isFetchable(url))
         co_return QImage();
-    const QString key = keyFor(url, decodeSize);
+    const QString key = keyFor(url, decodeSize, fit);
     if (const QImage *hit = m_memory.object(key)) {
         const QImage image = *hit;
         co_return image;
@@ -169,7 +171,7 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize)
     if (bytes.isEmpty() || bytes.size() > maximumBytes)
         co_return QImage();
 
-    QFuture<QImage> decoding = decodeOffThread(std::move(bytes), decodeSize);
+    QFuture<QImage> decoding = decodeOffThread(std::move(bytes), decodeSize, fit);
     QImage image = co_await decoding;
     if (!image.isNull() && self) {
         const int costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);

@@ -15,6 +15,10 @@ class QNetworkDiskCache;
 // kept on disk (a QNetworkDiskCache in the cache folder, "images") and, decoded, in memory.
 // Only http and https addresses are fetched; anything else fails without being read. Bytes are
 // decoded off the user-interface thread, already scaled down to the size asked for.
+// How a picture is decoded against the size asked for: covering it (the smaller side fills it)
+// or within it (the larger side fits). Never enlarged; the aspect ratio kept.
+enum class DecodeFit { cover, within };
+
 class NetworkImageCache : public QObject
 {
     Q_OBJECT
@@ -24,15 +28,15 @@ public:
     // http or https with a host.
     static bool isFetchable(const QUrl &url);
 
-    // The picture at `url`, decoded to cover `decodeSize` (device pixels, the aspect ratio kept,
-    // never enlarged; an empty size: the picture's own size). A null image when it cannot be
-    // fetched or decoded, or when the address is not fetchable.
-    QCoro::Task<QImage> load(QUrl url, QSize decodeSize);
+    // The picture at `url`, decoded at `decodeSize` (device pixels) as `fit` says; an empty size:
+    // the picture's own size. A null image when it cannot be fetched or decoded, or when the
+    // address is not fetchable.
+    QCoro::Task<QImage> load(QUrl url, QSize decodeSize, DecodeFit fit = DecodeFit::cover);
     // The decoded picture when it is in memory already; a null image otherwise.
-    QImage cached(const QUrl &url, const QSize &decodeSize) const;
+    QImage cached(const QUrl &url, const QSize &decodeSize, DecodeFit fit = DecodeFit::cover) const;
 
-    // The size to decode a picture of `original` size at so that it covers `box`.
-    static QSize coverSize(const QSize &original, const QSize &box);
+    // The size to decode a picture of `original` size at so that it covers, or fits within, `box`.
+    static QSize decodedSize(const QSize &original, const QSize &box, DecodeFit fit);
 
     // The largest reply accepted (bytes); larger ones fail.
     static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
@@ -50,7 +54,7 @@ public:
 private:
     NetworkImageCache();
     void configureDiskCache();
-    static QString keyFor(const QUrl &url, const QSize &decodeSize);
+    static QString keyFor(const QUrl &url, const QSize &decodeSize, DecodeFit fit);
 
     QNetworkAccessManager *m_manager;
     QNetworkDiskCache *m_disk = nullptr;

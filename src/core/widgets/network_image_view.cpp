@@ -20,15 +20,17 @@ NetworkImageView::NetworkImageView(QWidget *parent)
     m_spinner->hide();
 }
 
-void NetworkImageView::setSource(const QString &address, const QSize &decodeSize, const QString &fallback)
+void NetworkImageView::setSource(const QString &address, const QSize &decodeSize, const QString &fallback,
+                                 DecodeFit fit)
 {
-    if (address == m_address && decodeSize == m_decodeSize && fallback == m_fallback
+    if (address == m_address && decodeSize == m_decodeSize && fallback == m_fallback && fit == m_decodeFit
         && m_status != Status::placeholder)
         return;
     const quint64 generation = ++m_generation;
     m_address = address;
     m_fallback = fallback;
     m_decodeSize = decodeSize;
+    m_decodeFit = fit;
     m_image = QImage();
     if (address.isEmpty()) {
         setStatus(Status::placeholder);
@@ -43,25 +45,25 @@ void NetworkImageView::setSource(const QString &address, const QSize &decodeSize
     const double ratio = devicePixelRatioF();
     const QSize pixels = decodeSize.isEmpty() ? QSize() : (QSizeF(decodeSize) * ratio).toSize();
     // a picture already decoded shows at once, without a spinner's flash
-    const QImage hit = NetworkImageCache::instance().cached(url, pixels);
+    const QImage hit = NetworkImageCache::instance().cached(url, pixels, fit);
     if (!hit.isNull()) {
         m_image = hit;
         setStatus(Status::loaded);
         return;
     }
     setStatus(Status::loading);
-    fetch(generation, url, pixels, fallbackUrl);
+    fetch(generation, url, pixels, fallbackUrl, fit);
 }
 
-QCoro::Task<> NetworkImageView::fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback)
+QCoro::Task<> NetworkImageView::fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback, DecodeFit fit)
 {
     QPointer<NetworkImageView> self(this);
     NetworkImageCache &cache = NetworkImageCache::instance();
-    QImage image = co_await cache.load(url, decodeSize);
+    QImage image = co_await cache.load(url, decodeSize, fit);
     if (!self || self->m_generation != generation)
         co_return;
     if (image.isNull() && fallback.isValid() && fallback != url) {
-        image = co_await cache.load(fallback, decodeSize);
+        image = co_await cache.load(fallback, decodeSize, fit);
         if (!self || self->m_generation != generation)
             co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_icons.h"
+#include "core/widgets/network_image_cache.h"
 #include "kit/ui/box_fit.h"
 
 #include <QImage>
@@ -25,10 +26,11 @@ public:
 
     explicit NetworkImageView(QWidget *parent = nullptr);
 
-    // Shows the picture at `address`, decoded to cover `decodeSize` logical pixels (empty: its own
-    // size). An empty address shows the placeholder and fetches nothing. `fallback`, when given,
-    // is tried once `address` fails. The same address and size again changes nothing.
-    void setSource(const QString &address, const QSize &decodeSize = {}, const QString &fallback = {});
+    // Shows the picture at `address`, decoded at `decodeSize` logical pixels as `fit` says (empty:
+    // its own size). An empty address shows the placeholder and fetches nothing. `fallback`, when
+    // given, is tried once `address` fails. The same address and size again changes nothing.
+    void setSource(const QString &address, const QSize &decodeSize = {}, const QString &fallback = {},
+                   DecodeFit fit = DecodeFit::cover);
     // A picture already in hand (a file just picked); no request.
     void setImage(const QImage &image);
     void clear();
@@ -61,12 +63,13 @@ private:
     };
 
     void setStatus(Status status);
-    QCoro::Task<> fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback);
+    QCoro::Task<> fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback, DecodeFit fit);
     void placeSpinner();
 
     QString m_address;
     QString m_fallback;
     QSize m_decodeSize;
+    DecodeFit m_decodeFit = DecodeFit::cover;
     Status m_status = Status::placeholder;
     QImage m_image;
     quint64 m_generation = 0;

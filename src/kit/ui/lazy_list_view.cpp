@@ -1,5 +1,7 @@
 #include "kit/ui/lazy_list_view.h"
 
+#include "kit/ui/slim_scroll_bar.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -19,6 +21,7 @@ LazyListView::LazyListView(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(kWheelStep);
+    applySlimScrollBars(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { onFocusChanged(now); });
 }

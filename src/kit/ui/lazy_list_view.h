@@ -55,6 +55,8 @@ public:
     QMargins contentMargins() const { return m_margins; }
 
     int count() const { return m_count; }
+    // The height of all rows, the footer and the margins (logical pixels).
+    int contentHeight() const;
     // The rows are now `count`; rows that stay keep their widgets and binding (a page appended).
     void setCount(int count);
     // Every row may have changed: rows in view are bound again.
@@ -116,7 +118,6 @@ private:
     double cellWidth() const;
     int cellHeight() const;
     int footerHeight() const;
-    int contentHeight() const;
     QRect footerRect() const;
     QRect visualRect(const QRect &logical) const;
 

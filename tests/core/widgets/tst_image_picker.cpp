@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -144,7 +145,8 @@ void TestImagePicker::galleryPickGoesThroughTheFileDialog()
     QTRY_VERIFY((dialog = openFileDialog()) != nullptr);
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-    dialog->selectFile(source);
+    // typed into the dialog's name field, as a person would
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(source);
     QMetaObject::invokeMethod(dialog, "accept");
     QTRY_VERIFY(result->done);
     QVERIFY2(result->error.isEmpty(), qPrintable(result->error));

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(DecodeFit)
+
 namespace {
 QByteArray pngOf(QSize size, QColor color)
 {
@@ -128,23 +130,27 @@ void TestNetworkImageView::decodesAtTheSizeAsked_data()
 {
     QTest::addColumn<QSize>("original");
     QTest::addColumn<QSize>("box");
+    QTest::addColumn<DecodeFit>("fit");
     QTest::addColumn<QSize>("decoded");
-    QTest::newRow("wide, covers 120 x 120") << QSize(800, 400) << QSize(120, 120) << QSize(240, 120);
-    QTest::newRow("tall, covers 300 x 300") << QSize(600, 1200) << QSize(300, 300) << QSize(300, 600);
-    QTest::newRow("smaller than the box is not enlarged") << QSize(50, 40) << QSize(120, 120) << QSize(50, 40);
-    QTest::newRow("no size: its own") << QSize(640, 480) << QSize() << QSize(640, 480);
+    QTest::newRow("wide, covers 120 x 120") << QSize(800, 400) << QSize(120, 120) << DecodeFit::cover << QSize(240, 120);
+    QTest::newRow("tall, covers 300 x 300") << QSize(600, 1200) << QSize(300, 300) << DecodeFit::cover << QSize(300, 600);
+    QTest::newRow("wide, within 200 x 200") << QSize(800, 400) << QSize(200, 200) << DecodeFit::within << QSize(200, 100);
+    QTest::newRow("smaller than the box is not enlarged") << QSize(50, 40) << QSize(120, 120) << DecodeFit::cover
+                                                          << QSize(50, 40);
+    QTest::newRow("no size: its own") << QSize(640, 480) << QSize() << DecodeFit::cover << QSize(640, 480);
 }
 
 void TestNetworkImageView::decodesAtTheSizeAsked()
 {
     QFETCH(QSize, original);
     QFETCH(QSize, box);
+    QFETCH(DecodeFit, fit);
     QFETCH(QSize, decoded);
     BackendFixture backend;
     const QString address = backend->storeFile(QStringLiteral("products"), QStringLiteral("p.png"),
                                                pngOf(original, Qt::green), "image/png");
     NetworkImageView view;
-    view.setSource(address, box);
+    view.setSource(address, box, {}, fit);
     QTRY_COMPARE(view.status(), NetworkImageView::Status::loaded);
     QCOMPARE(view.image().size(), decoded);
 }

@@ -300,9 +300,9 @@ private Q_SLOTS:
         QVERIFY(dash);
         QVERIFY(dash->rail()->isVisible());
         QVERIFY(!dash->bottomBar()->isVisible());
-        const QStringList screens = {"home_content", "placeholder_products", "placeholder_invoices",
+        const QStringList screens = {"home_content", "products_view", "placeholder_invoices",
                                      "customers", "placeholder_expenses", "suppliers",
-                                     "placeholder_categories", "placeholder_reports", "settings"};
+                                     "categories_view", "placeholder_reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
             QPointer<QWidget> before = dash->currentScreen();
             clickRail(dash, i);
@@ -399,7 +399,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("page");
-        QTest::newRow("categories") << "more_tile_categories" << "placeholder_categories";
+        QTest::newRow("categories") << "more_tile_categories" << "categories_view";
         QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
         QTest::newRow("suppliers") << "more_tile_suppliers" << "suppliers";
         QTest::newRow("reports") << "more_tile_reports" << "placeholder_reports";

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(!shop.find("customers", id)->contains("deleted_at"));
         // restored once only; an unknown type is no trash
         QCOMPARE(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->message.value_or(QString()),
-                 QStringLiteral("No query results for deleted record."));
+                 QStringLiteral("The deleted record was not found."));
         QVERIFY(!runApiCall(client().get(ApiEndpoints::trashCategory(QStringLiteral("users"))))->response);
         // a record deleted now is listed too
         QVERIFY(runApiCall(client().del(ApiEndpoints::customerById(1)))->response);
@@ -315,7 +315,7 @@ private Q_SLOTS:
         const qint64 id = created->response->data["data"]["id"].get<qint64>();
         QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(id)))->response);
         const auto again = runApiCall(client().del(ApiEndpoints::categoryById(id)));
-        QCOMPARE(again->message.value_or(QString()), QStringLiteral("No query results for category."));
+        QCOMPARE(again->message.value_or(QString()), QStringLiteral("The category was not found."));
     }
 };
 

@@ -1,8 +1,10 @@
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 
+#include "features/categories/presentation/views/categories_view.h"
 #include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/home_content.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
+#include "features/products/presentation/views/products_view.h"
 #include "features/settings/presentation/views/settings_view.h"
 #include "features/suppliers/presentation/views/suppliers_view.h"
 
@@ -32,12 +34,12 @@ QWidget *createDestinationScreen(Destination destination)
     // One line per destination. A feature's screen replaces its placeholder here when it lands.
     switch (destination) {
     case Destination::home:       return new HomeContent;
-    case Destination::products:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::products:   return new ProductsView;
     case Destination::invoices:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::customers:  return new CustomersView;
     case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::suppliers:  return new SuppliersView;
-    case Destination::categories: return new PlaceholderPage(destinationEntry(destination));
+    case Destination::categories: return new CategoriesView;
     case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));
     case Destination::settings:   return new SettingsView;
     }

@@ -9,7 +9,7 @@
 #include "core/widgets/card_paint.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/responsive_layout.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/status_badge.h"
 #include "features/dashboard/presentation/bloc/dashboard_bloc.h"

@@ -4,7 +4,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/menu_tile.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/arrow_key_navigation.h"

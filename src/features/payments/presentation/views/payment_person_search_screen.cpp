@@ -13,7 +13,7 @@
 #include "core/widgets/form_page.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/pagination_loader.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"

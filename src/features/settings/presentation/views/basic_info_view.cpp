@@ -10,7 +10,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/icon_view.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/settings/presentation/bloc/profile_bloc.h"
 #include "kit/ui/bloc_provider.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/settings/presentation/views/basic_info_view.h"

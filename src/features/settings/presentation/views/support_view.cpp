@@ -5,7 +5,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/menu_tile.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "kit/ui/arrow_key_navigation.h"
 #include "kit/ui/screen_scale.h"

@@ -7,7 +7,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icon_view.h"
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/settings/presentation/bloc/trash_bloc.h"
 #include "kit/navigation/navigator.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/slim_scroll_bar.h"
+#include "kit/ui/slim_scroll_bar.h"
 
 #include "core/widgets/app_colors.h"
 

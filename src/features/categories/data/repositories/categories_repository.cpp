@@ -1,0 +1,68 @@
+#include "features/categories/data/repositories/categories_repository.h"
+
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/json_fields.h"
+#include "core/utils/json_text.h"
+#include "core/utils/json_type_error.h"
+
+#include <optional>
+
+std::vector<CategoryModel> CategoriesRepository::readPage(const nlohmann::json &body)
+{
+    if (!body.is_object() && !body.is_null())
+        throw JsonTypeError("the categories reply is neither a map nor empty");
+    const nlohmann::json *data = body.is_null() ? nullptr : jsonField(body, "data");
+    const nlohmann::json &list = data ? *data : body;
+    std::vector<CategoryModel> categories;
+    if (!list.is_array())
+        return categories;
+    categories.reserve(list.size());
+    for (const nlohmann::json &element : list)
+        categories.push_back(CategoryModel::fromJson(element));
+    return categories;
+}
+
+QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getCategories(int page)
+{
+    std::optional<std::vector<CategoryModel>> fetched;
+    try {
+        const QueryParameters query{{QStringLiteral("page"), page},
+                                    {QStringLiteral("per_page"), DatabaseHelper::pageSize}};
+        const QString address = ApiEndpoints::categories();
+        const ApiResponse response = co_await m_client.get(address, query);
+        fetched = readPage(response.data);
+    } catch (const std::exception &) {
+        // a failed request or an unreadable page: the cached page stands in for it
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        // a failed cache write must not hide what the back end sent
+        co_await DatabaseHelper::writeQuietly(db.saveCategories(*fetched, page == 1));
+        std::vector<CategoryModel> result = std::move(*fetched);
+        co_return result;
+    }
+    std::vector<CategoryModel> cached = co_await db.getLocalCategories(page);
+    co_return cached;
+}
+
+QCoro::Task<void> CategoriesRepository::addCategory(QString name)
+{
+    const RequestBody body = nlohmann::json{{"name", toStd(name)}};
+    const QString address = ApiEndpoints::categories();
+    co_await m_client.post(address, body);
+}
+
+QCoro::Task<void> CategoriesRepository::updateCategory(qint64 id, QString name)
+{
+    const RequestBody body = nlohmann::json{{"name", toStd(name)}};
+    const QString address = ApiEndpoints::categoryById(id);
+    co_await m_client.put(address, body);
+}
+
+QCoro::Task<void> CategoriesRepository::deleteCategory(qint64 id)
+{
+    const QString address = ApiEndpoints::categoryById(id);
+    co_await m_client.del(address);
+}

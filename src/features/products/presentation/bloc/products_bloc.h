@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/products/data/repositories/products_repository.h"
+#include "features/products/presentation/bloc/products_event.h"
+#include "features/products/presentation/bloc/products_state.h"
+#include "kit/bloc/bloc.h"
+
+class CategoriesRepository;
+
+// Loads the products page by page with page 1 of the categories, filters them by search text,
+// category and stock, and creates, updates and deletes products.
+//
+// Every first-page load (LoadProducts, FilterProductsByCategory) has a generation: the answer of
+// a load that a newer one superseded is dropped, as is a next page asked for before it, so with
+// a search sent on every keystroke the list always matches the text in the field. The search
+// text, category and stock filter of a list stay together: its next pages ask with the same
+// three values as its first page.
+class ProductsBloc : public Bloc<ProductsEvent, ProductsState>
+{
+    Q_OBJECT
+public:
+    ProductsBloc(CategoriesRepository &categories, ProductsRepository &products, QObject *parent = nullptr);
+
+    // The message for a failure's text ("Exception: …"), by fragments of its lower-case form.
+    static QString _handleError(const QString &failureText);
+    static QString loadMoreErrorMessage() { return QStringLiteral("تعذّر تحميل المزيد، تحقق من اتصالك بالإنترنت"); }
+    // The form fields of an input, in the order they are sent.
+    static ProductFields fieldsOf(const ProductInput &input);
+
+protected:
+    QCoro::Task<> mapEvent(ProductsEvent event) override;
+
+private:
+    struct Query
+    {
+        QString search;
+        qint64 categoryId = 0;
+        std::optional<qint64> inStock;
+    };
+
+    QCoro::Task<> on(LoadProducts event);
+    QCoro::Task<> on(LoadMoreProducts event);
+    QCoro::Task<> on(FilterProductsByCategory event);
+    QCoro::Task<> on(SubmitAddProduct event);
+    QCoro::Task<> on(UpdateProduct event);
+    QCoro::Task<> on(DeleteProduct event);
+    QCoro::Task<> save(QCoro::Task<void> request);
+    // After a first page arrived: false when a newer first-page load superseded it.
+    bool isCurrent(quint64 generation) const { return generation == m_generation; }
+    void acceptFirstPage(const Query &query, std::vector<nlohmann::json> products);
+    static void append(ProductList &list, std::vector<nlohmann::json> page);
+
+    CategoriesRepository &m_categoriesRepository;
+    ProductsRepository &m_productsRepository;
+    Query m_query;        // what the next first-page load starts from
+    Query m_listQuery;    // what the list on show was fetched with
+    ProductList m_products;
+    std::vector<CategoryModel> m_categories;
+    bool m_loadingMore = false;
+    quint64 m_loadMoreRun = 0;
+    quint64 m_generation = 0;
+};

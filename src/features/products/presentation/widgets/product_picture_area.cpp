@@ -1,0 +1,82 @@
+#include "features/products/presentation/widgets/product_picture_area.h"
+
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/network_image_view.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QPainter>
+
+ProductPictureArea::ProductPictureArea(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("product_picture"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("اضغط لإضافة صورة"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_image = new NetworkImageView(this);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_image->setSpinnerColor(AppColors::amber);
+    m_image->setErrorIcon(AppIcon::brokenImage, AppColors::red, 40);
+    m_image->setFit(BoxFit::cover);
+    m_image->hide();
+    ScreenScale::instance().bind(this, [this] {
+        setFixedHeight(ScreenScale::instance().hi(140));
+        m_image->setCornerRadius(ScreenScale::instance().r(12));
+        update();
+    });
+}
+
+void ProductPictureArea::showPicked(const QImage &image)
+{
+    m_image->setImage(image);
+    m_image->show();
+    update();
+}
+
+void ProductPictureArea::showAddress(const QString &address)
+{
+    if (address.isEmpty()) {
+        m_image->clear();
+        m_image->hide();
+    } else {
+        m_image->setSource(address, QSize(200, 200), QString(), DecodeFit::within);
+        m_image->show();
+    }
+    update();
+}
+
+bool ProductPictureArea::showsPrompt() const
+{
+    return m_image->isHidden();
+}
+
+void ProductPictureArea::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_image->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+void ProductPictureArea::paintEvent(QPaintEvent *)
+{
+    const ScreenScale &s = ScreenScale::instance();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = s.r(12);
+    QPen border(hasFocus() ? AppColors::amber : AppColors::hairline, hasFocus() ? 2 : 1.5);
+    if (showsPrompt())
+        border.setStyle(Qt::DashLine);
+    p.setPen(border);
+    p.setBrush(AppColors::pageBackground);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    if (!showsPrompt())
+        return;
+    const double icon = s.w(36);
+    const QRectF iconBox(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2 - s.h(10), icon, icon);
+    AppIcons::paint(&p, iconBox, AppIcon::image, AppColors::muted, layoutDirection());
+    p.setFont(AppTheme::font(12));
+    p.setPen(AppColors::muted);
+    p.drawText(QRectF(0, iconBox.bottom() + s.h(6), width(), s.h(24)), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("اضغط لإضافة صورة"));
+}
