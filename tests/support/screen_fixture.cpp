@@ -90,7 +90,7 @@ QDialog *ScreenFixture::topDialog() const
 
 void ScreenFixture::screenshot(const QString &name) const
 {
-    const QString dir = qEnvironmentVariable("VORTELAN_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("VORTELAN_SCREENS_DIR");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);

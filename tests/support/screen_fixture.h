@@ -34,7 +34,7 @@ public:
     QList<QDialog *> dialogs() const;
     QDialog *topDialog() const;
 
-    // With VORTELAN_SCREENSHOT_DIR set, saves the window (and the dialog on top of it, drawn in
+    // With VORTELAN_SCREENS_DIR set, saves the window (and the dialog on top of it, drawn in
     // its place) as <dir>/<name>.png. Does nothing otherwise.
     void screenshot(const QString &name) const;
 

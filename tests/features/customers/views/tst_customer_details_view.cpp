@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->notices().size(), 1);
     }
 
-    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENSHOT_DIR set.
+    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENS_DIR set.
     void screens_data()
     {
         QTest::addColumn<bool>("panel");

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(body()->figureLabel(), QStringLiteral("إجمالي المطلوب منا"));
     }
 
-    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENSHOT_DIR set.
+    // The page in both window sizes and the side panel, saved with VORTELAN_SCREENS_DIR set.
     void screens_data()
     {
         QTest::addColumn<bool>("panel");
