@@ -6,3 +6,13 @@ QString failureText(const std::exception &error)
         return app->text();
     return QString::fromUtf8(error.what());
 }
+
+QString failureMessage(const QString &failureText, std::initializer_list<FailureRule> rules)
+{
+    for (const auto &[fragment, message] : rules) {
+        if (failureText.contains(fragment, Qt::CaseInsensitive))
+            return message;
+    }
+    QString bare = failureText;
+    return bare.remove(QStringLiteral("Exception: "));
+}

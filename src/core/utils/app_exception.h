@@ -3,6 +3,8 @@
 #include <QString>
 #include <QByteArray>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 // A failure that carries the text shown to the user. Its text form is "Exception: " followed by
 // the message, which is what the state holders' message tables look at.
@@ -24,3 +26,8 @@ private:
 
 // The text form of any caught failure: an AppException's "Exception: …", else what() as UTF-8.
 QString failureText(const std::exception &error);
+
+// A state holder's message for a failure text: the message of the first rule whose fragment the
+// text contains, compared without regard to case; else the text without its "Exception: ".
+using FailureRule = std::pair<QString, QString>;  // fragment, message
+QString failureMessage(const QString &failureText, std::initializer_list<FailureRule> rules);

@@ -24,23 +24,15 @@ QCoro::Task<> CategoriesBloc::mapEvent(CategoriesEvent event)
 
 QString CategoriesBloc::_handleErrorMessage(const QString &failureText)
 {
-    QString bare = failureText;
-    bare.remove(QStringLiteral("Exception: "));
-    const QString text = bare.toLower();
     static const QString connection = QStringLiteral("تأكد من اتصالك بالإنترنت.");
-    const std::pair<const char *, QString> table[] = {
-        {"connection", connection},
-        {"timeout", connection},
-        {"socket", connection},
-        {"network", connection},
-        {"not found", QStringLiteral("العنصر غير موجود.")},
-        {"already exists", QStringLiteral("هذا التصنيف موجود مسبقاً.")},
-    };
-    for (const auto &[fragment, message] : table) {
-        if (text.contains(QLatin1String(fragment)))
-            return message;
-    }
-    return bare;
+    return failureMessage(failureText, {
+        {QStringLiteral("connection"), connection},
+        {QStringLiteral("timeout"), connection},
+        {QStringLiteral("socket"), connection},
+        {QStringLiteral("network"), connection},
+        {QStringLiteral("not found"), QStringLiteral("العنصر غير موجود.")},
+        {QStringLiteral("already exists"), QStringLiteral("هذا التصنيف موجود مسبقاً.")},
+    });
 }
 
 QCoro::Task<> CategoriesBloc::on(LoadCategories)

@@ -38,22 +38,14 @@ QCoro::Task<> CustomersBloc::mapEvent(CustomersEvent event)
 
 QString CustomersBloc::_handleErrorMessage(const QString &failureText)
 {
-    QString bare = failureText;
-    bare.remove(QStringLiteral("Exception: "));
-    const QString text = bare.toLower();
     static const QString connection = QStringLiteral("تأكد من اتصالك بالإنترنت.");
-    const std::pair<const char *, QString> table[] = {
-        {"connection", connection},
-        {"timeout", connection},
-        {"socket", connection},
-        {"not found", QStringLiteral("الزبون غير موجود.")},
-        {"phone", QStringLiteral("رقم الهاتف مستخدم مسبقاً.")},
-    };
-    for (const auto &[fragment, message] : table) {
-        if (text.contains(QLatin1String(fragment)))
-            return message;
-    }
-    return bare;
+    return failureMessage(failureText, {
+        {QStringLiteral("connection"), connection},
+        {QStringLiteral("timeout"), connection},
+        {QStringLiteral("socket"), connection},
+        {QStringLiteral("not found"), QStringLiteral("الزبون غير موجود.")},
+        {QStringLiteral("phone"), QStringLiteral("رقم الهاتف مستخدم مسبقاً.")},
+    });
 }
 
 bool CustomersBloc::matchesSearch(const CustomerModel &customer, const QString &search)

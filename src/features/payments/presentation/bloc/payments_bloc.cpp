@@ -16,22 +16,15 @@ QCoro::Task<> PaymentsBloc::mapEvent(PaymentsEvent event)
 
 QString PaymentsBloc::_handleError(const QString &failureText)
 {
-    const QString text = failureText.toLower();
     static const QString connection = QStringLiteral("تأكد من اتصالك بالإنترنت.");
     // the back end refuses a payment without an invoice where it needs one
     static const QString chooseInvoice = QStringLiteral("عذراً، يجب اختيار فاتورة محددة لهذه العملية.");
-    const std::pair<QString, QString> table[] = {
+    return failureMessage(failureText, {
         {QStringLiteral("connection"), connection},
         {QStringLiteral("timeout"), connection},
         {QStringLiteral("invoice_id is required"), chooseInvoice},
         {QStringLiteral("invoice_id مطلوب"), chooseInvoice},
-    };
-    for (const auto &[fragment, message] : table) {
-        if (text.contains(fragment))
-            return message;
-    }
-    QString bare = failureText;
-    return bare.remove(QStringLiteral("Exception: "));
+    });
 }
 
 QCoro::Task<> PaymentsBloc::run(QCoro::Task<void> request, QString successMessage)

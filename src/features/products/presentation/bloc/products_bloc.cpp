@@ -24,20 +24,13 @@ QCoro::Task<> ProductsBloc::mapEvent(ProductsEvent event)
 
 QString ProductsBloc::_handleError(const QString &failureText)
 {
-    const QString text = failureText.toLower();
     static const QString connection = QStringLiteral("انقطع الاتصال بالسيرفر. تأكد من جودة الإنترنت.");
-    const std::pair<const char *, QString> table[] = {
-        {"connection", connection},
-        {"timeout", connection},
-        {"not found", QStringLiteral("المنتج غير موجود.")},
-        {"image", QStringLiteral("عذراً، فشل رفع الصورة. تأكد من حجمها ونوعها.")},
-    };
-    for (const auto &[fragment, message] : table) {
-        if (text.contains(QLatin1String(fragment)))
-            return message;
-    }
-    QString bare = failureText;
-    return bare.remove(QStringLiteral("Exception: "));
+    return failureMessage(failureText, {
+        {QStringLiteral("connection"), connection},
+        {QStringLiteral("timeout"), connection},
+        {QStringLiteral("not found"), QStringLiteral("المنتج غير موجود.")},
+        {QStringLiteral("image"), QStringLiteral("عذراً، فشل رفع الصورة. تأكد من حجمها ونوعها.")},
+    });
 }
 
 ProductFields ProductsBloc::fieldsOf(const ProductInput &input)

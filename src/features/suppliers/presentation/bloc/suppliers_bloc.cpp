@@ -25,20 +25,13 @@ QCoro::Task<> SuppliersBloc::mapEvent(SuppliersEvent event)
 
 QString SuppliersBloc::_handleError(const QString &failureText)
 {
-    const QString text = failureText.toLower();
     static const QString connection = QStringLiteral("تأكد من اتصالك بالإنترنت.");
-    const std::pair<const char *, QString> table[] = {
-        {"connection", connection},
-        {"timeout", connection},
-        {"not found", QStringLiteral("المورد غير موجود.")},
-        {"phone", QStringLiteral("رقم الهاتف مستخدم لمورد آخر.")},
-    };
-    for (const auto &[fragment, message] : table) {
-        if (text.contains(QLatin1String(fragment)))
-            return message;
-    }
-    QString bare = failureText;
-    return bare.remove(QStringLiteral("Exception: "));
+    return failureMessage(failureText, {
+        {QStringLiteral("connection"), connection},
+        {QStringLiteral("timeout"), connection},
+        {QStringLiteral("not found"), QStringLiteral("المورد غير موجود.")},
+        {QStringLiteral("phone"), QStringLiteral("رقم الهاتف مستخدم لمورد آخر.")},
+    });
 }
 
 nlohmann::json SuppliersBloc::supplierBody(const QString &name, const QString &phone, const QString &contactName,
