@@ -1,6 +1,6 @@
 #include "core/widgets/image_picker.h"
 
-#include "core/widgets/camera_capture_dialog.h"
+#include "core/widgets/camera_module.h"
 #include "kit/navigation/navigator.h"
 
 #include <QDateTime>
@@ -116,7 +116,7 @@ void ImagePicker::setOutputDirectoryForTesting(const QString &directory)
 
 bool ImagePicker::hasCamera()
 {
-    return !CameraCaptureDialog::preferredDevice().isNull();
+    return CameraModule::available();
 }
 
 QCoro::Task<PickedImage> ImagePicker::reencode(QString sourcePath, int maxWidth, int quality)
@@ -150,16 +150,15 @@ QCoro::Task<std::optional<PickedImage>> ImagePicker::pickImage(QWidget *parent, 
     QWidget *owner = parent ? parent->window() : nullptr;
 
     if (source == ImageSource::camera) {
-        const QCameraDevice device = CameraCaptureDialog::preferredDevice();
-        if (device.isNull())
+        QDialog *dialog = CameraModule::createDialog(owner);
+        if (!dialog)
             throw ImagePickerError("no camera");
-        auto *dialog = new CameraCaptureDialog(device, owner);
         // read before the dialog goes: it is deleted once it finished
         auto captured = std::make_shared<QImage>();
         auto error = std::make_shared<QString>();
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, captured, error](int) {
-            *captured = dialog->capturedImage();
-            *error = dialog->errorText();
+            *captured = dialog->property("capturedImage").value<QImage>();
+            *error = dialog->property("errorText").toString();
         });
         const int code = co_await navigator->showDialog(dialog);
         if (!error->isEmpty())

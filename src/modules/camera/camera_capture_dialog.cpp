@@ -1,4 +1,4 @@
-#include "core/widgets/camera_capture_dialog.h"
+#include "modules/camera/camera_capture_dialog.h"
 
 #include <QCamera>
 #include <QHBoxLayout>

@@ -14,6 +14,9 @@ class QPushButton;
 class CameraCaptureDialog : public QDialog
 {
     Q_OBJECT
+    // read by the application through the properties: it only knows QDialog
+    Q_PROPERTY(QImage capturedImage READ capturedImage)
+    Q_PROPERTY(QString errorText READ errorText)
 public:
     explicit CameraCaptureDialog(const QCameraDevice &device, QWidget *parent = nullptr);
     ~CameraCaptureDialog() override;
