@@ -235,14 +235,30 @@ private Q_SLOTS:
     void theCachedListShowsOffline()
     {
         open({1280, 800});
-        // a short first page asks for the next one by itself: wait until that is in too
-        QTRY_VERIFY_WITH_TIMEOUT(showsList() && BlocBase::runningHandlers() == 0, 15000);
+        // A short first page asks for the next one by itself, a layout pass after it shows: the
+        // list has settled when nothing runs and no further page was asked for a while later.
+        const auto loadedPage = [this] {
+            const auto *loaded = std::get_if<CustomersLoaded>(&m_view->bloc()->state());
+            return loaded ? loaded->currentPage : 0;
+        };
+        const auto settledList = [this, &loadedPage] {
+            for (int tries = 0; tries < 20; ++tries) {
+                if (!QTest::qWaitFor([this] { return showsList() && BlocBase::runningHandlers() == 0; }, 15000))
+                    return false;
+                const int page = loadedPage();
+                QTest::qWait(300);
+                if (showsList() && BlocBase::runningHandlers() == 0 && page != 0 && loadedPage() == page)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(settledList());
         const auto before = std::get<CustomersLoaded>(m_view->bloc()->state()).customers;
         const int asked = backend().requestCount(kPath);
         m_shop->goOffline(kPath);
         m_view->content()->findChild<PullToRefresh *>()->refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kPath) > asked && showsList()
-                                     && BlocBase::runningHandlers() == 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kPath) > asked, 15000);
+        QVERIFY(settledList());
         QCOMPARE(std::get<CustomersLoaded>(m_view->bloc()->state()).customers, before);
         QVERIFY(m_screen->notices().isEmpty());
     }
