@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <variant>
+
+// What an awaited request gave its handler: its value or its failure's text, or word that the
+// object that awaited it is gone (then the handler returns at once and touches nothing).
+//
+//     auto reply = co_await request(this, m_repository.getCustomers(1, search));
+//     if (reply.gone())
+//         co_return;
+//     if (reply.failed()) {
+//         emit(CustomersError{_handleErrorMessage(reply.failure())});
+//         co_return;
+//     }
+//     m_customers = reply.take();
+//
+// A failure's text is its what(): "Exception: " and the message for the client's failures,
+// which is what the holders' message tables read.
+template<typename T>
+class Reply
+{
+public:
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    static Reply ofValue(Value value) { Reply r; r.m_value = std::move(value); return r; }
+    static Reply ofFailure(QString text) { Reply r; r.m_failure = std::move(text); return r; }
+    static Reply ofGone() { Reply r; r.m_gone = true; return r; }
+
+    // The awaiting object was destroyed while the request ran.
+    bool gone() const { return m_gone; }
+    bool failed() const { return !m_gone && !m_value.has_value(); }
+    bool succeeded() const { return m_value.has_value(); }
+    const QString &failure() const { return m_failure; }
+    const Value &value() const { return *m_value; }
+    Value take() { return std::move(*m_value); }
+
+private:
+    Reply() = default;
+    std::optional<Value> m_value;
+    QString m_failure;
+    bool m_gone = false;
+};
+
+namespace detail {
+inline QString failureTextOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception: unknown failure");
+    }
+}
+} // namespace detail
+
+// Awaits `task` for `owner` (a QObject: a state holder, a view). A failure does not throw; it
+// comes back as its text. The task is taken by value, so it lives in this coroutine's frame.
+template<typename Owner, typename T>
+QCoro::Task<Reply<T>> request(Owner *owner, QCoro::Task<T> task)
+{
+    const QPointer<Owner> self(owner);
+    std::exception_ptr error;
+    std::optional<typename Reply<T>::Value> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value.emplace();
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        Reply<T> gone = Reply<T>::ofGone();
+        co_return gone;
+    }
+    if (error) {
+        Reply<T> failed = Reply<T>::ofFailure(detail::failureTextOf(error));
+        co_return failed;
+    }
+    Reply<T> done = Reply<T>::ofValue(std::move(*value));
+    co_return done;
+}
