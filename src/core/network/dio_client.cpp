@@ -348,6 +348,23 @@ int DioClient::backgroundDecodeCount()
     return backgroundDecodes.load();
 }
 
+namespace {
+int g_requestsInFlight = 0;  // the UI thread's only
+
+struct InFlight
+{
+    InFlight() { ++g_requestsInFlight; }
+    ~InFlight() { --g_requestsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int DioClient::requestsInFlight()
+{
+    return g_requestsInFlight;
+}
+
 QString DioClient::withQuery(const QString &path, const QueryParameters &queryParameters)
 {
     if (queryParameters.empty())
@@ -385,6 +402,7 @@ QCoro::Task<ApiResponse> DioClient::del(const QString &path)
 
 QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url, RequestBody body)
 {
+    const InFlight inFlight;
     Outcome outcome;
     try {
         outcome = co_await send(method, url, body);
