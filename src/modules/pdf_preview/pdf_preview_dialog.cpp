@@ -154,8 +154,10 @@ PdfPreviewDialog::~PdfPreviewDialog()
     if (auto *renderer = m_view->findChild<QPdfPageRenderer *>())
         renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
     QScroller::ungrabGesture(m_view);
-    // The view lets go of the document before the document and its bytes go.
-    m_view->setDocument(nullptr);
+    // The view, then the document, go before the bytes the document reads (a member, which would
+    // otherwise go before the children).
+    delete m_view;
+    delete m_document;
 }
 
 int PdfPreviewDialog::pageCount() const
