@@ -24,10 +24,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(expected), 30000);
         QCOMPARE(m_screen->notices().size(), 1);
         QCOMPARE(QFile::exists(path), obstacle == QStringLiteral("none"));
-        QVERIFY(!m_view->findChild<QPrintPreviewDialog *>());
+        QVERIFY(!m_view->findChild<QDialog *>(QStringLiteral("pdf_print_preview")));
     }
 
     void aPrintThatOpensSaysNothing()
@@ -349,13 +349,14 @@ private Q_SLOTS:
             QVERIFY(!body()->printButton()->isEnabled());
             QCOMPARE(body()->printButton()->text(), QStringLiteral("جارٍ التحضير…"));
         }
-        QPrintPreviewDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QPrintPreviewDialog *>()) && dialog->isVisible(),
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")))
+                                     && dialog->isVisible(),
                                  30000);
         QVERIFY(body()->printButton()->isEnabled());
         QCOMPARE(body()->printButton()->text(), QStringLiteral("طباعة"));
         dialog->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QPrintPreviewDialog *>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
         QVERIFY(m_screen->notices().isEmpty());
     }
 
@@ -375,7 +376,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<QPrintPreviewDialog *>(w));
+            QVERIFY(w->objectName() != QLatin1String("pdf_print_preview"));
     }
 
     void deletingFromThePageClosesIt()
