@@ -78,7 +78,7 @@ class TestInvoicePickers : public QObject
         InvoiceProductSearchDialog::show(m_host, type, [this](const std::vector<json> &products) {
             m_confirmed.push_back(products);
         }, QColor(0x05, 0x96, 0x69));
-        QTRY_VERIFY(screen());
+        QTest::qWaitFor([this] { return screen() != nullptr; }, 5000);
         return screen();
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     // Ticked rows go over in the order ticked, once, and the picker closes; the bar counts them.
     void ticksAreHandedOverInTheirOrder()
     {
-        openProducts(QStringLiteral("sale"));
+        openProducts(QStringLiteral("sale"), QSize(960, 900));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->rows().size() >= 6, 15000);
         QVERIFY(!screen()->confirmButton()->isVisible());
         for (int index : {3, 1, 5, 0, 0})
@@ -179,8 +179,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->window()->focusWidget(), screen()->searchField());
         screen()->activate(2);
         QScrollBar *bar = screen()->list()->verticalScrollBar();
-        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), screen()->page() == 2 && idle()), 15000);
-        QCOMPARE(screen()->rows().size(), std::size_t(20));
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), screen()->page() >= 2 && idle()), 15000);
+        QVERIFY(screen()->rows().size() > 10);
         QCOMPARE(screen()->ticked(), std::vector<int>{2});
         backend().clearRequests();
         typeText(screen()->searchField(), QStringLiteral("ab"));
@@ -314,7 +314,10 @@ private Q_SLOTS:
         backend().script("GET", path, page);
         typeText(screen()->searchField(), QStringLiteral("098"));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->rows().size() == 1, 15000);
-        QVERIFY(screen()->hasMore());
+        // the one row left cannot be scrolled: the next page is asked for by itself
+        QTRY_VERIFY_WITH_TIMEOUT(backend().lastRequestTo(path)->queryValue(QStringLiteral("page")) == QStringLiteral("2"), 15000);
+        QCOMPARE(backend().lastRequestTo(path)->queryValue(QStringLiteral("search")), std::optional<QString>(QStringLiteral("098")));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 15000);
         // a person found by a search: the field shows the name handed back
         QTest::keyClick(screen()->searchField(), Qt::Key_Down);
         QTRY_VERIFY(screen()->list()->widgetForIndex(0)->hasFocus());

@@ -132,7 +132,7 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
     m_price->setLayoutDirection(Qt::LeftToRight);  // the pen after the text, right to left
     m_price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_price, &QPushButton::clicked, this, [this] { showPriceDialog(); });
-    info->addWidget(m_price, 0, Qt::AlignRight);
+    info->addWidget(m_price);
     row->addLayout(info, 3);
 
     m_quantityBox = new QWidget(this);
