@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -209,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(row->totalLabel()->accessibleName(), QStringLiteral("12.50 $"));
         QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 13.50 $"));
         QCOMPARE(other->quantityButton()->text(), QStringLiteral("1"));
+        waitForPeople();
 
         // the quantity dialog: 6 is over the stock, 0 and empty do nothing, 3 is taken
         // (clicked, not a mouse press: the notice at the top right may lie over the row)
@@ -292,6 +294,7 @@ private Q_SLOTS:
         typeText(editor()->rateField(), QStringLiteral("13000"));
         QCOMPARE(editor()->poundsField()->text(), QStringLiteral("100,000"));
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        editor()->findChild<QScrollArea *>()->ensureWidgetVisible(editor()->saveButton());
         for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
             m_screen->resize(size);
             QTest::qWait(50);

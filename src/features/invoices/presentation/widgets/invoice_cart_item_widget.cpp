@@ -164,7 +164,7 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
     quantityRow->addWidget(m_minus);
     quantityRow->addWidget(m_quantity);
     quantityRow->addWidget(m_plus);
-    row->addWidget(m_quantityBox);
+    row->addWidget(m_quantityBox, 0, Qt::AlignVCenter);
 
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("cart_item_total"));
@@ -183,7 +183,7 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
         if (m_onRemove)
             m_onRemove();
     });
-    row->addWidget(m_remove);
+    row->addWidget(m_remove, 0, Qt::AlignVCenter);
 
     ScreenScale::instance().bind(this, [this] { applyScale(); });
     setItem(item);

@@ -6,6 +6,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/form_page.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/loading_placeholder.h"
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/customers/presentation/bloc/customers_bloc.h"
@@ -110,6 +111,13 @@ InvoicePersonDropdown::InvoicePersonDropdown(const QString &type, const QColor &
     m_field->setObjectName(QStringLiteral("invoice_person_field"));
     m_field->setCursor(Qt::PointingHandCursor);
     connect(m_field, &QPushButton::clicked, this, [this] { openSearchScreen(); });
+    // the drop-down arrow at the end of the field
+    auto *fieldRow = new QHBoxLayout(m_field);
+    fieldRow->setContentsMargins(0, 0, 12, 0);
+    fieldRow->addStretch(1);
+    auto *arrow = new IconView(AppIcon::arrowDropDown, AppColors::muted, 22, m_field);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fieldRow->addWidget(arrow);
     m_stack->addWidget(m_field);
     column->addWidget(stackHost);
 
@@ -194,9 +202,9 @@ void InvoicePersonDropdown::applyScale()
     m_field->setIconSize(QSize(s.wi(22), s.wi(22)));
     m_field->setFixedHeight(s.hi(52));
     m_loading->setFixedHeight(s.hi(52));
-    // the text at the start and the drop-down arrow drawn at the end by the menu indicator rule
+    // the text at the start ("left" is mirrored right to left)
     m_field->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: right; color: %1; background: white; border: 1px solid %2; border-radius: %3px;"
+        "QPushButton { text-align: left; color: %1; background: white; border: 1px solid %2; border-radius: %3px;"
         " padding: 0 %4px; }"
         "QPushButton:focus { border: 2px solid %5; }")
                                .arg((chosen ? m_color : AppColors::muted).name(), AppColors::hairline.name())
