@@ -42,6 +42,7 @@
 #include "features/invoices/presentation/widgets/invoice_cart_item_widget.h"
 #include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
 #include "features/invoices/presentation/widgets/invoice_search_screen.h"
+#include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "features/products/presentation/views/products_view.h"
@@ -60,7 +61,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPrintPreviewDialog>
+#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollBar>
@@ -382,6 +383,45 @@ void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend
                   [] { return !topDialog() && settled(); }});
 }
 
+// The print preview, once it shows its first page.
+QDialog *shownPreview(App &app)
+{
+    for (QDialog *dialog : app.window->findChildren<QDialog *>(QStringLiteral("pdf_print_preview"))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+std::function<bool()> previewShown(App &app)
+{
+    return [&app] {
+        QDialog *preview = shownPreview(app);
+        return preview && preview->property("renderedPages").value<QList<int>>().contains(0);
+    };
+}
+
+// Scrolls the preview a screen at a time to the end, as a reader would, then closes it.
+void previewWalk(QList<Step> &steps, App &app, const QString &what)
+{
+    const auto pages = [&app] { return shownPreview(app)->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")); };
+    for (int screen = 1; screen <= 6; ++screen) {
+        steps.append({what + QStringLiteral(" preview scrolled"), [pages] {
+            QScrollBar *bar = pages()->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+        }, settledAfter(150)});
+    }
+    steps.append({what + QStringLiteral(" preview at its end"), [pages] {
+        pages()->verticalScrollBar()->setValue(pages()->verticalScrollBar()->maximum());
+    }, [&app] {
+        QDialog *preview = shownPreview(app);
+        const int last = preview->property("pageCount").toInt() - 1;
+        return preview->property("renderedPages").value<QList<int>>().contains(last);
+    }});
+    steps.append({QStringLiteral("close the ") + what + QStringLiteral(" preview"), [&app] { shownPreview(app)->reject(); },
+                  [&app] { return !shownPreview(app) && settled(); }});
+}
+
 QList<Step> walk(App &app, TestBackend &backend)
 {
     QList<Step> steps;
@@ -480,13 +520,22 @@ QList<Step> walk(App &app, TestBackend &backend)
         return details && details->body()->shown() == AccountDetailsBody::Shown::account
                && !details->body()->isBuildingHistory() && settled(); }});
     steps.append({QStringLiteral("customer statement preview"), [&app] {
-        press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, [&app] {
-        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
-        return dialog && dialog->isVisible(); }});
-    steps.append({QStringLiteral("close the statement preview"), [&app] {
-        app.window->findChild<QPrintPreviewDialog *>()->reject(); }, [&app] {
-        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
-        return (!dialog || !dialog->isVisible()) && settled(); }});
+        press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, previewShown(app)});
+    previewWalk(steps, app, QStringLiteral("statement"));
+
+    // an invoice of 1,000 lines in the print preview
+    steps.append({QStringLiteral("invoice preview, 1,000 lines"), [&app] {
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 1; i <= 1000; ++i)
+            items.push_back({{"product_id", i}, {"product_name", "صنف رقم " + std::to_string(i)}, {"quantity", i % 7 + 1},
+                             {"price", 2.5}, {"total", 2.5 * (i % 7 + 1)}});
+        const InvoiceModel invoice = InvoiceModel::fromJson({{"id", 77}, {"type", "sale"}, {"customer_name", "سامر الحلبي"},
+                                                             {"total", 9000}, {"paid", 4000}, {"remaining", 5000},
+                                                             {"discount_type", "percentage"}, {"discount_value", 5},
+                                                             {"date", "2026-01-10"}, {"items", items}});
+        InvoicePdfHelper::previewAndPrintPdf(invoice, app.screen()).then([] {});
+    }, previewShown(app)});
+    previewWalk(steps, app, QStringLiteral("invoice"));
 
     // the narrow layout and its more menu
     steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {

@@ -3,12 +3,11 @@
 #include "kit/navigation/navigator.h"
 #include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
+#include "kit/pdf/pdf_preview_module.h"
 
+#include <QApplication>
 #include <QCoro/QCoroFuture>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QDialog>
 #include <QPromise>
 
 #include <exception>
@@ -18,24 +17,28 @@ namespace pdf {
 
 namespace {
 
-// Awaits a dialog opened without a navigator: done when it finishes or is destroyed.
-QCoro::Task<void> awaitClosed(QDialog *dialog)
+// Awaits a dialog opened without a navigator: its result code when it finishes, Rejected when it
+// is destroyed first.
+QCoro::Task<int> awaitClosed(QDialog *dialog)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
+    auto promise = std::make_shared<QPromise<int>>();
+    QFuture<int> future = promise->future();
     promise->start();
-    const auto done = [promise] {
-        if (!promise->future().isFinished())
+    const auto done = [promise](int code) {
+        if (!promise->future().isFinished()) {
+            promise->addResult(code);
             promise->finish();
+        }
     };
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done] {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int code) {
         dialog->deleteLater();
-        done();
+        done(code);
     });
-    QObject::connect(dialog, &QObject::destroyed, qApp, done);
+    QObject::connect(dialog, &QObject::destroyed, qApp, [done] { done(int(QDialog::Rejected)); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    co_await future;
+    const int code = co_await future;
+    co_return code;
 }
 
 } // namespace
@@ -44,43 +47,52 @@ QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointe
                                   std::function<void()> opening)
 {
     const bool hadParent = !parent.isNull();
-    // Laid out once off the user interface thread, so a document that cannot be laid out fails
-    // here; the preview then draws it for every page format asked for.
-    auto layOut = [document] { return document.pageCount(); };  // a local, never inside co_await
-    const int pages = co_await detail::runInBackground<int>(std::move(layOut));
-    Q_UNUSED(pages);
+    // Both off the user-interface thread at once: the document laid out and written, and the
+    // preview module (Qt PDF with it) loaded and linked on first use.
+    QCoro::Task<QByteArray> writing = document.toPdfInBackground();
+    auto loadModule = [] { return PreviewModule::load(); };  // a local, never inside co_await
+    QCoro::Task<bool> loading = detail::runInBackground<bool>(std::move(loadModule));
+    std::exception_ptr failure;
+    QByteArray bytes;
+    try {
+        bytes = co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool loaded = co_await loading;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!loaded)
+        throw PdfError("the print preview cannot be loaded");
     if (hadParent && !parent)
         co_return;  // the page that asked is gone; there is nothing to show the preview over
+
+    PreviewRequest request;
+    request.pdf = std::move(bytes);
+    request.jobName = jobName;
+    request.print = [document](QPagedPaintDevice &printer) {
+        try {
+            document.printContent(printer);
+            return true;
+        } catch (const PdfError &error) {
+            qWarning("pdf: printing failed: %s", error.what());
+            return false;
+        }
+    };
+    QDialog *dialog = PreviewModule::create(request, parent.data());
+    if (!dialog)
+        throw PdfError("the print preview cannot be opened");
     if (opening)
         opening();
 
-    // The dialog owns its printer, so the printer lives exactly as long as the dialog does.
-    auto *dialog = new QPrintPreviewDialog(parent.data());
-    dialog->setObjectName(QStringLiteral("pdf_print_preview"));
-    QPrinter *printer = dialog->printer();
-    printer->setDocName(jobName);
-    printer->setFullPage(true);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-
-    // A failure while drawing must not leave the slot; it is reported once the dialog closed.
-    auto failure = std::make_shared<std::exception_ptr>();
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [document, failure](QPrinter *target) {
-                         try {
-                             document.print(*target);
-                         } catch (...) {
-                             *failure = std::current_exception();
-                         }
-                     });
-
+    int code = QDialog::Rejected;
     if (Navigator *navigator = parent ? Navigator::of(parent) : nullptr) {
-        const int code = co_await navigator->showDialog(dialog);
-        Q_UNUSED(code);
+        code = co_await navigator->showDialog(dialog);
     } else {
-        co_await awaitClosed(dialog);
+        code = co_await awaitClosed(dialog);
     }
-    if (*failure)
-        std::rethrow_exception(*failure);
+    if (code == printFailed)
+        throw PdfError("the document could not be printed");
 }
 
 } // namespace pdf
