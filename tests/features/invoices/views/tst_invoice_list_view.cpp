@@ -13,6 +13,7 @@
 #include "core/widgets/list_content_area.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
@@ -425,8 +426,7 @@ private Q_SLOTS:
         const int requests = backend().requestCount(kPath);
         m_view->panelFrame()->editButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
-        QCOMPARE(m_screen->topDialog()->findChild<QWidget *>(QStringLiteral("invoice_editor_placeholder"))
-                     ->property("invoiceType").toString(),
+        QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                  QStringLiteral("sale"));
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
@@ -442,8 +442,7 @@ private Q_SLOTS:
             const int requests = backend().requestCount(kPath);
             m_view->actionButton(QString::fromLatin1(name))->click();
             QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
-            QCOMPARE(m_screen->topDialog()->findChild<QWidget *>(QStringLiteral("invoice_editor_placeholder"))
-                         ->property("invoiceType").toString(),
+            QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                      QString::fromLatin1(type));
             m_screen->topDialog()->reject();
             QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
