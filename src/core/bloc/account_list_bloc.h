@@ -1,0 +1,100 @@
+#pragma once
+
+#include "kit/bloc/bloc.h"
+#include "kit/bloc/paged_list.h"
+#include "kit/bloc/request.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What the customers' and the suppliers' state holders share: the list fetched page by page for
+// a search text, and one account's details. Every first-page load starts a generation, so the
+// answer of a load that a newer one superseded is dropped, and so is a next page asked for
+// before it: the list always belongs to the last search sent.
+//
+// `Rules` names the holder's repository, model and states and says what the two lists do
+// differently:
+//     using Repository, Model, Event, State, Loading, Loaded, Error, Details;
+//     static QCoro::Task<std::vector<Model>> fetchPage(Repository &, int page, QString search);
+//     static QCoro::Task<Model> fetchDetails(Repository &, qint64 id);
+//     static QString message(const QString &failureText);       // the message table
+//     static std::vector<Model> narrowed(std::vector<Model> page, const QString &search);
+//     static Loaded firstPage(const std::vector<Model> &, bool hasMore, const QString &search);
+//     static Loaded nextPage(const Loaded &base, const std::vector<Model> &, int page, bool hasMore);
+//     static std::optional<Loaded> fetchingMore(const Loaded &base);  // shown while a next page runs
+template<typename Rules>
+class AccountListBloc : public Bloc<typename Rules::Event, typename Rules::State>
+{
+public:
+    using Repository = typename Rules::Repository;
+    using Model = typename Rules::Model;
+    using Loaded = typename Rules::Loaded;
+
+    explicit AccountListBloc(Repository &repository, QObject *parent = nullptr)
+        : Bloc<typename Rules::Event, typename Rules::State>(typename Rules::State{}, parent), m_repository(repository)
+    {}
+
+protected:
+    // Page 1 for `search`: the loading state, then the list or the error.
+    QCoro::Task<> loadFirstPage(QString search)
+    {
+        m_search = search;
+        const PagedList::Ticket ticket = m_pages.startFirstPage();
+        this->emit(typename Rules::Loading{});
+        auto reply = co_await request(this, Rules::fetchPage(m_repository, 1, search));
+        if (reply.gone() || !m_pages.land(ticket))
+            co_return;
+        if (reply.failed()) {
+            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+            co_return;
+        }
+        m_pages.take(ticket, m_items, Rules::narrowed(reply.take(), search));
+        this->emit(Rules::firstPage(m_items, m_pages.hasMore(), search));
+    }
+
+    // The next page of the list on show, one at a time. A failure publishes the error, then the
+    // list again: the same page is asked for at the next request.
+    QCoro::Task<> loadNextPage()
+    {
+        const auto *loaded = std::get_if<Loaded>(&this->state());
+        const std::optional<PagedList::Ticket> next = loaded ? m_pages.startNextPage() : std::nullopt;
+        if (!next)
+            co_return;
+        const Loaded base = *loaded;
+        const QString search = m_search;
+        if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
+            this->emit(*fetching);
+        auto reply = co_await request(this, Rules::fetchPage(m_repository, next->page, search));
+        if (reply.gone() || !m_pages.land(*next))
+            co_return;
+        if (reply.failed()) {
+            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+            this->emit(base);
+            co_return;
+        }
+        m_pages.take(*next, m_items, Rules::narrowed(reply.take(), search));
+        this->emit(Rules::nextPage(base, m_items, m_pages.page(), m_pages.hasMore()));
+    }
+
+    // One account: the loading state, then its details or the error.
+    QCoro::Task<> loadDetails(qint64 id)
+    {
+        this->emit(typename Rules::Loading{});
+        auto reply = co_await request(this, Rules::fetchDetails(m_repository, id));
+        if (reply.gone())
+            co_return;
+        if (reply.failed())
+            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+        else
+            this->emit(typename Rules::Details{reply.take()});
+    }
+
+    Repository &m_repository;
+
+private:
+    PagedList m_pages;
+    std::vector<Model> m_items;  // the pages so far
+    QString m_search;            // the search text of the list on show, or of the one on its way
+};
