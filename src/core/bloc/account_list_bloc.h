@@ -14,9 +14,8 @@
 // answer of a load that a newer one superseded is dropped, and so is a next page asked for
 // before it: the list always belongs to the last search sent.
 //
-// `Rules` names the holder's repository, model and states and says what the two lists do
-// differently:
-//     using Repository, Model, Event, State, Loading, Loaded, Error, Details;
+// `Rules` names the holder's repository, model and states (deriving from AccountListTypes) and
+// says what the two lists do differently:
 //     static QCoro::Task<std::vector<Model>> fetchPage(Repository &, int page, QString search);
 //     static QCoro::Task<Model> fetchDetails(Repository &, qint64 id);
 //     static QString message(const QString &failureText);       // the message table
@@ -24,6 +23,20 @@
 //     static Loaded firstPage(const std::vector<Model> &, bool hasMore, const QString &search);
 //     static Loaded nextPage(const Loaded &base, const std::vector<Model> &, int page, bool hasMore);
 //     static std::optional<Loaded> fetchingMore(const Loaded &base);  // shown while a next page runs
+template<typename RepositoryT, typename ModelT, typename EventT, typename StateT, typename LoadingT, typename LoadedT,
+         typename ErrorT, typename DetailsT>
+struct AccountListTypes
+{
+    using Repository = RepositoryT;
+    using Model = ModelT;
+    using Event = EventT;
+    using State = StateT;
+    using Loading = LoadingT;
+    using Loaded = LoadedT;
+    using Error = ErrorT;
+    using Details = DetailsT;
+};
+
 template<typename Rules>
 class AccountListBloc : public Bloc<typename Rules::Event, typename Rules::State>
 {
@@ -78,12 +91,14 @@ protected:
         this->emit(Rules::nextPage(base, m_items, m_pages.page(), m_pages.hasMore()));
     }
 
-    // One account: the loading state, then its details or the error.
+    // One account: the loading state, then its details or the error. The reply of a load that
+    // a newer one superseded is dropped.
     QCoro::Task<> loadDetails(qint64 id)
     {
+        const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
         auto reply = co_await request(this, Rules::fetchDetails(m_repository, id));
-        if (reply.gone())
+        if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
             this->emit(typename Rules::Error{Rules::message(reply.failure())});
@@ -97,4 +112,5 @@ private:
     PagedList m_pages;
     std::vector<Model> m_items;  // the pages so far
     QString m_search;            // the search text of the list on show, or of the one on its way
+    quint64 m_detailsRun = 0;    // of the newest details load
 };

@@ -9,17 +9,9 @@ class CustomersRepository;
 // What the customers' list does its own way: searched pages are narrowed again here (name or
 // phone, any letter case), an empty narrowed page ends the list, and a next page on its way
 // shows as `isLoadingMore`.
-struct CustomerListRules
+struct CustomerListRules : AccountListTypes<CustomersRepository, CustomerModel, CustomersEvent, CustomersState,
+                                            CustomersLoading, CustomersLoaded, CustomersError, CustomerDetailsLoaded>
 {
-    using Repository = CustomersRepository;
-    using Model = CustomerModel;
-    using Event = CustomersEvent;
-    using State = CustomersState;
-    using Loading = CustomersLoading;
-    using Loaded = CustomersLoaded;
-    using Error = CustomersError;
-    using Details = CustomerDetailsLoaded;
-
     static QCoro::Task<std::vector<CustomerModel>> fetchPage(CustomersRepository &repository, int page, QString search);
     static QCoro::Task<CustomerModel> fetchDetails(CustomersRepository &repository, qint64 id);
     static QString message(const QString &failureText);

@@ -11,17 +11,9 @@ class SuppliersRepository;
 // What the suppliers' list does its own way: the pages as the back end or the cache gave them,
 // not narrowed again; the list carries its search text; nothing shows a next page on its way.
 // (The list is searched on every keystroke: a slow answer to "a" must not replace the one to "ab".)
-struct SupplierListRules
+struct SupplierListRules : AccountListTypes<SuppliersRepository, SupplierModel, SuppliersEvent, SuppliersState,
+                                            SuppliersLoading, SuppliersLoaded, SuppliersError, SupplierDetailsLoaded>
 {
-    using Repository = SuppliersRepository;
-    using Model = SupplierModel;
-    using Event = SuppliersEvent;
-    using State = SuppliersState;
-    using Loading = SuppliersLoading;
-    using Loaded = SuppliersLoaded;
-    using Error = SuppliersError;
-    using Details = SupplierDetailsLoaded;
-
     static QCoro::Task<std::vector<SupplierModel>> fetchPage(SuppliersRepository &repository, int page, QString search);
     static QCoro::Task<SupplierModel> fetchDetails(SuppliersRepository &repository, qint64 id);
     static QString message(const QString &failureText);
