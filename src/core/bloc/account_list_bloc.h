@@ -14,11 +14,9 @@
 // answer of a load that a newer one superseded is dropped, and so is a next page asked for
 // before it: the list always belongs to the last search sent.
 //
-// `Rules` names the holder's repository, model and states (deriving from AccountListTypes) and
-// says what the two lists do differently:
-//     static QCoro::Task<std::vector<Model>> fetchPage(Repository &, int page, QString search);
-//     static QCoro::Task<Model> fetchDetails(Repository &, qint64 id);
-//     static QString message(const QString &failureText);       // the message table
+// The holder hands over its repository's two reads and its message table; `Rules` names the
+// repository, model and states (deriving from AccountListTypes) and says what the two lists do
+// differently:
 //     static std::vector<Model> narrowed(std::vector<Model> page, const QString &search);
 //     static Loaded firstPage(const std::vector<Model> &, bool hasMore, const QString &search);
 //     static Loaded nextPage(const Loaded &base, const std::vector<Model> &, int page, bool hasMore);
@@ -45,8 +43,17 @@ public:
     using Model = typename Rules::Model;
     using Loaded = typename Rules::Loaded;
 
-    explicit AccountListBloc(Repository &repository, QObject *parent = nullptr)
-        : Bloc<typename Rules::Event, typename Rules::State>(typename Rules::State{}, parent), m_repository(repository)
+    // What the holder's repository and message table answer with.
+    struct Sources
+    {
+        QCoro::Task<std::vector<Model>> (Repository::*page)(int page, QString search);
+        QCoro::Task<Model> (Repository::*details)(qint64 id);
+        QString (*message)(const QString &failureText);
+    };
+
+    AccountListBloc(Repository &repository, Sources sources, QObject *parent = nullptr)
+        : Bloc<typename Rules::Event, typename Rules::State>(typename Rules::State{}, parent),
+          m_repository(repository), m_sources(sources)
     {}
 
 protected:
@@ -56,11 +63,11 @@ protected:
         m_search = search;
         const PagedList::Ticket ticket = m_pages.startFirstPage();
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, Rules::fetchPage(m_repository, 1, search));
+        auto reply = co_await request(this, (m_repository.*m_sources.page)(1, search));
         if (reply.gone() || !m_pages.land(ticket))
             co_return;
         if (reply.failed()) {
-            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+            this->emit(typename Rules::Error{m_sources.message(reply.failure())});
             co_return;
         }
         m_pages.take(ticket, m_items, Rules::narrowed(reply.take(), search));
@@ -79,11 +86,11 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, Rules::fetchPage(m_repository, next->page, search));
+        auto reply = co_await request(this, (m_repository.*m_sources.page)(next->page, search));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
-            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+            this->emit(typename Rules::Error{m_sources.message(reply.failure())});
             this->emit(base);
             co_return;
         }
@@ -97,11 +104,11 @@ protected:
     {
         const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, Rules::fetchDetails(m_repository, id));
+        auto reply = co_await request(this, (m_repository.*m_sources.details)(id));
         if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
-            this->emit(typename Rules::Error{Rules::message(reply.failure())});
+            this->emit(typename Rules::Error{m_sources.message(reply.failure())});
         else
             this->emit(typename Rules::Details{reply.take()});
     }
@@ -109,6 +116,7 @@ protected:
     Repository &m_repository;
 
 private:
+    Sources m_sources;
     PagedList m_pages;
     std::vector<Model> m_items;  // the pages so far
     QString m_search;            // the search text of the list on show, or of the one on its way

@@ -5,22 +5,6 @@
 
 #include <algorithm>
 
-QCoro::Task<std::vector<CustomerModel>> CustomerListRules::fetchPage(CustomersRepository &repository, int page,
-                                                                     QString search)
-{
-    return repository.getCustomers(page, std::move(search));
-}
-
-QCoro::Task<CustomerModel> CustomerListRules::fetchDetails(CustomersRepository &repository, qint64 id)
-{
-    return repository.getCustomerDetails(id);
-}
-
-QString CustomerListRules::message(const QString &failureText)
-{
-    return CustomersBloc::_handleErrorMessage(failureText);
-}
-
 std::vector<CustomerModel> CustomerListRules::narrowed(std::vector<CustomerModel> page, const QString &search)
 {
     if (search.isEmpty())
@@ -46,7 +30,8 @@ std::optional<CustomersLoaded> CustomerListRules::fetchingMore(const CustomersLo
 }
 
 CustomersBloc::CustomersBloc(CustomersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, parent)
+    : AccountListBloc(repository, {&CustomersRepository::getCustomers, &CustomersRepository::getCustomerDetails,
+                                   &CustomersBloc::_handleErrorMessage}, parent)
 {}
 
 QCoro::Task<> CustomersBloc::mapEvent(CustomersEvent event)

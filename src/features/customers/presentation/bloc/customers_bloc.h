@@ -12,9 +12,6 @@ class CustomersRepository;
 struct CustomerListRules : AccountListTypes<CustomersRepository, CustomerModel, CustomersEvent, CustomersState,
                                             CustomersLoading, CustomersLoaded, CustomersError, CustomerDetailsLoaded>
 {
-    static QCoro::Task<std::vector<CustomerModel>> fetchPage(CustomersRepository &repository, int page, QString search);
-    static QCoro::Task<CustomerModel> fetchDetails(CustomersRepository &repository, qint64 id);
-    static QString message(const QString &failureText);
     static std::vector<CustomerModel> narrowed(std::vector<CustomerModel> page, const QString &search);
     static CustomersLoaded firstPage(const std::vector<CustomerModel> &customers, bool hasMore, const QString &search);
     static CustomersLoaded nextPage(const CustomersLoaded &base, const std::vector<CustomerModel> &customers, int page,

@@ -5,24 +5,9 @@
 
 #include <QPointer>
 
-QCoro::Task<std::vector<SupplierModel>> SupplierListRules::fetchPage(SuppliersRepository &repository, int page,
-                                                                     QString search)
-{
-    return repository.getSuppliers(page, std::move(search));
-}
-
-QCoro::Task<SupplierModel> SupplierListRules::fetchDetails(SuppliersRepository &repository, qint64 id)
-{
-    return repository.getSupplierDetails(id);
-}
-
-QString SupplierListRules::message(const QString &failureText)
-{
-    return SuppliersBloc::_handleError(failureText);
-}
-
 SuppliersBloc::SuppliersBloc(SuppliersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, parent)
+    : AccountListBloc(repository, {&SuppliersRepository::getSuppliers, &SuppliersRepository::getSupplierDetails,
+                                   &SuppliersBloc::_handleError}, parent)
 {}
 
 QCoro::Task<> SuppliersBloc::mapEvent(SuppliersEvent event)

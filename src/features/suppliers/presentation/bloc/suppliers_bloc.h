@@ -14,9 +14,6 @@ class SuppliersRepository;
 struct SupplierListRules : AccountListTypes<SuppliersRepository, SupplierModel, SuppliersEvent, SuppliersState,
                                             SuppliersLoading, SuppliersLoaded, SuppliersError, SupplierDetailsLoaded>
 {
-    static QCoro::Task<std::vector<SupplierModel>> fetchPage(SuppliersRepository &repository, int page, QString search);
-    static QCoro::Task<SupplierModel> fetchDetails(SuppliersRepository &repository, qint64 id);
-    static QString message(const QString &failureText);
     static std::vector<SupplierModel> narrowed(std::vector<SupplierModel> page, const QString &) { return page; }
     static SuppliersLoaded firstPage(const std::vector<SupplierModel> &suppliers, bool hasMore, const QString &search)
     {
