@@ -63,7 +63,8 @@ protected:
         m_search = search;
         const PagedList::Ticket ticket = m_pages.startFirstPage();
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(1, search));
+        QCoro::Task<std::vector<Model>> fetch = fetchPage(1, search);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || !m_pages.land(ticket))
             co_return;
         if (reply.failed()) {
@@ -86,7 +87,8 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(next->page, search));
+        QCoro::Task<std::vector<Model>> fetch = fetchPage(next->page, search);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -104,7 +106,8 @@ protected:
     {
         const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.details)(id));
+        QCoro::Task<Model> fetch = fetchDetails(id);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
@@ -116,6 +119,14 @@ protected:
     Repository &m_repository;
 
 private:
+    // Plain functions, not coroutines: g++ 12 reads a member through a pointer to member inside a
+    // coroutine from a wrong `this` (UBSan: a misaligned AccountListBloc), so the call is made here.
+    QCoro::Task<std::vector<Model>> fetchPage(int page, QString search)
+    {
+        return (m_repository.*m_sources.page)(page, std::move(search));
+    }
+    QCoro::Task<Model> fetchDetails(qint64 id) { return (m_repository.*m_sources.details)(id); }
+
     Sources m_sources;
     PagedList m_pages;
     std::vector<Model> m_items;  // the pages so far
