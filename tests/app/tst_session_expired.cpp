@@ -90,13 +90,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(navigator()->top()), 10000);
         QVERIFY(std::holds_alternative<AuthSuccess>(m_root->authBloc().state()));
 
-        m_backend->backend().script("GET", QStringLiteral("/api/me"), [] {
+        // the 401 goes to a request of the test's own: the program's own fetches (its profile
+        // among them) may still run and must not take it
+        const QString expiredPath = ApiEndpoints::customerById(987654);
+        m_backend->backend().script("GET", QUrl(expiredPath).path(), [] {
             Fault expired;
             expired.status = 401;
             expired.body = R"({"message":"Unauthenticated."})";
             return expired;
         }());
-        const auto call = startApiCall(DioClient::instance().get(ApiEndpoints::me()));
+        const auto call = startApiCall(DioClient::instance().get(expiredPath));
         QDialog *dialog = waitForDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("session_expired_ok")), Qt::LeftButton);

@@ -360,12 +360,12 @@ private Q_SLOTS:
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
                  QByteArray("page=1&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
         QCOMPARE(loadedOf(bloc->state())->selectedCategoryId, qint64(7));
-        if (loadedOf(bloc->state())->hasMore) {
-            bloc->add(LoadMoreProducts{});
-            QTRY_COMPARE(loadedOf(bloc->state())->currentPage, 2);
-            QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
-                     QByteArray("page=2&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
-        }
+        // the demo shop has more than a page of these: the next page is asked with all three filters
+        QVERIFY(loadedOf(bloc->state())->hasMore);
+        bloc->add(LoadMoreProducts{});
+        QTRY_COMPARE(loadedOf(bloc->state())->currentPage, 2);
+        QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
+                 QByteArray("page=2&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
         bloc->add(FilterProductsByCategory{0});
         settle(*bloc);
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery, QByteArray("page=1&per_page=10&search=%D8%A7&in_stock=1"));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         bloc->add(LoadMoreProducts{});
         QTRY_VERIFY(loadedOf(bloc->state()) && loadedOf(bloc->state())->loadMoreError);
         const ProductsLoaded failed = *loadedOf(bloc->state());
-        QCOMPARE(*failed.loadMoreError, ProductsBloc::loadMoreErrorMessage());
+        QCOMPARE(*failed.loadMoreError, QStringLiteral("تعذّر تحميل المزيد، تحقق من اتصالك بالإنترنت"));
         QVERIFY(!failed.hasMore);
         QVERIFY(failed.products == before.products);
         // the next copy no longer carries it
@@ -462,6 +462,28 @@ private Q_SLOTS:
         bloc->add(DeleteProduct{99999});
         QTRY_COMPARE(states.size(), std::size_t(1));
         QCOMPARE(std::get<ProductsError>(states.last()).message, QStringLiteral("المنتج غير موجود."));
+    }
+
+    // A second delete while the first is on its way sends nothing (it would meet the product in
+    // the trash and report it missing right after the success).
+    void noSecondDeleteWhileOneIsOnItsWay()
+    {
+        auto bloc = makeBloc();
+        StateRecorder<ProductsBloc> states(*bloc);
+        const QString path = kPath + QStringLiteral("/2");
+        Fault slow;
+        slow.delayMs = 800;
+        backend().script("DELETE", path, slow);
+        bloc->add(DeleteProduct{2});
+        bloc->add(DeleteProduct{2});
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 20000);
+        int deletes = 0;
+        for (const HttpRequest &request : backend().requests())
+            deletes += request.method == "DELETE" && request.path == path;
+        QCOMPARE(deletes, 1);
+        for (const ProductsState &state : states.states())
+            QVERIFY(!std::holds_alternative<ProductsError>(state));
+        QVERIFY(std::holds_alternative<ProductDeleteSuccess>(states.states().front()));
     }
 
     void savesReportSuccessOrTheMappedError_data()

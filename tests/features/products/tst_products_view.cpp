@@ -1,4 +1,5 @@
 // The products screen, its side panel, the details page and the product form on the test back end.
+#include "core/local_db/database_helper.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_search_bar.h"
@@ -18,6 +19,8 @@
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/button_text.h"
+#include "support/await_task.h"
 #include "support/catalog_screen_fixture.h"
 
 #include <QFileDialog>
@@ -177,7 +180,12 @@ private Q_SLOTS:
         field->insert(QStringLiteral("ز"));
         QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
         QTRY_VERIFY(f.backend().requestCount(kPath) >= 3);
-        QTest::qWait(600);  // the slow answer has come and gone
+        // the slow answer has come (its page lands in the cache) and gone
+        QTRY_VERIFY_WITH_TIMEOUT(!awaitTask(DatabaseHelper::instance().getLocalProducts(1, QStringLiteral("قديم"),
+                                                                                        std::nullopt, std::nullopt))
+                                      .empty(),
+                                 15000);
+        QTest::qWait(0);
         QCOMPARE(field->text(), QStringLiteral("أرز"));
         for (int i = 0; i < view->grid()->count(); ++i) {
             const ProductCard *card = cardAt(view->grid(), i);
@@ -191,6 +199,46 @@ private Q_SLOTS:
         QTest::keyClick(view->grid()->viewport(), Qt::Key_F5);
         QTRY_COMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("search")), QString());
         QCOMPARE(field->text(), QStringLiteral("أرز"));
+    }
+
+    // "&" in a category's name is a letter on its chip, not a shortcut mark that disappears.
+    void anAmpersandOnAChipShowsAsItself()
+    {
+        CatalogScreenFixture f;
+        const qint64 id = 2;
+        QVERIFY(f.backend().shop().update("categories", id, {{"name", "شاي & قهوة"}}));
+        auto *view = f.show(new ProductsView);
+        QPushButton *chip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_%1").arg(id))),
+                                 15000);
+        // what the button draws: "&&" is one "&", a lone "&" marks the next letter as a shortcut
+        const QString text = chip->text();
+        QCOMPARE(drawnButtonText(text), QStringLiteral("شاي & قهوة"));
+        QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+        QCOMPARE(chip->accessibleName(), QStringLiteral("شاي & قهوة"));
+    }
+
+    // An edit saved from the side panel's dialog clears the selection and closes the panel: the
+    // values it showed are the old ones.
+    void anEditSavedFromThePanelClearsTheSelection()
+    {
+        CatalogScreenFixture f(QSize(1280, 800));
+        auto *view = f.show(new ProductsView);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
+        Q_EMIT cardAt(view->grid(), 0)->activated(cardAt(view->grid(), 0)->product());
+        QTRY_COMPARE(view->sidePanel()->currentWidth(), 380);
+        QVERIFY(view->selectedProduct());
+        view->panelContent()->findChild<QPushButton *>(QStringLiteral("product_panel_edit"))->click();
+        ProductFormView *form = nullptr;
+        QTRY_VERIFY((form = formIn(f)) != nullptr);
+        QTRY_VERIFY(!form->isDimmed());
+        form->sellPriceField()->lineEdit()->setText(QStringLiteral("31"));
+        form->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.hasNotice(QStringLiteral("تم تحديث المنتج بنجاح "), false), 15000);
+        QTRY_VERIFY(!view->selectedProduct());
+        QTRY_COMPARE(view->sidePanel()->currentWidth(), 0);
+        QTRY_COMPARE(cardAt(view->grid(), 0)->priceText(), QStringLiteral("$ 31.00"));
+        QVERIFY(!cardAt(view->grid(), 0)->isSelected());
     }
 
     void sidePanelDeleteAndItsIdGuard_data()
@@ -218,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(confirm);
         confirm->click();
         if (sends) {
-            QTRY_VERIFY(f.hasNotice(ProductsView::deletedMessage(), false));
+            QTRY_VERIFY(f.hasNotice(QStringLiteral("تم حذف المنتج بنجاح"), false));
             QCOMPARE(requestsWith(f.backend(), "DELETE", kPath + QStringLiteral("/4")), before + 1);
             QTRY_COMPARE(view->sidePanel()->currentWidth(), 0);
             QVERIFY(!view->selectedProduct());
@@ -282,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(CatalogScreenFixture::visibleDialog()->windowTitle(), QStringLiteral("حذف المنتج؟"));
         confirm->click();
         QTRY_COMPARE(f.topPage(), view);
-        QTRY_VERIFY(f.hasNotice(ProductsView::deletedMessage(), false));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("تم حذف المنتج بنجاح"), false));
         QVERIFY(!f.backend().shop().find("products", 3));
         QCOMPARE(f.backend().shop().trashOf("products").back()["id"].get<qint64>(), qint64(3));  // the last one in the trash
         QTRY_VERIFY(f.backend().requestCount(kPath) > loadsBefore);  // the list reloads
@@ -536,7 +584,7 @@ private Q_SLOTS:
         QPushButton *camera = dialogButton(QStringLiteral("image_source_sheet"), QStringLiteral("image_source_camera"));
         QVERIFY(camera);
         camera->click();
-        QTRY_VERIFY(f.hasNotice(ProductFormView::pickFailedMessage(), true));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("حدث خطأ أثناء التقاط الصورة أو الوصول للاستوديو"), true));
         QVERIFY(!form->pickedImage());
         QVERIFY(form->pictureArea()->showsPrompt());
     }

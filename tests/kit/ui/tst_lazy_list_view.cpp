@@ -66,6 +66,7 @@ private Q_SLOTS:
     void nearEndFiresWithinTheThreshold_data();
     void nearEndFiresWithinTheThreshold();
     void nearEndFiresWhenAShortListGrows();
+    void nearEndFiresWhenAResetLeavesFewerRows();
     void footerIsTheLastRowOrCell();
     void gridColumnsFollowTheListWidth_data();
     void gridColumnsFollowTheListWidth();
@@ -175,6 +176,19 @@ void TestLazyListView::nearEndFiresWhenAShortListGrows()
     f.list->reset(3);
     QTest::qWait(20);
     QCOMPARE(nearEnd.count(), 1);
+}
+
+void TestLazyListView::nearEndFiresWhenAResetLeavesFewerRows()
+{
+    // a long list at its top reloaded with a page shorter than the window: it cannot be scrolled,
+    // so the reset itself asks for more
+    Fixture f(100);
+    QTest::qWait(0);  // the check after the first layout
+    QSignalSpy nearEnd(f.list, &LazyListView::nearEnd);
+    QCOMPARE(f.list->verticalScrollBar()->value(), 0);
+    f.items = f.items.mid(0, 3);
+    f.list->reset(3);
+    QTRY_COMPARE(nearEnd.count(), 1);
 }
 
 void TestLazyListView::footerIsTheLastRowOrCell()

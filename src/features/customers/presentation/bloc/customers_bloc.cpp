@@ -136,6 +136,7 @@ QCoro::Task<> CustomersBloc::on(LoadMoreCustomers)
 QCoro::Task<> CustomersBloc::on(LoadCustomerDetails event)
 {
     QPointer<CustomersBloc> self(this);
+    const quint64 generation = ++m_detailsGeneration;
     emit(CustomersLoading{});
     std::optional<CustomerModel> customer;
     QString failure;
@@ -144,7 +145,7 @@ QCoro::Task<> CustomersBloc::on(LoadCustomerDetails event)
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
+    if (!self || generation != self->m_detailsGeneration)
         co_return;
     if (customer)
         self->emit(CustomerDetailsLoaded{std::move(*customer)});
@@ -188,6 +189,10 @@ QCoro::Task<> CustomersBloc::on(UpdateCustomer event)
 
 QCoro::Task<> CustomersBloc::on(DeleteCustomer event)
 {
+    // a second delete of the same customer would meet it in the trash ("not found")
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     QPointer<CustomersBloc> self(this);
     const CustomersState before = state();
     QString failure;
@@ -201,6 +206,7 @@ QCoro::Task<> CustomersBloc::on(DeleteCustomer event)
     }
     if (!self)
         co_return;
+    self->m_deleting.remove(event.id);
     if (failed) {
         self->emit(CustomerActionFailure{_handleErrorMessage(failure)});
         // the details screen shows its customer again

@@ -4,6 +4,8 @@
 #include "features/customers/presentation/bloc/customers_state.h"
 #include "kit/bloc/bloc.h"
 
+#include <QSet>
+
 class CustomersRepository;
 
 // Behind every customer screen: the list with its search and paging, one customer's details,
@@ -43,4 +45,6 @@ private:
     bool m_loadingMore = false;
     quint64 m_loadMoreRun = 0;
     quint64 m_generation = 0;
+    quint64 m_detailsGeneration = 0;  // a details reply that a newer load superseded is dropped
+    QSet<qint64> m_deleting;          // customers whose delete is on its way: no second one
 };

@@ -54,6 +54,7 @@ QString DashboardBloc::errorMessageFor(const QString &failureText)
 QCoro::Task<> DashboardBloc::on(FetchDashboardData)
 {
     QPointer<DashboardBloc> self(this);
+    const quint64 generation = ++m_generation;
     emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
 
     QString failure;
@@ -62,6 +63,9 @@ QCoro::Task<> DashboardBloc::on(FetchDashboardData)
     bool active = true;
     try {
         DashboardReply reply = co_await m_repository.getDashboardData();
+        // a reply that a newer fetch superseded changes nothing, the stored flag included
+        if (!self || generation != self->m_generation)
+            co_return;
         data = std::move(reply.data);
         const nlohmann::json user = mapField(data, "user");
         const nlohmann::json shop = mapField(user, "shop");
@@ -87,7 +91,7 @@ QCoro::Task<> DashboardBloc::on(FetchDashboardData)
         failed = true;
         failure = failureText(e);
     }
-    if (!self)
+    if (!self || generation != self->m_generation)
         co_return;
     if (failed) {
         emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(failure)}));

@@ -202,6 +202,10 @@ QCoro::Task<> ProductsBloc::on(UpdateProduct event)
 
 QCoro::Task<> ProductsBloc::on(DeleteProduct event)
 {
+    // a second delete of the same product would meet it in the trash
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     QPointer<ProductsBloc> self(this);
     QString failure;
     bool failed = false;
@@ -214,6 +218,7 @@ QCoro::Task<> ProductsBloc::on(DeleteProduct event)
     }
     if (!self)
         co_return;
+    self->m_deleting.remove(event.id);
     if (failed) {
         self->emit(ProductsError{_handleError(failure)});
         co_return;

@@ -5,6 +5,8 @@
 #include "features/products/presentation/bloc/products_state.h"
 #include "kit/bloc/bloc.h"
 
+#include <QSet>
+
 class CategoriesRepository;
 
 // Loads the products page by page with page 1 of the categories, filters them by search text,
@@ -59,4 +61,5 @@ private:
     bool m_loadingMore = false;
     quint64 m_loadMoreRun = 0;
     quint64 m_generation = 0;
+    QSet<qint64> m_deleting;  // products whose delete is on its way: no second one
 };

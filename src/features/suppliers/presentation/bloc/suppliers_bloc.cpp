@@ -34,10 +34,10 @@ QString SuppliersBloc::_handleError(const QString &failureText)
     });
 }
 
-nlohmann::json SuppliersBloc::supplierBody(const QString &name, const QString &phone, const QString &contactName,
-                                           const QString &address, double balance)
+nlohmann::ordered_json SuppliersBloc::supplierBody(const QString &name, const QString &phone,
+                                                   const QString &contactName, const QString &address, double balance)
 {
-    return nlohmann::json{{"name", name.toStdString()},
+    return nlohmann::ordered_json{{"name", name.toStdString()},
                           {"contact_name", contactName.toStdString()},
                           {"phone", phone.toStdString()},
                           {"address", address.toStdString()},
@@ -116,6 +116,7 @@ QCoro::Task<> SuppliersBloc::on(LoadMoreSuppliers)
 QCoro::Task<> SuppliersBloc::on(LoadSupplierDetails event)
 {
     QPointer<SuppliersBloc> self(this);
+    const quint64 generation = ++m_detailsGeneration;
     emit(SuppliersLoading{});
     std::optional<SupplierModel> supplier;
     QString failure;
@@ -124,7 +125,7 @@ QCoro::Task<> SuppliersBloc::on(LoadSupplierDetails event)
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    if (!self)
+    if (!self || generation != self->m_detailsGeneration)
         co_return;
     if (supplier)
         self->emit(SupplierDetailsLoaded{std::move(*supplier)});
@@ -164,20 +165,45 @@ QCoro::Task<> SuppliersBloc::on(CreateSupplier event)
 
 QCoro::Task<> SuppliersBloc::on(UpdateSupplier event)
 {
+    QPointer<SuppliersBloc> self(this);
     emit(SuppliersLoading{});
-    QCoro::Task<bool> request = run(m_repository.updateSupplier(event.id, supplierBody(event.name, event.phone,
-                                                                                   event.contactName, event.address,
-                                                                                   event.balance)),
-                                updatedMessage());
+    // The balance is the back end's, read just before: the one the form was opened with would
+    // undo a payment recorded meanwhile (here or on another machine).
+    std::optional<double> balance;
+    QString failure;
+    try {
+        QCoro::Task<SupplierModel> reading = m_repository.getSupplierDetails(event.id);
+        const SupplierModel current = co_await reading;
+        balance = current.balance;
+    } catch (const std::exception &e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (!balance) {
+        self->emit(SuppliersError{_handleError(failure)});
+        co_return;
+    }
+    QCoro::Task<bool> request = self->run(self->m_repository.updateSupplier(
+                                              event.id, supplierBody(event.name, event.phone, event.contactName,
+                                                                     event.address, *balance)),
+                                          updatedMessage());
     co_await request;
 }
 
 QCoro::Task<> SuppliersBloc::on(DeleteSupplier event)
 {
-    // no loading state: the screen or form stays as it is while the request runs
+    // no loading state: the screen or form stays as it is while the request runs; a second
+    // delete of the same supplier meanwhile would meet it in the trash ("not found")
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     QPointer<SuppliersBloc> self(this);
     QCoro::Task<bool> request = run(m_repository.deleteSupplier(event.id), deletedMessage());
     const bool succeeded = co_await request;
-    if (self && !self->isClosed())
+    if (!self)
+        co_return;
+    self->m_deleting.remove(event.id);
+    if (!self->isClosed())
         Q_EMIT self->deleteFinished(succeeded);
 }

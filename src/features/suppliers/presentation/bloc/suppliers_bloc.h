@@ -4,6 +4,8 @@
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
 #include "kit/bloc/bloc.h"
 
+#include <QSet>
+
 #include <nlohmann/json.hpp>
 
 class SuppliersRepository;
@@ -25,7 +27,7 @@ public:
     static QString _handleError(const QString &failureText);
     // The body of a creation or change: "name", "contact_name", "phone", "address" and "balance"
     // (a double: 250 goes as 250.0).
-    static nlohmann::json supplierBody(const QString &name, const QString &phone, const QString &contactName,
+    static nlohmann::ordered_json supplierBody(const QString &name, const QString &phone, const QString &contactName,
                                        const QString &address, double balance);
 
     static QString createdMessage() { return QStringLiteral("تم إضافة المورد بنجاح "); }
@@ -56,4 +58,6 @@ private:
     bool m_loadingMore = false;
     quint64 m_loadMoreRun = 0;
     quint64 m_generation = 0;
+    quint64 m_detailsGeneration = 0;  // a details reply that a newer load superseded is dropped
+    QSet<qint64> m_deleting;          // suppliers whose delete is on its way: no second one
 };
