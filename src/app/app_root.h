@@ -48,9 +48,10 @@ public:
 
     QCoro::Task<InitialState> _loadInitialState();
 
-    // Starts reading the stored token now, on a thread of its own (start-up calls it right after
-    // creating the application); the first reading of the root awaits that read instead of
-    // starting its own.
+    // Starts reading the stored token now (start-up calls it right after creating the
+    // application): the keyring's round trips run while the start-up steps prepare the fonts and
+    // the window. The first reading of the root awaits that read instead of starting its own.
+    // Like every keyring job, it runs on the keyring thread of the secure store.
     static void prefetchStoredToken();
 
 Q_SIGNALS:

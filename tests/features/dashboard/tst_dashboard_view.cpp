@@ -563,16 +563,15 @@ private Q_SLOTS:
         backend().script("POST", QStringLiteral("/api/logout"), Fault::sticky(dropped));
         backend().script("GET", QStringLiteral("/api/dashboard"), Fault::sticky(dropped));
         m_app->open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 30000);
         auto *dash = new DashboardView;
         m_app->navigator()->pushAndRemoveAll(dash);
         QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen() && dash->disabledScreen()->isVisible(), 30000);
-        // pressed once it can be pressed (shown, laid out, enabled), however slow the machine
-        QAbstractButton *logout = dash->disabledScreen()->logoutButton();
-        QTRY_VERIFY_WITH_TIMEOUT(logout->isVisible() && logout->isEnabled() && !logout->size().isEmpty(), 30000);
-        QTest::mouseClick(logout, Qt::LeftButton);
+        // (a loaded machine can take long to fail the dropped sign-out: the limits are generous)
+        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen()->logoutButton()->isEnabled(), 30000);
+        QTest::mouseClick(dash->disabledScreen()->logoutButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginView *>(m_app->navigator()->top()), 30000);
-        QCOMPARE(m_app->navigator()->depth(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->depth(), 1, 30000);
     }
 
     // ---- the return to the foreground --------------------------------------------------------

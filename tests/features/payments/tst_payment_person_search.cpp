@@ -8,14 +8,13 @@
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/backend_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QtTest>
@@ -213,24 +212,14 @@ private Q_SLOTS:
         slow.delayMs = 800;
         slow.body = body({{"data", json::array({{{"id", 99}, {"name", "عمر قديم"}}})}});
         backend().script("GET", kCustomers, slow);
-        // the slow answer's arrival, seen on the client's own connection
-        auto *manager = DioClient::instance().findChild<QNetworkAccessManager *>();
-        QVERIFY(manager);
-        int lateAnswers = 0;
-        QObject arrivals;
-        connect(manager, &QNetworkAccessManager::finished, &arrivals, [&lateAnswers](QNetworkReply *reply) {
-            const QString query = reply->url().query(QUrl::FullyDecoded);
-            if (query.contains(QStringLiteral("عمر")) && !query.contains(QStringLiteral("الدباغ")))
-                ++lateAnswers;
-        });
+        const int answered = backend().answeredCount(kCustomers);
         typeText(m_picker->searchField(), QStringLiteral("عمر"));
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kCustomers), 2, 15000);
         typeText(m_picker->searchField(), QStringLiteral(" الدباغ"));
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kCustomers), 3, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && !m_picker->items().empty(), 15000);
-        // the slow answer has come and gone
-        QTRY_COMPARE_WITH_TIMEOUT(lateAnswers, 1, 15000);
-        QTest::qWait(0);
+        // the slow answer to the older search has come and been handled
+        QVERIFY(waitForAnswersHandled(backend(), kCustomers, answered + 2));
         QCOMPARE(m_picker->items().size(), 1u);
         QCOMPARE(PaymentPersonSearchScreen::rowName(m_picker->items().front()), QStringLiteral("عمر الدباغ"));
     }

@@ -360,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
                  QByteArray("page=1&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
         QCOMPARE(loadedOf(bloc->state())->selectedCategoryId, qint64(7));
-        // the demo shop has more than a page of these: the next page is asked with all three filters
+        // the demo shop has more than a page of these, so the next page is always asked for
         QVERIFY(loadedOf(bloc->state())->hasMore);
         bloc->add(LoadMoreProducts{});
         QTRY_COMPARE(loadedOf(bloc->state())->currentPage, 2);

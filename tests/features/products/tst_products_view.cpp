@@ -1,5 +1,4 @@
 // The products screen, its side panel, the details page and the product form on the test back end.
-#include "core/local_db/database_helper.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_search_bar.h"
@@ -19,8 +18,8 @@
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/backend_fixture.h"
 #include "support/button_text.h"
-#include "support/await_task.h"
 #include "support/catalog_screen_fixture.h"
 
 #include <QFileDialog>
@@ -173,6 +172,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
         // the answer for the first letter is slow and arrives after the one for two letters
         answerWith(f.backend(), {{"data", {{{"id", 900}, {"name", "قديم"}}}}}, 400);
+        const int answered = f.backend().answeredCount(kPath);
         QLineEdit *field = view->searchBar()->lineEdit();
         field->setFocus();
         field->insert(QStringLiteral("أ"));  // a keystroke each
@@ -180,12 +180,8 @@ private Q_SLOTS:
         field->insert(QStringLiteral("ز"));
         QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
         QTRY_VERIFY(f.backend().requestCount(kPath) >= 3);
-        // the slow answer has come (its page lands in the cache) and gone
-        QTRY_VERIFY_WITH_TIMEOUT(!awaitTask(DatabaseHelper::instance().getLocalProducts(1, QStringLiteral("قديم"),
-                                                                                        std::nullopt, std::nullopt))
-                                      .empty(),
-                                 15000);
-        QTest::qWait(0);
+        // the slow answer to the first letter has come and been handled
+        QVERIFY(waitForAnswersHandled(f.backend(), kPath, answered + 3));
         QCOMPARE(field->text(), QStringLiteral("أرز"));
         for (int i = 0; i < view->grid()->count(); ++i) {
             const ProductCard *card = cardAt(view->grid(), i);

@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_result->has_value(), 15000);
         QCOMPARE(**m_result, true);
         QCOMPARE(backend().requestCount(QStringLiteral("/api/suppliers/3")), 1);
-        QVERIFY(m_screen->notices().contains(QStringLiteral("تم حذف المورد بنجاح ") + QChar(0xFE0F)));
+        QVERIFY(m_screen->notices().contains((QStringLiteral("تم حذف المورد بنجاح ") + QChar(0xFE0F))));
     }
 
     // The same refusal twice is told twice, and the form stays usable after it.
