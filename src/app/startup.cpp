@@ -166,6 +166,7 @@ void Startup::fail(const QString &stepName, const QString &reason)
     auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vortelan"),
                                 QStringLiteral("تعذر تشغيل البرنامج:\n%1").arg(reason), QMessageBox::Ok);
     box->setObjectName(QStringLiteral("startup_failure"));
+    box->setTextFormat(Qt::PlainText);  // the reason may quote a path or a reply
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, &m_app, [] { QCoreApplication::exit(1); });
     box->open();

@@ -516,8 +516,8 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
         rawReply = _dio->deleteResource(request);
     } else {
         QByteArray bytes;
-        if (const auto *json = std::get_if<nlohmann::json>(&body))
-            bytes = QByteArray::fromStdString(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (const auto *json = std::get_if<nlohmann::ordered_json>(&body))
+            bytes = QByteArray::fromStdString(json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         rawReply = _dio->sendCustomRequest(request, method, bytes);
     }

@@ -30,7 +30,8 @@ struct MultipartField
 };
 using MultipartForm = std::vector<MultipartField>;
 
-using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartForm>;
+// A JSON body keeps its keys in the order they were written (nlohmann::json would sort them).
+using RequestBody = std::variant<std::monostate, nlohmann::ordered_json, MultipartForm>;
 
 // A reply: status code, headers and the decoded body (JSON when the reply declared JSON, a JSON
 // string holding the UTF-8 text otherwise, null for an empty JSON body).

@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_shared.h"
 #include "core/utils/money.h"
 #include "features/invoices/data/models/invoice_model.h"
+#include "kit/pdf/pdf_error.h"
 #include "kit/pdf/pdf_files.h"
 #include "kit/pdf/pdf_print.h"
 
@@ -93,21 +94,22 @@ const StatementStyle &styleFor(AccountStatement::Kind kind)
 
 const QColor grey = hex(0x9E9E9E);
 
-// Entries that cannot be read as invoices are left out: one bad entry must not cost the owner
-// the whole statement.
+// Every entry is read as an invoice: one that cannot be read makes the whole build fail, since
+// a statement with lines missing handed to a customer is worse than none.
 std::vector<InvoiceModel> readInvoices(const std::vector<nlohmann::json> &entries)
 {
     std::vector<InvoiceModel> invoices;
     invoices.reserve(entries.size());
-    for (const nlohmann::json &entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const nlohmann::json &entry = entries[i];
         if (!entry.is_object())
-            continue;
+            throw PdfError("invoice entry " + std::to_string(i + 1) + " is not a map");
         try {
             invoices.push_back(InvoiceModel::fromJson(entry));
         } catch (const std::bad_alloc &) {
             throw;
-        } catch (const std::exception &) {
-            // A value of the wrong kind, or anything else the reader refuses: no row.
+        } catch (const std::exception &e) {
+            throw PdfError("invoice entry " + std::to_string(i + 1) + " cannot be read: " + e.what());
         }
     }
     return invoices;
@@ -164,12 +166,15 @@ Block summaryBoxes(const AccountStatement &statement, const StatementStyle &styl
         Text{statement.name, {15, true, hex(style.nameColor)}},
     };
     const bool hasPhone = statement.phone && !statement.phone->isEmpty();
-    if (customer && hasPhone)
+    if (customer && hasPhone) {
         info.items.push_back(Text{QStringLiteral("هاتف: ") + isolateLtr(*statement.phone), {10, false, hex(0x37474F)}});
-    else if (!customer)
-        info.items.push_back(Text{QStringLiteral("الهاتف: ")
-                                      + (hasPhone ? isolateLtr(*statement.phone) : QStringLiteral("لا يوجد رقم")),
-                                  {10, false, hex(0x37474F)}});
+    } else if (!customer) {
+        // a supplier without a phone says so; one whose phone is an empty text has nothing after
+        const QString phone = !statement.phone ? QStringLiteral("لا يوجد رقم")
+                              : hasPhone       ? isolateLtr(*statement.phone)
+                                               : QString();
+        info.items.push_back(Text{QStringLiteral("الهاتف: ") + phone, {10, false, hex(0x37474F)}});
+    }
     Box infoBox;
     infoBox.child = info;
     infoBox.padding = Insets::symmetric(12, 8);
@@ -285,9 +290,10 @@ std::optional<qint64> AccountStatementPdf::discountCents(const InvoiceModel &inv
             for (const InvoiceItem &item : invoice.items) {
                 const std::optional<qint64> line = item.total > 0 ? toCents(item.total)
                                                                   : mulDivRounded(item.quantity, toCents(item.price).value_or(0), 1);
-                if (!line)
+                const std::optional<qint64> sum = line ? addCents(subtotal, *line) : std::nullopt;
+                if (!sum)
                     return std::nullopt;
-                subtotal += *line;
+                subtotal = *sum;
             }
             cents = mulDivRounded(subtotal, *percent, 100 * scale);
         } else {
@@ -320,8 +326,9 @@ pdf::PdfDocument AccountStatementPdf::build(const AccountStatement &statement, c
     const std::vector<InvoiceModel> invoices = readInvoices(statement.invoices);
     qint64 returnsCents = 0;
     for (const InvoiceModel &invoice : invoices) {
+        // an amount that cannot be read, or that would overflow the sum, counts as nothing
         if (invoice.type == style.returnType)
-            returnsCents += toCents(invoice.remaining).value_or(0);
+            returnsCents = addCents(returnsCents, toCents(invoice.remaining).value_or(0)).value_or(returnsCents);
     }
 
     A4PageLayout page;
@@ -361,7 +368,10 @@ QString AccountStatementPdf::jobName(const QString &name)
 
 QString AccountStatementPdf::fileName(const QString &name)
 {
-    return jobName(pdf::withoutUnsafeFileNameCharacters(name));
+    // a long name is cut where the file system's limit needs it, never inside a letter
+    const QString whole = jobName(pdf::withoutUnsafeFileNameCharacters(name));
+    const QString extension = QStringLiteral(".pdf");
+    return pdf::fittedFileName(whole.chopped(extension.size()), extension);
 }
 
 QCoro::Task<void> AccountStatementPdf::previewAndPrint(AccountStatement statement, QPointer<QWidget> parent,

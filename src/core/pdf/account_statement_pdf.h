@@ -25,8 +25,8 @@ struct AccountStatement
     // The customer's debt as shown (its sign kept), or the supplier's balance (below 0 the shop
     // owes the supplier).
     double total = 0;
-    // The account's invoices as received; an entry that cannot be read as an invoice prints no
-    // row and the rest of the statement is printed.
+    // The account's invoices as received; an entry that cannot be read as an invoice makes the
+    // whole build fail (PdfError).
     std::vector<nlohmann::json> invoices;
 };
 
@@ -38,7 +38,8 @@ struct AccountStatement
 class AccountStatementPdf
 {
 public:
-    // Reads the shop's name and the fonts anew. Throws PdfError when a font cannot be read.
+    // Reads the shop's name and the fonts anew. Throws PdfError when a font or an invoice entry
+    // cannot be read.
     static pdf::PdfDocument build(const AccountStatement &statement);
     // The same with the shop's name given: it reads nothing of the user-interface thread's, so it
     // can run on a worker thread.
@@ -46,7 +47,8 @@ public:
 
     // "كشف_حساب_" + the name with blanks as "_" + ".pdf"; any character is kept.
     static QString jobName(const QString &name);
-    // The same without the characters a file name cannot hold.
+    // The same without the characters a file name cannot hold, the name cut (at the end of a
+    // grapheme) as far as the file system's name limit asks.
     static QString fileName(const QString &name);
 
     // The print preview over `parent`, the statement built, laid out and written off the

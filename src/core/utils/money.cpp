@@ -115,3 +115,19 @@ QString centsText(qint64 cents)
         .arg(magnitude / 100)
         .arg(fraction, 2, 10, QLatin1Char('0'));
 }
+
+std::optional<qint64> addCents(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<qint64> subtractCents(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return std::nullopt;
+    return difference;
+}

@@ -20,6 +20,11 @@ std::optional<qint64> toScaled(double value, int decimals);
 // lies beyond 64 bits.
 std::optional<qint64> mulDivRounded(qint64 a, qint64 b, qint64 c);
 
+// a + b and a − b, nullopt when the result lies beyond 64 bits: a sum of amounts that overflows
+// counts like an amount that cannot be read.
+std::optional<qint64> addCents(qint64 a, qint64 b);
+std::optional<qint64> subtractCents(qint64 a, qint64 b);
+
 // Cents as a decimal text with exactly two decimals, C locale, no thousands separators:
 // 125050 gives "1250.50", -1200 gives "-12.00".
 QString centsText(qint64 cents);

@@ -10,7 +10,9 @@ namespace {
 __extension__ typedef __int128 Wide;
 
 constexpr int kMaxSignificantDigits = 18;
-constexpr int kMaxWholeDigits = 15;
+// Amounts go out as two-decimal JSON numbers (doubles), which carry 15 significant digits
+// exactly: 13 whole digits and the cents. 123,456,789,012,345.67 would go out as ...345.69.
+constexpr int kMaxWholeDigits = 13;
 
 Wide powerOfTen(int exponent)
 {
@@ -96,7 +98,7 @@ int TypedAmount::compare(qint64 value) const
 
 qint64 TypedAmount::cents() const
 {
-    // at most 15 whole digits: the cents always fit
+    // at most 13 whole digits: the cents always fit
     return qint64(roundedQuotient(Wide(m_mantissa) * 100, powerOfTen(m_scale)));
 }
 

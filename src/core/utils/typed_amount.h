@@ -12,8 +12,10 @@
 //
 // Read from the text as the number fields hold it: thousands commas are removed, then digits with
 // at most one point and an optional leading minus (".5" and "5." are numbers, a lone "." is not).
-// No exponents, no blanks inside, and at most 18 significant digits with at most 15 before the
-// point: the widest amount a shop types, small enough that every product and quotient below fits.
+// No exponents, no blanks inside, and at most 18 significant digits with at most 13 before the
+// point: the widest amount a shop types, and what a two-decimal JSON number (a double) carries
+// exactly to the cent, so an amount is sent as it was typed; small enough that every product and
+// quotient below fits.
 class TypedAmount
 {
 public:

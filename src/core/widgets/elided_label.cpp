@@ -1,5 +1,7 @@
 #include "core/widgets/elided_label.h"
 
+#include "core/widgets/plain_text.h"
+
 #include <QEvent>
 
 ElidedLabel::ElidedLabel(const QString &text, const QColor &color, QWidget *parent) : QLabel(parent), m_full(text)
@@ -38,5 +40,5 @@ void ElidedLabel::elide()
     const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(1, width()));
     setText(shown);
     // what the ellipsis cut is still there to read
-    setToolTip(shown == m_full ? QString() : m_full);
+    setToolTip(shown == m_full ? QString() : plainToolTip(m_full));
 }

@@ -25,6 +25,7 @@ QPointer<NetworkImageCache> g_instance;
 
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 constexpr int kMemoryCacheKiB = 96 * 1024;  // decoded pictures kept in memory
+constexpr int kLargestKeptKiB = kMemoryCacheKiB / 8;  // a larger decoded picture is not kept
 constexpr int kTransferTimeoutMs = 30000;
 
 QString defaultCacheDirectory()
@@ -174,8 +175,10 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize, DecodeFi
     QFuture<QImage> decoding = decodeOffThread(std::move(bytes), decodeSize, fit);
     QImage image = co_await decoding;
     if (!image.isNull() && self) {
-        const int costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-        self->m_memory.insert(key, new QImage(image), int(std::min<qsizetype>(costKiB, kMemoryCacheKiB)));
+        // one large picture must not push every other one out: it is shown, but not kept
+        const qsizetype costKiB = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        if (costKiB <= kLargestKeptKiB)
+            self->m_memory.insert(key, new QImage(image), int(costKiB));
     }
     co_return image;
 }

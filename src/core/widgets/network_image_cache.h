@@ -32,7 +32,8 @@ public:
     // the picture's own size. A null image when it cannot be fetched or decoded, or when the
     // address is not fetchable.
     QCoro::Task<QImage> load(QUrl url, QSize decodeSize, DecodeFit fit = DecodeFit::cover);
-    // The decoded picture when it is in memory already; a null image otherwise.
+    // The decoded picture when it is in memory already; a null image otherwise. A decoded picture
+    // of more than 12 MiB (an eighth of the 96 MiB kept) is never kept in memory.
     QImage cached(const QUrl &url, const QSize &decodeSize, DecodeFit fit = DecodeFit::cover) const;
 
     // The size to decode a picture of `original` size at so that it covers, or fits within, `box`.

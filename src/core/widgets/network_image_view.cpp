@@ -20,15 +20,12 @@ NetworkImageView::NetworkImageView(QWidget *parent)
     m_spinner->hide();
 }
 
-void NetworkImageView::setSource(const QString &address, const QSize &decodeSize, const QString &fallback,
-                                 DecodeFit fit)
+void NetworkImageView::setSource(const QString &address, const QSize &decodeSize, DecodeFit fit)
 {
-    if (address == m_address && decodeSize == m_decodeSize && fallback == m_fallback && fit == m_decodeFit
-        && m_status != Status::placeholder)
+    if (address == m_address && decodeSize == m_decodeSize && fit == m_decodeFit && m_status != Status::placeholder)
         return;
     const quint64 generation = ++m_generation;
     m_address = address;
-    m_fallback = fallback;
     m_decodeSize = decodeSize;
     m_decodeFit = fit;
     m_image = QImage();
@@ -37,8 +34,7 @@ void NetworkImageView::setSource(const QString &address, const QSize &decodeSize
         return;
     }
     const QUrl url(address);
-    const QUrl fallbackUrl = fallback.isEmpty() ? QUrl() : QUrl(fallback);
-    if (!NetworkImageCache::isFetchable(url) && !NetworkImageCache::isFetchable(fallbackUrl)) {
+    if (!NetworkImageCache::isFetchable(url)) {
         setStatus(Status::failed);
         return;
     }
@@ -52,21 +48,16 @@ void NetworkImageView::setSource(const QString &address, const QSize &decodeSize
         return;
     }
     setStatus(Status::loading);
-    fetch(generation, url, pixels, fallbackUrl, fit);
+    fetch(generation, url, pixels, fit);
 }
 
-QCoro::Task<> NetworkImageView::fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback, DecodeFit fit)
+QCoro::Task<> NetworkImageView::fetch(quint64 generation, QUrl url, QSize decodeSize, DecodeFit fit)
 {
     QPointer<NetworkImageView> self(this);
     NetworkImageCache &cache = NetworkImageCache::instance();
     QImage image = co_await cache.load(url, decodeSize, fit);
     if (!self || self->m_generation != generation)
         co_return;
-    if (image.isNull() && fallback.isValid() && fallback != url) {
-        image = co_await cache.load(fallback, decodeSize, fit);
-        if (!self || self->m_generation != generation)
-            co_return;
-    }
     self->m_image = image;
     self->setStatus(image.isNull() ? Status::failed : Status::loaded);
 }
@@ -75,7 +66,6 @@ void NetworkImageView::setImage(const QImage &image)
 {
     ++m_generation;
     m_address.clear();
-    m_fallback.clear();
     m_image = image;
     setStatus(image.isNull() ? Status::failed : Status::loaded);
 }

@@ -27,15 +27,17 @@ public:
     explicit NetworkImageView(QWidget *parent = nullptr);
 
     // Shows the picture at `address`, decoded at `decodeSize` logical pixels as `fit` says (empty:
-    // its own size). An empty address shows the placeholder and fetches nothing. `fallback`, when
-    // given, is tried once `address` fails. The same address and size again changes nothing.
-    void setSource(const QString &address, const QSize &decodeSize = {}, const QString &fallback = {},
-                   DecodeFit fit = DecodeFit::cover);
+    // its own size). An empty address shows the placeholder and fetches nothing; an address that
+    // fails shows the failure icon (no other address is tried). The same address and size again
+    // changes nothing.
+    void setSource(const QString &address, const QSize &decodeSize = {}, DecodeFit fit = DecodeFit::cover);
     // A picture already in hand (a file just picked); no request.
     void setImage(const QImage &image);
     void clear();
 
     QString address() const { return m_address; }
+    // The size (logical pixels) the picture is decoded at; empty: its own size.
+    QSize decodeSize() const { return m_decodeSize; }
     Status status() const { return m_status; }
     QImage image() const { return m_image; }
 
@@ -63,11 +65,10 @@ private:
     };
 
     void setStatus(Status status);
-    QCoro::Task<> fetch(quint64 generation, QUrl url, QSize decodeSize, QUrl fallback, DecodeFit fit);
+    QCoro::Task<> fetch(quint64 generation, QUrl url, QSize decodeSize, DecodeFit fit);
     void placeSpinner();
 
     QString m_address;
-    QString m_fallback;
     QSize m_decodeSize;
     DecodeFit m_decodeFit = DecodeFit::cover;
     Status m_status = Status::placeholder;

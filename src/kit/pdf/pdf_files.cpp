@@ -4,8 +4,10 @@
 #include "kit/pdf/pdf_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 
 namespace pdf {
@@ -16,11 +18,47 @@ QString withoutUnsafeFileNameCharacters(const QString &text)
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        if (unsafe.contains(c) || c.category() == QChar::Other_Control)
+        const char16_t u = c.unicode();
+        const bool bidiControl = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (unsafe.contains(c) || c.category() == QChar::Other_Control || bidiControl)
             continue;
         result.append(c);
     }
     return result;
+}
+
+int fileNameLimit()
+{
+    // 255 is the name limit of ext4, btrfs, xfs, APFS and NTFS; QSaveFile writes to the name
+    // followed by "." and six random characters first, and some file systems take a few more.
+    constexpr int nameMax = 255;
+    constexpr int temporarySuffix = 7;
+    constexpr int margin = 8;
+    return nameMax - temporarySuffix - margin;
+}
+
+int fileNameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return int(name.size());
+#else
+    return int(QFile::encodeName(name).size());
+#endif
+}
+
+QString fittedFileName(const QString &stem, const QString &extension)
+{
+    const int limit = fileNameLimit();
+    if (fileNameLength(stem + extension) <= limit)
+        return stem + extension;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype kept = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        if (fileNameLength(stem.left(end) + extension) > limit)
+            break;
+        kept = end;
+    }
+    return stem.left(kept) + extension;
 }
 
 QString profileDesktopFolder(const QProcessEnvironment &environment)

@@ -9,8 +9,21 @@ namespace pdf {
 
 // The text with every character a file name cannot hold on a common desktop system removed:
 // backslash, slash, colon, asterisk, question mark, double quotation mark, less-than and
-// greater-than signs, vertical bar, and control characters.
+// greater-than signs, vertical bar, and control characters, the bidi embedding, override and
+// isolate controls (U+202A-U+202E, U+2066-U+2069) among them, so that a name cannot make its
+// file look like another one.
 QString withoutUnsafeFileNameCharacters(const QString &text);
+
+// The most a file name may take here (in the file system's own units: UTF-8 bytes on Linux and
+// macOS, UTF-16 units on Windows), less the temporary suffix that saving through a QSaveFile
+// adds to it while the file is written.
+int fileNameLimit();
+// The length of `name` in those units.
+int fileNameLength(const QString &name);
+// `stem` followed by `extension` ("report" and ".pdf"), the stem cut at the end of a grapheme
+// (a letter keeps its marks, an emoji its joined parts) so that the whole fits fileNameLimit().
+// The extension is always kept whole.
+QString fittedFileName(const QString &stem, const QString &extension);
 
 // The user's desktop folder: on Windows the Desktop of the profile folder, otherwise
 // QStandardPaths' desktop location. Empty when none is known. The folder may not exist.

@@ -153,6 +153,12 @@ private Q_SLOTS:
         QTest::newRow("customer") << Kind::customer << QStringLiteral("أحمد / علي") << QStringLiteral("كشف_حساب_أحمد__علي.pdf");
         QTest::newRow("supplier") << Kind::supplier << QStringLiteral("شركة: \"النور\"") << QStringLiteral("كشف_حساب_شركة_النور.pdf");
         QTest::newRow("control characters") << Kind::customer << QStringLiteral("a\tb\nc") << QStringLiteral("كشف_حساب_abc.pdf");
+        // embedding, override and isolate controls could make the name read as another file's
+        QTest::newRow("bidi controls") << Kind::customer
+                                       << QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De\u202Ef\u2066g\u2067h\u2068i\u2069j")
+                                       << QStringLiteral("كشف_حساب_abcdefghij.pdf");
+        QTest::newRow("override to fake an extension") << Kind::supplier << QStringLiteral("زبون\u202Efdp.exe")
+                                                       << QStringLiteral("كشف_حساب_زبونfdp.exe.pdf");
     }
     void savesOnTheDesktopUnderTheCleanedName()
     {
@@ -240,6 +246,9 @@ private Q_SLOTS:
         QTest::newRow("supplier with a phone") << Kind::supplier << std::optional(number) << QStringLiteral("الهاتف:") << number;
         QTest::newRow("supplier without") << Kind::supplier << std::optional<QString>() << QStringLiteral("الهاتف:")
                                           << QStringLiteral("لا يوجد رقم");
+        // an empty text is a phone, shown as it is: nothing after the label
+        QTest::newRow("supplier with an empty phone") << Kind::supplier << std::optional(QString())
+                                                      << QStringLiteral("الهاتف:") << QString();
     }
     void printsThePhoneLine()
     {
@@ -257,6 +266,8 @@ private Q_SLOTS:
         } else {
             QVERIFY2(text.contains(bare(label.chopped(1))), qPrintable(text));
             QVERIFY2(PdfProbe::text(pdf).contains(value) || text.contains(bare(value)), qPrintable(text));
+            if (value.isEmpty())
+                QVERIFY2(!text.contains(bare(QStringLiteral("لا يوجد رقم"))), qPrintable(text));
         }
     }
 
@@ -378,20 +389,47 @@ private Q_SLOTS:
         QVERIFY(contains(pdf, QStringLiteral("صفحة 1 من 1")));
     }
 
-    void anEntryThatCannotBeReadIsLeftOut()
+    // A statement with a line missing is worse than none: any entry that is no invoice fails it,
+    // and nothing is saved.
+    void anEntryThatCannotBeReadFailsTheStatement_data()
     {
+        QTest::addColumn<json>("entry");
+        QTest::newRow("a text") << json("not an invoice");
+        QTest::newRow("an id that is no number") << json{{"id", "twelve"}};
+        QTest::newRow("a status that is no text") << json{{"status", 5}};
+        QTest::newRow("a list") << json::array({1, 2});
+        QTest::newRow("items that are no list") << json{{"items", "[1, 2]"}};
+        QTest::newRow("a number") << json(42);
+    }
+    void anEntryThatCannotBeReadFailsTheStatement()
+    {
+        QFETCH(json, entry);
         for (Kind kind : {Kind::customer, Kind::supplier}) {
             Account account;
             account.kind = kind;
-            account.invoices = {invoice(11), json("not an invoice"), json{{"id", "twelve"}}, json{{"status", 5}},
-                                json::array({1, 2}), invoice(13), json{{"items", "[1, 2]"}}, json(42)};
-            const std::vector<QStringList> rows = tableRows(statement(account));
-            QCOMPARE(rows.size(), std::size_t(2));
-            QCOMPARE(rows[0][0], QStringLiteral("1"));
-            QVERIFY2(rows[0][2].endsWith(QStringLiteral("INV-11#")), qPrintable(rows[0][2]));
-            QCOMPARE(rows[1][0], QStringLiteral("2"));
-            QVERIFY2(rows[1][2].endsWith(QStringLiteral("INV-13#")), qPrintable(rows[1][2]));
+            account.invoices = {invoice(11), entry, invoice(13)};
+            QVERIFY_THROWS_EXCEPTION(pdf::PdfError, awaitTask(share(account)));
+            QVERIFY(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden).isEmpty());
         }
+    }
+
+    // Sums of cents that would pass 64 bits count like amounts that cannot be read (UBSan aborts
+    // on the overflow itself).
+    void returnsThatOverflowTheSumCountAsUnreadable()
+    {
+        Account account;
+        account.kind = Kind::customer;
+        account.invoices = {invoice(1, QStringLiteral("sale_return"), 6e16, 0, 6e16),
+                            invoice(2, QStringLiteral("sale_return"), 6e16, 0, 6e16),
+                            invoice(3, QStringLiteral("sale_return"), 1, 0, 1)};
+        const QByteArray pdf = statement(account);
+        QCOMPARE(tableRows(pdf).size(), std::size_t(3));
+        // 6e16 + 1 (the second 6e16 would overflow and counts as nothing), its digits wrapped in
+        // the narrow box: "60000000000000" over "001.00"; an overflow would print a negative sum
+        const QString text = PdfProbe::text(pdf);
+        QVERIFY2(text.contains(QStringLiteral("60000000000000\n")) && text.contains(QStringLiteral("001.00")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("$ -")), qPrintable(text));
     }
 
     void aLongStatementCarriesItsFooterAndTableHeaderOnEveryPage_data()

@@ -2,6 +2,8 @@
 // and dollars × rate exact, and what is no number.
 #include "core/utils/typed_amount.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QtTest>
 
 class TestTypedAmount : public QObject
@@ -22,7 +24,10 @@ private Q_SLOTS:
         QTest::newRow("leading point") << ".5" << true << qint64(50);
         QTest::newRow("trailing point") << "5." << true << qint64(500);
         QTest::newRow("leading zeros") << "0001234" << true << qint64(123400);
-        QTest::newRow("widest") << "999999999999999.99" << true << qint64(99999999999999999);
+        // the widest a two-decimal JSON number carries exactly: 13 whole digits and the cents
+        QTest::newRow("widest") << "9,999,999,999,999.99" << true << qint64(999999999999999);
+        QTest::newRow("fourteen whole digits") << "12345678901234" << false << qint64(0);
+        QTest::newRow("fifteen whole digits") << "123,456,789,012,345.67" << false << qint64(0);
         QTest::newRow("lone point") << "." << false << qint64(0);
         QTest::newRow("empty") << "" << false << qint64(0);
         QTest::newRow("two points") << "1.2.3" << false << qint64(0);
@@ -39,8 +44,14 @@ private Q_SLOTS:
         QFETCH(qint64, cents);
         const auto amount = TypedAmount::parse(text);
         QCOMPARE(bool(amount), number);
-        if (amount)
+        if (amount) {
             QCOMPARE(amount->cents(), cents);
+            // what is accepted goes out as the same digits (a JSON number of two decimals)
+            const QString sent = QString::fromStdString(nlohmann::json(centsToDollars(cents)).dump());
+            const auto received = TypedAmount::parse(sent);
+            QVERIFY2(received, qPrintable(sent));
+            QCOMPARE(received->cents(), cents);
+        }
     }
 
     void poundsToDollars_data()

@@ -1,5 +1,7 @@
 #include "core/widgets/network_image_cache.h"
 #include "core/widgets/network_image_view.h"
+#include "features/products/presentation/widgets/product_card.h"
+#include "features/products/presentation/widgets/product_side_panel.h"
 #include "support/backend_fixture.h"
 
 #include <QBuffer>
@@ -36,7 +38,9 @@ private Q_SLOTS:
     void decodesAtTheSizeAsked();
     void failuresShowTheErrorIcon_data();
     void failuresShowTheErrorIcon();
-    void fallbackIsTriedWhenTheAddressFails();
+    void aProductPictureIsNeverFetchedOverPlainHttp();
+    void anOversizedPictureStaysOutOfTheMemoryCache();
+    void theProductsSidePanelDecodesAtItsBox();
     void aNewAddressWinsOverASlowOldOne();
     void sendsNoBearerToken();
 
@@ -150,7 +154,7 @@ void TestNetworkImageView::decodesAtTheSizeAsked()
     const QString address = backend->storeFile(QStringLiteral("products"), QStringLiteral("p.png"),
                                                pngOf(original, Qt::green), "image/png");
     NetworkImageView view;
-    view.setSource(address, box, {}, fit);
+    view.setSource(address, box, fit);
     QTRY_COMPARE(view.status(), NetworkImageView::Status::loaded);
     QCOMPARE(view.image().size(), decoded);
 }
@@ -180,20 +184,53 @@ void TestNetworkImageView::failuresShowTheErrorIcon()
     QTRY_COMPARE(view.status(), NetworkImageView::Status::failed);
 }
 
-void TestNetworkImageView::fallbackIsTriedWhenTheAddressFails()
+void TestNetworkImageView::aProductPictureIsNeverFetchedOverPlainHttp()
 {
     BackendFixture backend;
     const QString address = backend->storeFile(QStringLiteral("products"), QStringLiteral("f.png"),
                                                pngOf({30, 30}, Qt::red), "image/png");
-    // the back end speaks plain http, so its https address fails; the http one is the fallback
-    QString secure = address;
-    secure.replace(0, 4, QStringLiteral("https"));
-    NetworkImageView view;
-    view.setSource(secure, {60, 60}, address);
-    QTRY_COMPARE(view.status(), NetworkImageView::Status::loaded);
-    NetworkImageView without;
-    without.setSource(secure, {60, 60});
-    QTRY_COMPARE(without.status(), NetworkImageView::Status::failed);
+    const QString path = QUrl(address).path();
+    // the back end speaks plain http, so the https address the catalog asks for fails: the
+    // failure icon shows, and the picture is not fetched again over plain http
+    NetworkImageView card;
+    ProductCard::showThumbnail(&card, {{"image", address.toStdString()}}, {60, 60});
+    QTRY_COMPARE_WITH_TIMEOUT(card.status(), NetworkImageView::Status::failed, 15000);
+    QVERIFY(card.address().startsWith(QLatin1String("https://")));
+    ProductSidePanel panel;
+    panel.setProduct(ProductRef(nlohmann::json{{"id", 1}, {"name", "x"}, {"image", address.toStdString()}}));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.image()->status(), NetworkImageView::Status::failed, 15000);
+    QTest::qWait(0);
+    QVERIFY(!backend->lastRequestTo(path));
+}
+
+void TestNetworkImageView::anOversizedPictureStaysOutOfTheMemoryCache()
+{
+    BackendFixture backend;
+    const QString small = backend->storeFile(QStringLiteral("products"), QStringLiteral("small.png"),
+                                             pngOf({40, 40}, Qt::blue), "image/png");
+    // 3000 x 2200 decodes to 26 MB: shown, but kept in memory it would push out every other picture
+    const QString large = backend->storeFile(QStringLiteral("products"), QStringLiteral("large.png"),
+                                             pngOf({3000, 2200}, Qt::green), "image/png");
+    NetworkImageView first;
+    first.setSource(small, {40, 40});
+    QTRY_COMPARE(first.status(), NetworkImageView::Status::loaded);
+    NetworkImageView second;
+    second.setSource(large);
+    QTRY_COMPARE_WITH_TIMEOUT(second.status(), NetworkImageView::Status::loaded, 30000);
+    QCOMPARE(second.image().size(), QSize(3000, 2200));
+    QVERIFY(NetworkImageCache::instance().cached(QUrl(large), QSize()).isNull());
+    QVERIFY(!NetworkImageCache::instance().cached(QUrl(small), QSize(40, 40)).isNull());
+}
+
+void TestNetworkImageView::theProductsSidePanelDecodesAtItsBox()
+{
+    // a 6000 x 5000 photo would cost 120 MB decoded at its own size for a box of 380 x 200
+    ProductSidePanel panel;
+    panel.setProduct(ProductRef(nlohmann::json{{"id", 1}, {"image", "https://127.0.0.1:9/p.png"}}));
+    const QSize asked = panel.image()->decodeSize();
+    QVERIFY(!asked.isEmpty());
+    QVERIFY2(asked.width() <= 380, qPrintable(QString::number(asked.width())));
+    QCOMPARE(asked, panel.imageBoxSize());
 }
 
 void TestNetworkImageView::aNewAddressWinsOverASlowOldOne()

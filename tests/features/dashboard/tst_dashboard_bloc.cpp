@@ -269,22 +269,29 @@ private Q_SLOTS:
         QCOMPARE(m_published.size(), 3);
     }
 
-    void overlappingFetchesEndWithTheLastPublished()
+    // A reply that a newer fetch superseded is dropped, however late it comes: the newer data stays.
+    void anOlderFetchsLateReplyIsDropped()
     {
         Fault slow;
-        slow.delayMs = 400;
+        slow.delayMs = 1500;
         slow.status = 200;
         slow.body = QByteArray::fromStdString(json{{"data", {{"cards", {{"today_sales", 1}}}}}}.dump());
         backend().script("GET", QStringLiteral("/api/dashboard"), slow);
-        m_bloc->add(FetchDashboardData{});  // slow, finishes last
-        m_bloc->add(FetchDashboardData{});  // the demo shop, at once
-        const auto todaySales = [this] {
-            const auto &data = m_bloc->state().data;
-            return data ? data->value("/cards/today_sales"_json_pointer, json()) : json();
+        const auto todaySales = [](const DashboardState &state) {
+            return state.data ? state.data->value("/cards/today_sales"_json_pointer, json()) : json();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(todaySales(), json(1), 20000);
-        QCOMPARE(m_bloc->state().status, DashboardStatus::success);
+        m_bloc->add(FetchDashboardData{});  // slow, answers last
+        // the second fetch once the first has reached the back end and taken the slow answer
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(QStringLiteral("/api/dashboard")), 1, 10000);
+        m_bloc->add(FetchDashboardData{});  // the demo shop, at once
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 20000);
         QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), 2);
+        QCOMPARE(m_bloc->state().status, DashboardStatus::success);
+        const json shown = todaySales(m_bloc->state());
+        QVERIFY(!shown.is_null());
+        QVERIFY(shown != json(1));
+        for (const DashboardState &state : m_published)
+            QVERIFY(todaySales(state) != json(1));
     }
 };
 

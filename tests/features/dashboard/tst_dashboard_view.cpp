@@ -506,6 +506,55 @@ private Q_SLOTS:
         QCOMPARE(CacheHelper::getData(QStringLiteral("is_active")).value_or(json()), json(true));
     }
 
+    // On the rail an unselected destination's icon is white at 54 %, its label white at 70 %.
+    void theRailsUnselectedLabelsAreWhiteAtSeventyPercent()
+    {
+        DesktopNavigationRail rail(0, {});
+        rail.resize(72, 760);
+        rail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rail));
+        const QList<NavigationItem *> items = rail.findChildren<NavigationItem *>();
+        QVERIFY(items.size() > 1);
+        NavigationItem *item = items.at(1);
+        QVERIFY(!item->isSelected());
+        // drawn alone on a transparent image: a pixel's alpha is its coverage times the colour's
+        QImage image(item->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        item->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        // rows holding paint, in blocks: the icon first, the label's letters last
+        QList<QPair<int, int>> blocks;
+        for (int y = 0; y < image.height(); ++y) {
+            bool painted = false;
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) > 0;
+            if (painted && !blocks.isEmpty() && blocks.last().second == y - 1)
+                blocks.last().second = y;
+            else if (painted)
+                blocks.append({y, y});
+        }
+        QVERIFY(blocks.size() >= 2);
+        bool white = true;
+        const auto strongest = [&image, &white](QPair<int, int> rows) {
+            int alpha = 0;
+            for (int y = rows.first; y <= rows.second; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    // (a faint edge pixel's colour is rounded through its small alpha)
+                    if (qAlpha(pixel) > 64)
+                        white = white && qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230;
+                    alpha = std::max(alpha, qAlpha(pixel));
+                }
+            }
+            return alpha;
+        };
+        const int icon = strongest(blocks.first());
+        const int label = strongest(blocks.last());
+        QVERIFY2(icon >= 120 && icon <= 140, qPrintable(QString::number(icon)));    // 54 % of 255 = 138
+        QVERIFY2(label > 150 && label <= 181, qPrintable(QString::number(label)));  // 70 % of 255 = 179
+        QVERIFY(white);
+    }
+
     void theLogoutWorksWithoutAConnection()
     {
         QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), false)));

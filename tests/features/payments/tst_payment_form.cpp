@@ -16,6 +16,7 @@
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/button_text.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -237,6 +238,19 @@ private Q_SLOTS:
         QCOMPARE(body["amount"], json(100.0));
         QCOMPARE(body["invoice_id"], json(75));
         QVERIFY(m_screen->notices().contains(PaymentsBloc::invoicePaidMessage()));
+    }
+
+    // "&" in a person's name is a letter in the person box, not a shortcut mark.
+    void anAmpersandInThePersonsNameShowsAsItself()
+    {
+        PaymentFormView *form = open(std::nullopt, {960, 700});
+        form->choosePerson(3, QStringLiteral("أبو علي & أولاده"));
+        QAbstractButton *box = form->personField();
+        QVERIFY(QKeySequence::mnemonic(box->text()).isEmpty());
+        QCOMPARE(box->accessibleName(), QStringLiteral("الزبون: أبو علي & أولاده"));
+        // the button's own text reads as the name too (the box draws the name itself)
+        const QString text = box->text();
+        QCOMPARE(drawnButtonText(text), QStringLiteral("أبو علي & أولاده"));
     }
 
     void invoiceModeHasNoPerson()

@@ -72,17 +72,21 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("note");
         QTest::addColumn<json>("expected");
+        QTest::addColumn<QStringList>("order");  // the keys as they go out
         QTest::newRow("from a customer")
             << "customer" << 100.0 << QStringLiteral("دفعة")
             << json{{"amount", 100.0}, {"date", "2026-01-15"}, {"notes", "دفعة"}, {"is_bulk", true},
-                    {"type", "receipt"}, {"customer_id", 3}};
+                    {"type", "receipt"}, {"customer_id", 3}}
+            << QStringList{"amount", "date", "notes", "is_bulk", "type", "customer_id"};
         QTest::newRow("to a supplier")
             << "supplier" << 28.91 << QString()
             << json{{"amount", 28.91}, {"date", "2026-01-15"}, {"notes", ""}, {"is_bulk", true},
-                    {"type", "payment"}, {"supplier_id", 1}};
+                    {"type", "payment"}, {"supplier_id", 1}}
+            << QStringList{"amount", "date", "notes", "is_bulk", "type", "supplier_id"};
         QTest::newRow("against an invoice, to the cent")
             << "invoice" << 10.005 << QString()
-            << json{{"invoice_id", 75}, {"amount", 10.01}, {"date", "2026-01-15"}, {"notes", ""}};
+            << json{{"invoice_id", 75}, {"amount", 10.01}, {"date", "2026-01-15"}, {"notes", ""}}
+            << QStringList{"invoice_id", "amount", "date", "notes"};
     }
 
     void bodies()
@@ -91,6 +95,7 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QString, note);
         QFETCH(json, expected);
+        QFETCH(QStringList, order);
         const QString date = QStringLiteral("2026-01-15");
         if (kind == QLatin1String("customer"))
             run(CreateBulkPayment{3, std::nullopt, amount, date, note});
@@ -105,6 +110,11 @@ private Q_SLOTS:
         QCOMPARE(keysOf(body), keysOf(expected));
         QCOMPARE(body, expected);
         QVERIFY(body["amount"].is_number_float());
+        // in the order written
+        QStringList sent;
+        for (auto it = nlohmann::ordered_json::parse(request->body.toStdString()); const auto &item : it.items())
+            sent << QString::fromStdString(item.key());
+        QCOMPARE(sent, order);
     }
 
     void aWholeAmountIsSentWithItsDecimalPoint()

@@ -464,6 +464,28 @@ private Q_SLOTS:
         QCOMPARE(std::get<ProductsError>(states.last()).message, QStringLiteral("المنتج غير موجود."));
     }
 
+    // A second delete while the first is on its way sends nothing (it would meet the product in
+    // the trash and report it missing right after the success).
+    void noSecondDeleteWhileOneIsOnItsWay()
+    {
+        auto bloc = makeBloc();
+        StateRecorder<ProductsBloc> states(*bloc);
+        const QString path = kPath + QStringLiteral("/2");
+        Fault slow;
+        slow.delayMs = 800;
+        backend().script("DELETE", path, slow);
+        bloc->add(DeleteProduct{2});
+        bloc->add(DeleteProduct{2});
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 20000);
+        int deletes = 0;
+        for (const HttpRequest &request : backend().requests())
+            deletes += request.method == "DELETE" && request.path == path;
+        QCOMPARE(deletes, 1);
+        for (const ProductsState &state : states.states())
+            QVERIFY(!std::holds_alternative<ProductsError>(state));
+        QVERIFY(std::holds_alternative<ProductDeleteSuccess>(states.states().front()));
+    }
+
     void savesReportSuccessOrTheMappedError_data()
     {
         QTest::addColumn<bool>("update");

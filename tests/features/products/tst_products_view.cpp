@@ -19,6 +19,7 @@
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "support/backend_fixture.h"
+#include "support/button_text.h"
 #include "support/catalog_screen_fixture.h"
 
 #include <QFileDialog>
@@ -194,6 +195,46 @@ private Q_SLOTS:
         QTest::keyClick(view->grid()->viewport(), Qt::Key_F5);
         QTRY_COMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("search")), QString());
         QCOMPARE(field->text(), QStringLiteral("أرز"));
+    }
+
+    // "&" in a category's name is a letter on its chip, not a shortcut mark that disappears.
+    void anAmpersandOnAChipShowsAsItself()
+    {
+        CatalogScreenFixture f;
+        const qint64 id = 2;
+        QVERIFY(f.backend().shop().update("categories", id, {{"name", "شاي & قهوة"}}));
+        auto *view = f.show(new ProductsView);
+        QPushButton *chip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_%1").arg(id))),
+                                 15000);
+        // what the button draws: "&&" is one "&", a lone "&" marks the next letter as a shortcut
+        const QString text = chip->text();
+        QCOMPARE(drawnButtonText(text), QStringLiteral("شاي & قهوة"));
+        QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+        QCOMPARE(chip->accessibleName(), QStringLiteral("شاي & قهوة"));
+    }
+
+    // An edit saved from the side panel's dialog clears the selection and closes the panel: the
+    // values it showed are the old ones.
+    void anEditSavedFromThePanelClearsTheSelection()
+    {
+        CatalogScreenFixture f(QSize(1280, 800));
+        auto *view = f.show(new ProductsView);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
+        Q_EMIT cardAt(view->grid(), 0)->activated(cardAt(view->grid(), 0)->product());
+        QTRY_COMPARE(view->sidePanel()->currentWidth(), 380);
+        QVERIFY(view->selectedProduct());
+        view->panelContent()->findChild<QPushButton *>(QStringLiteral("product_panel_edit"))->click();
+        ProductFormView *form = nullptr;
+        QTRY_VERIFY((form = formIn(f)) != nullptr);
+        QTRY_VERIFY(!form->isDimmed());
+        form->sellPriceField()->lineEdit()->setText(QStringLiteral("31"));
+        form->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.hasNotice(QStringLiteral("تم تحديث المنتج بنجاح "), false), 15000);
+        QTRY_VERIFY(!view->selectedProduct());
+        QTRY_COMPARE(view->sidePanel()->currentWidth(), 0);
+        QTRY_COMPARE(cardAt(view->grid(), 0)->priceText(), QStringLiteral("$ 31.00"));
+        QVERIFY(!cardAt(view->grid(), 0)->isSelected());
     }
 
     void sidePanelDeleteAndItsIdGuard_data()

@@ -120,6 +120,12 @@ private Q_SLOTS:
         QVERIFY(settings);
         QVERIFY(settings->bar()->backButton()->isVisible());
         QCOMPARE(settings->bar()->backButton()->accessibleName(), QStringLiteral("رجوع"));
+        // the back button follows the window's width, not how the page was opened: none on desktop
+        QPointer<SettingsView> page(settings);
+        m_app->resize(1280, 800);
+        QTRY_VERIFY(page && page->bar()->backButton()->isHidden());
+        m_app->resize(960, 700);
+        QTRY_VERIFY(page && !page->bar()->backButton()->isHidden());
     }
 
     void cancellingTheSignOutChangesNothing_data()

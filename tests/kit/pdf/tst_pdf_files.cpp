@@ -51,12 +51,57 @@ private Q_SLOTS:
         QTest::newRow("control characters") << QStringLiteral("a\tb\nc\rd") + QChar(0x1F) + QChar(0x7F) + QChar(0x9B)
                                             << QStringLiteral("abcd");
         QTest::newRow("dots stay") << QStringLiteral("..") << QStringLiteral("..");
+        // embeddings, overrides and isolates could make one name look like another
+        QTest::newRow("bidi controls") << QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De\u202Ef\u2066g\u2067h\u2068i\u2069j")
+                                       << QStringLiteral("abcdefghij");
+        QTest::newRow("an override faking an extension") << QStringLiteral("invoice\u202Efdp.exe")
+                                                          << QStringLiteral("invoicefdp.exe");
+        // joiners and marks are parts of letters and emoji: they stay
+        QTest::newRow("joiners and marks stay") << QStringLiteral("بَ\u200D👨\u200D👩") << QStringLiteral("بَ\u200D👨\u200D👩");
     }
     void unsafeCharactersAreDropped()
     {
         QFETCH(QString, name);
         QFETCH(QString, clean);
         QCOMPARE(withoutUnsafeFileNameCharacters(name), clean);
+    }
+
+    // A name too long for the file system is cut at the end of a grapheme (a letter keeps its
+    // marks, an emoji its joined parts) so that it fits with room for QSaveFile's temporary
+    // suffix; the extension stays whole. Such a file can then be saved.
+    void aLongNameIsCutAtAGraphemeToFit_data()
+    {
+        QTest::addColumn<QString>("unit");  // one grapheme, repeated
+        QTest::newRow("Arabic letters") << QStringLiteral("س");
+        QTest::newRow("letters with marks") << QStringLiteral("بَّ");
+        QTest::newRow("joined emoji") << QStringLiteral("👨\u200D👩\u200D👧");
+        QTest::newRow("flags") << QStringLiteral("🇸🇾");
+        QTest::newRow("Latin") << QStringLiteral("a");
+    }
+    void aLongNameIsCutAtAGraphemeToFit()
+    {
+        QFETCH(QString, unit);
+        const QString extension = QStringLiteral(".pdf");
+        for (int count : {1, 20, 115, 300, 2000}) {
+            const QString stem = QStringLiteral("كشف_") + unit.repeated(count);
+            const QString name = fittedFileName(stem, extension);
+            QVERIFY2(name.endsWith(extension), qPrintable(name));
+            const QString kept = name.chopped(extension.size());
+            QVERIFY(stem.startsWith(kept));
+            // whole graphemes only
+            QCOMPARE((kept.size() - 4) % unit.size(), 0);
+            // the file system's 255 bytes, less ".XXXXXX" that QSaveFile adds while writing
+            const qsizetype bytes = QFile::encodeName(name).size();
+            QVERIFY2(bytes <= 255 - 7, qPrintable(QString::number(bytes)));
+            if (QFile::encodeName(stem + extension).size() <= 200)
+                QCOMPARE(name, stem + extension);  // what fits is kept whole
+            else
+                QVERIFY2(bytes > 200, qPrintable(QString::number(bytes)));  // and little more is cut than needed
+
+            const QString path = awaitTask(saveToFolder("pdf", m_dir.path(), name));
+            QCOMPARE(readAll(path), QByteArray("pdf"));
+            QVERIFY(QFile::remove(path));
+        }
     }
 
     void theWindowsProfileFolder_data()

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void nearEndFiresWithinTheThreshold_data();
     void nearEndFiresWithinTheThreshold();
     void nearEndFiresWhenAShortListGrows();
+    void nearEndFiresWhenAResetLeavesFewerRows();
     void footerIsTheLastRowOrCell();
     void gridColumnsFollowTheListWidth_data();
     void gridColumnsFollowTheListWidth();
@@ -175,6 +176,24 @@ void TestLazyListView::nearEndFiresWhenAShortListGrows()
     f.list->reset(3);
     QTest::qWait(20);
     QCOMPARE(nearEnd.count(), 1);
+}
+
+void TestLazyListView::nearEndFiresWhenAResetLeavesFewerRows()
+{
+    // a long list at its top reloaded with a page shorter than the window: it cannot be scrolled,
+    // so the reset itself asks for more
+    Fixture f(100);
+    // the viewport keeps its size (a scroll bar that hid itself would resize it and check anyway)
+    f.list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QSignalSpy nearEnd(f.list, &LazyListView::nearEnd);
+    // the checks after the first layouts have run, and asked nothing: the list is at its top
+    QTRY_VERIFY(f.list->verticalScrollBar()->maximum() > 1000);
+    QTest::qWait(50);
+    QCOMPARE(nearEnd.count(), 0);
+    QCOMPARE(f.list->verticalScrollBar()->value(), 0);
+    f.items = f.items.mid(0, 3);
+    f.list->reset(3);
+    QTRY_COMPARE(nearEnd.count(), 1);
 }
 
 void TestLazyListView::footerIsTheLastRowOrCell()

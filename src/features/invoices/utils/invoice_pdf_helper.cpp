@@ -279,8 +279,10 @@ QString InvoicePdfHelper::jobName(const InvoiceModel &invoice)
 QString InvoicePdfHelper::fileName(const InvoiceModel &invoice)
 {
     const QString number = invoice.number.isEmpty() ? QString::number(invoice.id) : invoice.number;
-    return QStringLiteral("فاتورة_") + underscored(pdf::withoutUnsafeFileNameCharacters(invoice.customerName))
-           + QLatin1Char('_') + underscored(pdf::withoutUnsafeFileNameCharacters(number)) + QStringLiteral(".pdf");
+    // a long name is cut (at the end of a grapheme) where the file system's name limit needs it
+    return pdf::fittedFileName(QStringLiteral("فاتورة_") + underscored(pdf::withoutUnsafeFileNameCharacters(invoice.customerName))
+                                   + QLatin1Char('_') + underscored(pdf::withoutUnsafeFileNameCharacters(number)),
+                               QStringLiteral(".pdf"));
 }
 
 pdf::Block InvoicePdfHelper::_buildStatBox(const QString &label, const QString &value, QRgb colour)

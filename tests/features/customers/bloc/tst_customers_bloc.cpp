@@ -242,6 +242,52 @@ private Q_SLOTS:
         QVERIFY(std::find(ids.begin(), ids.end(), 4) == ids.end());
     }
 
+    // A details reply that a newer load superseded is dropped: a late first answer must not put
+    // back the old debt (130.00 over 30.00), which the statement would then print.
+    void anOlderDetailsReplyIsDropped()
+    {
+        const QString path = kPath + QStringLiteral("/3");
+        Fault late = Fault::reply(R"({"data": {"id": 3, "name": "فادي العمر", "debt": 130.0}})");
+        late.delayMs = 1500;
+        backend().script("GET", path, late);
+        backend().shop().update("customers", 3, {{"debt", 30.0}});
+        bloc().add(LoadCustomerDetails{3});
+        // the second load is sent once the first has reached the back end (and taken the late answer)
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(path), 1, 10000);
+        bloc().add(LoadCustomerDetails{3});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QCOMPARE(backend().requestCount(path), 2);
+        QCOMPARE(std::get<CustomerDetailsLoaded>(bloc().state()).customer.debt, 30.0);
+        for (const CustomersState &state : m_states->states()) {
+            if (const auto *details = std::get_if<CustomerDetailsLoaded>(&state))
+                QCOMPARE(details->customer.debt, 30.0);
+        }
+    }
+
+    // A second delete while the first is on its way sends nothing: it would meet the customer in
+    // the trash, and "الزبون غير موجود." would follow the success.
+    void noSecondDeleteWhileOneIsOnItsWay()
+    {
+        const QString path = kPath + QStringLiteral("/4");
+        Fault slow;
+        slow.delayMs = 800;
+        backend().script("DELETE", path, slow);
+        bloc().add(DeleteCustomer{4});
+        bloc().add(DeleteCustomer{4});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        int deletes = 0;
+        for (const HttpRequest &request : backend().requests())
+            deletes += request.method == "DELETE" && request.path == path;
+        QCOMPARE(deletes, 1);
+        for (const CustomersState &state : m_states->states())
+            QVERIFY(!std::holds_alternative<CustomerActionFailure>(state));
+        QCOMPARE(std::get<CustomerActionSuccess>(m_states->states()[0]).message, QStringLiteral("تم حذف الزبون بنجاح"));
+        // once it has ended, a delete is taken again (here it meets the customer in the trash)
+        m_states->clear();
+        run(DeleteCustomer{4});
+        QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{failure}));
+    }
+
     void messageTable_data()
     {
         QTest::addColumn<QString>("failure");

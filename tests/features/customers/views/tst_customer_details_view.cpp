@@ -88,9 +88,9 @@ class TestCustomerDetailsView : public QObject
 
     TestBackend &backend() { return m_shop->backend(); }
 
-    // A customer of the shop with one invoice of each kind, a return among them, and two entries
-    // that are no invoices: a number, and an invoice whose status is not a text.
-    qint64 addCustomer(const QString &name, double debt)
+    // A customer of the shop with one invoice of each kind, a return among them, and (unless
+    // `unreadable` is false) an entry that is no invoice: an invoice whose status is not a text.
+    qint64 addCustomer(const QString &name, double debt, bool unreadable = true)
     {
         const json customer = backend().shop().insert(
             "customers", {{"name", name.toStdString()}, {"phone", nullptr}, {"address", "حمص - الإنشاءات"}, {"debt", debt}});
@@ -110,7 +110,8 @@ class TestCustomerDetailsView : public QObject
                                {"status", "unpaid"}});
         m_ids["return"] = add({{"number", "SR-1"}, {"type", "sale_return"}, {"total", 40.0}, {"paid", 20.0},
                                {"remaining", 20.0}, {"status", "partial"}});
-        m_ids["unreadable"] = add({{"number", "S-9"}, {"type", "sale"}, {"total", 5.0}, {"status", 5}});
+        if (unreadable)
+            m_ids["unreadable"] = add({{"number", "S-9"}, {"type", "sale"}, {"total", 5.0}, {"status", 5}});
         return id;
     }
     QHash<QString, qint64> m_ids;
@@ -310,6 +311,9 @@ private Q_SLOTS:
         QTest::newRow("toolbar print fails") << true << "print" << "long name" << "تعذّرت طباعة التقرير";
         QTest::newRow("menu print fails") << false << "print" << "long name"
                                           << "تعذّرت طباعة التقرير، تأكد من اتصالك بالإنترنت";
+        // a statement with a line missing is worse than none: an entry that cannot be read fails it
+        QTest::newRow("toolbar save, unreadable entry") << true << "share" << "unreadable" << "تعذّرت مشاركة التقرير";
+        QTest::newRow("toolbar print, unreadable entry") << true << "print" << "unreadable" << "تعذّرت طباعة التقرير";
     }
     void tellsHowTheStatementWent()
     {
@@ -320,7 +324,8 @@ private Q_SLOTS:
         // a name this long makes the statement's person box taller than a page
         const QString name = obstacle == QStringLiteral("long name") ? QStringLiteral("اسم ").repeated(6000)
                                                                      : QStringLiteral("سامر الحلبي");
-        open(addCustomer(name, 0.0), embedded, embedded ? QSize(1280, 800) : QSize(960, 700));
+        open(addCustomer(name, 0.0, obstacle == QStringLiteral("unreadable")), embedded,
+             embedded ? QSize(1280, 800) : QSize(960, 700));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         if (obstacle == QStringLiteral("no desktop"))
             QVERIFY(QDir(m_desktop).removeRecursively());
@@ -338,7 +343,7 @@ private Q_SLOTS:
 
     void aPrintThatOpensSaysNothing()
     {
-        open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
+        open(addCustomer(QStringLiteral("زبون"), 0.0, false), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         {
             // the statement's layout cannot end before the busy state is looked at
@@ -355,6 +360,7 @@ private Q_SLOTS:
                                  30000);
         QVERIFY(body()->printButton()->isEnabled());
         QCOMPARE(body()->printButton()->text(), QStringLiteral("طباعة"));
+        QCOMPARE(m_screen->window()->findChildren<QPrintPreviewDialog *>().size(), 1);
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
         QVERIFY(m_screen->notices().isEmpty());
@@ -362,7 +368,7 @@ private Q_SLOTS:
 
     void aPageClosedWhileThePreviewIsPreparedOpensNothing()
     {
-        open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
+        open(addCustomer(QStringLiteral("زبون"), 0.0, false), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         {
             const HeldWorkers held;
@@ -444,6 +450,11 @@ private Q_SLOTS:
         QTest::newRow("no invoices") << 0.0 << QByteArray("[]") << 0.0;
         QTest::newRow("exact to the cent") << 0.0 << QByteArray(R"([{"remaining": 0.1}, {"remaining": 0.2}])") << 0.3;
         QTest::newRow("more returned than owed") << 0.0 << QByteArray(R"([{"type": "sale_return", "remaining": 12}])") << -12.0;
+        // a sum past 64 bits of cents: the amount that would overflow counts as one that cannot be read
+        QTest::newRow("a sum past 64 bits") << 0.0 << QByteArray(R"([{"remaining": 6e16}, {"remaining": 6e16}, {"remaining": 1}])")
+                                            << 6e16 + 1;
+        QTest::newRow("a difference past 64 bits")
+            << 0.0 << QByteArray(R"([{"remaining": 9e16}, {"type": "sale_return", "remaining": -9e16}, {"remaining": 2}])") << 9e16 + 2;
     }
     void theDebtFromTheRecordOrItsInvoices()
     {

@@ -140,10 +140,12 @@ private Q_SLOTS:
         QFETCH(double, balance);
         QFETCH(QString, message);
         const QString name = QStringLiteral("شركة الأمل");
-        if (create)
+        if (create) {
             run(CreateSupplier{name, QStringLiteral("0933000111"), QStringLiteral("أبو سمير"), QString(), balance});
-        else
+        } else {
+            backend().shop().update("suppliers", 2, {{"balance", balance}});
             run(UpdateSupplier{2, name, QString(), QString(), QStringLiteral("حلب"), balance});
+        }
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
         QCOMPARE(std::get<SupplierActionSuccess>(bloc().state()).message, message);
         const auto request = backend().lastRequestTo(create ? kPath : kPath + QStringLiteral("/2"));
@@ -183,6 +185,76 @@ private Q_SLOTS:
         QVERIFY(text.startsWith(QStringLiteral("تم حذف المورد بنجاح ")));
         QCOMPARE(text.back(), QChar(0xFE0F));
         QCOMPARE(backend().requestCount(kPath), 0);  // no reload of its own
+    }
+
+    // The update sends the balance the back end has just before it, not the one the form was
+    // opened with: a payment recorded meanwhile (here or on another machine) stays.
+    void anUpdateSendsTheBalanceReadJustBefore()
+    {
+        backend().shop().update("suppliers", 2, {{"balance", -90.25}});  // paid since the form opened at -150.75
+        run(UpdateSupplier{2, QStringLiteral("مؤسسة الشام"), QString(), QString(), QString(), -150.75});
+        QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
+        const auto request = backend().lastRequestTo(kPath + QStringLiteral("/2"));
+        QVERIFY(request && request->method == "PUT");
+        QCOMPARE((*request->jsonBody())["balance"], json(-90.25));
+        QCOMPARE(backend().shop().find("suppliers", 2)->at("balance"), json(-90.25));
+
+        // the body keeps its keys in the order written
+        const QByteArray body = request->body;
+        qsizetype at = -1;
+        for (const char *key : {"\"name\"", "\"contact_name\"", "\"phone\"", "\"address\"", "\"balance\""}) {
+            const qsizetype next = body.indexOf(key);
+            QVERIFY2(next > at, body.constData());
+            at = next;
+        }
+
+        // without the supplier at hand, nothing is sent
+        m_states->clear();
+        m_shop->breakCache();
+        m_shop->goOffline(kPath + QStringLiteral("/2"));
+        backend().clearRequests();
+        run(UpdateSupplier{2, QStringLiteral("مؤسسة الشام"), QString(), QString(), QString(), -150.75});
+        QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, error}));
+        for (const HttpRequest &sent : backend().requests())
+            QVERIFY(sent.method != "PUT");
+    }
+
+    void anOlderDetailsReplyIsDropped()
+    {
+        const QString path = kPath + QStringLiteral("/2");
+        Fault late = Fault::reply(R"({"data": {"id": 2, "name": "مؤسسة الشام", "balance": -130.0}})");
+        late.delayMs = 1500;
+        backend().script("GET", path, late);
+        backend().shop().update("suppliers", 2, {{"balance", -30.0}});
+        bloc().add(LoadSupplierDetails{2});
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(path), 1, 10000);
+        bloc().add(LoadSupplierDetails{2});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QCOMPARE(backend().requestCount(path), 2);
+        QCOMPARE(std::get<SupplierDetailsLoaded>(bloc().state()).supplier.balance, -30.0);
+        for (const SuppliersState &state : m_states->states()) {
+            if (const auto *details = std::get_if<SupplierDetailsLoaded>(&state))
+                QCOMPARE(details->supplier.balance, -30.0);
+        }
+    }
+
+    void noSecondDeleteWhileOneIsOnItsWay()
+    {
+        const QString path = kPath + QStringLiteral("/3");
+        Fault slow;
+        slow.delayMs = 800;
+        backend().script("DELETE", path, slow);
+        QSignalSpy finished(&bloc(), &SuppliersBloc::deleteFinished);
+        bloc().add(DeleteSupplier{3});
+        bloc().add(DeleteSupplier{3});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        int deletes = 0;
+        for (const HttpRequest &request : backend().requests())
+            deletes += request.method == "DELETE" && request.path == path;
+        QCOMPARE(deletes, 1);
+        QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{success}));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
     }
 
     void messageTable_data()

@@ -103,6 +103,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(CacheError, awaitTask(repository().getSuppliers(1, QString())));
     }
 
+    // Offline, the page asked for is read from the cache: page 2 is the second ten, page 3 the rest.
+    void offlineEveryPageComesFromItsPlaceInTheCache()
+    {
+        std::vector<SupplierModel> cached;
+        for (int i = 1; i <= 25; ++i)
+            cached.push_back(supplier(5000 + i, QStringLiteral("مورد %1").arg(i)));
+        awaitTask(db().saveSuppliers(cached, true));
+        m_shop->goOffline(kPath);
+        for (int page = 1; page <= 4; ++page) {
+            const auto received = awaitTask(repository().getSuppliers(page, QString()));
+            std::vector<qint64> ids;
+            for (const SupplierModel &s : received)
+                ids.push_back(s.id);
+            std::vector<qint64> expected;
+            for (int i = (page - 1) * 10 + 1; i <= std::min(25, page * 10); ++i)
+                expected.push_back(5000 + i);
+            QCOMPARE(ids, expected);
+        }
+    }
+
     void aFailedCacheWriteKeepsWhatWasFetched()
     {
         m_shop->breakCache();

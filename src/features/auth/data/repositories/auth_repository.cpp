@@ -58,7 +58,7 @@ QCoro::Task<void> savePreference(QString key, nlohmann::json value)
 
 QCoro::Task<QString> AuthRepository::login(QString email, QString password)
 {
-    const RequestBody body = nlohmann::json{{"email", toStd(email)}, {"password", toStd(password)}};
+    const RequestBody body = nlohmann::ordered_json{{"email", toStd(email)}, {"password", toStd(password)}};
     const QString address = ApiEndpoints::login();
     const ApiResponse response = co_await m_client.post(address, body);
     const nlohmann::json &reply = response.data;

@@ -49,14 +49,14 @@ QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getCategories(int 
 
 QCoro::Task<void> CategoriesRepository::addCategory(QString name)
 {
-    const RequestBody body = nlohmann::json{{"name", toStd(name)}};
+    const RequestBody body = nlohmann::ordered_json{{"name", toStd(name)}};
     const QString address = ApiEndpoints::categories();
     co_await m_client.post(address, body);
 }
 
 QCoro::Task<void> CategoriesRepository::updateCategory(qint64 id, QString name)
 {
-    const RequestBody body = nlohmann::json{{"name", toStd(name)}};
+    const RequestBody body = nlohmann::ordered_json{{"name", toStd(name)}};
     const QString address = ApiEndpoints::categoryById(id);
     co_await m_client.put(address, body);
 }

@@ -81,7 +81,7 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
 
 QCoro::Task<void> CustomersRepository::addCustomer(QString name, QString phone, QString address)
 {
-    const RequestBody body(nlohmann::json{{"name", name.toStdString()},
+    const RequestBody body(nlohmann::ordered_json{{"name", name.toStdString()},
                                           {"phone", phone.toStdString()},
                                           {"address", address.toStdString()}});
     const QString endpoint = ApiEndpoints::customers();
@@ -90,7 +90,7 @@ QCoro::Task<void> CustomersRepository::addCustomer(QString name, QString phone, 
 
 QCoro::Task<void> CustomersRepository::updateCustomer(qint64 id, QString name, QString phone, QString address)
 {
-    const RequestBody body(nlohmann::json{{"name", name.toStdString()},
+    const RequestBody body(nlohmann::ordered_json{{"name", name.toStdString()},
                                           {"phone", phone.toStdString()},
                                           {"address", address.toStdString()}});
     const QString endpoint = ApiEndpoints::customerById(id);

@@ -82,10 +82,15 @@ QCoro::Task<> CustomersBloc::on(UpdateCustomer event)
 
 QCoro::Task<> CustomersBloc::on(DeleteCustomer event)
 {
+    // a second delete of the same customer would meet it in the trash ("not found")
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     const CustomersState before = state();
     auto reply = co_await request(this, m_repository.deleteCustomer(event.id));
     if (reply.gone())
         co_return;
+    m_deleting.remove(event.id);
     if (reply.failed()) {
         emit(CustomerActionFailure{_handleErrorMessage(reply.failure())});
         // the details screen shows its customer again

@@ -4,6 +4,8 @@
 #include "features/customers/presentation/bloc/customers_event.h"
 #include "features/customers/presentation/bloc/customers_state.h"
 
+#include <QSet>
+
 class CustomersRepository;
 
 // What the customers' list does its own way: searched pages are narrowed again here (name or
@@ -43,4 +45,6 @@ private:
     QCoro::Task<> on(UpdateCustomer event);
     QCoro::Task<> on(DeleteCustomer event);
     QCoro::Task<> save(QCoro::Task<void> change);
+
+    QSet<qint64> m_deleting;  // customers whose delete is on its way: no second one
 };

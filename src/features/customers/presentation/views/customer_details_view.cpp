@@ -122,13 +122,17 @@ double CustomerDetailsView::_recalculateDebt(const CustomerModel &record)
         const qint64 total = centsOf(entry, "total").value_or(0);
         const qint64 paid = centsOf(entry, "paid").value_or(0);
         // an absent remaining counts as nothing open; one that is no number as total less paid
+        // (sums that overflow 64 bits count as amounts that cannot be read: nothing)
         qint64 remaining = 0;
         const nlohmann::json *value = entry.is_object() ? jsonField(entry, "remaining") : nullptr;
-        if (value)
-            remaining = centsOf(entry, "remaining").value_or(total - paid);
+        if (value) {
+            const std::optional<qint64> given = centsOf(entry, "remaining");
+            remaining = given ? *given : subtractCents(total, paid).value_or(0);
+        }
         const nlohmann::json *type = entry.is_object() ? jsonField(entry, "type") : nullptr;
         const bool isReturn = type && type->is_string() && type->get<std::string>() == "sale_return";
-        debt += isReturn ? -remaining : remaining;
+        const std::optional<qint64> next = isReturn ? subtractCents(debt, remaining) : addCents(debt, remaining);
+        debt = next.value_or(debt);
     }
     return centsToDollars(debt);
 }

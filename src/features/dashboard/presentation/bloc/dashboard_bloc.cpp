@@ -90,9 +90,11 @@ QString DashboardBloc::errorMessageFor(const QString &failureText)
 
 QCoro::Task<> DashboardBloc::on(FetchDashboardData)
 {
+    const quint64 generation = ++m_generation;
     emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
     auto reply = co_await request(this, fetchAndResolve(&m_repository));
-    if (reply.gone())
+    // a reply that a newer fetch superseded is dropped
+    if (reply.gone() || generation != m_generation)
         co_return;
     if (reply.failed()) {
         emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(reply.failure())}));

@@ -25,4 +25,5 @@ private:
     QCoro::Task<> on(TabChangedEvent event);
 
     DashboardRepository &m_repository;
+    quint64 m_generation = 0;  // the fetch whose reply counts; older replies are dropped
 };

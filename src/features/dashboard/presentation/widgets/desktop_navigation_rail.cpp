@@ -41,7 +41,8 @@ DesktopNavigationRail::DesktopNavigationRail(int selectedIndex, std::function<vo
     column->addWidget(m_name);
 
     NavigationItem::Style style;
-    style.color = QColor(255, 255, 255, 138);
+    style.color = QColor(255, 255, 255, 138);       // icons: white at 54 %
+    style.labelColor = QColor(255, 255, 255, 179);  // labels: white at 70 %
     style.selectedColor = AppColors::amber;
     style.mark = QColor(0xF5, 0x9E, 0x0B, 64);
     style.iconSize = 20;

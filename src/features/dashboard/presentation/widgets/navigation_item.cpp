@@ -96,7 +96,7 @@ void NavigationItem::paintEvent(QPaintEvent *)
                     m_icon, color, layoutDirection());
 
     p.setFont(labelFont());
-    p.setPen(color);
+    p.setPen(m_selected || !m_style.labelColor.isValid() ? color : m_style.labelColor);
     const QRectF labelBox(0, iconCentre.y() + markHeight / 2 + s.h(2), width(), fm.height());
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop, text());
 }

@@ -14,7 +14,8 @@ class NavigationItem : public QAbstractButton
 public:
     struct Style
     {
-        QColor color;                 // plain icon and label
+        QColor color;                 // plain icon (and label, unless labelColor is given)
+        QColor labelColor;            // plain label; invalid: `color`
         QColor selectedColor;         // selected icon and label
         QColor mark;                  // behind the selected icon; invalid for none
         double iconSize = 20;         // design units

@@ -8,27 +8,28 @@ namespace {
 
 // Two decimals at most, exact to the cent; a value that has no cents (not finite) goes as it is
 // and the back end refuses it.
-nlohmann::json amountValue(double amount)
+nlohmann::ordered_json amountValue(double amount)
 {
     const std::optional<qint64> cents = toCents(amount);
-    return cents ? nlohmann::json(centsToDollars(*cents)) : nlohmann::json(amount);
+    return cents ? nlohmann::ordered_json(centsToDollars(*cents)) : nlohmann::ordered_json(amount);
 }
 
 } // namespace
 
-nlohmann::json PaymentsRepository::invoicePaymentBody(qint64 invoiceId, double amount, const QString &date,
-                                                      const QString &notes)
+nlohmann::ordered_json PaymentsRepository::invoicePaymentBody(qint64 invoiceId, double amount, const QString &date,
+                                                              const QString &notes)
 {
-    return nlohmann::json{{"invoice_id", invoiceId},
+    return nlohmann::ordered_json{{"invoice_id", invoiceId},
                           {"amount", amountValue(amount)},
                           {"date", date.toStdString()},
                           {"notes", notes.toStdString()}};
 }
 
-nlohmann::json PaymentsRepository::bulkPaymentBody(std::optional<qint64> customerId, std::optional<qint64> supplierId,
-                                                   double amount, const QString &date, const QString &notes)
+nlohmann::ordered_json PaymentsRepository::bulkPaymentBody(std::optional<qint64> customerId,
+                                                           std::optional<qint64> supplierId, double amount,
+                                                           const QString &date, const QString &notes)
 {
-    nlohmann::json body{{"amount", amountValue(amount)},
+    nlohmann::ordered_json body{{"amount", amountValue(amount)},
                         {"date", date.toStdString()},
                         {"notes", notes.toStdString()},
                         {"is_bulk", true},
@@ -41,7 +42,7 @@ nlohmann::json PaymentsRepository::bulkPaymentBody(std::optional<qint64> custome
     return body;
 }
 
-QCoro::Task<void> PaymentsRepository::send(nlohmann::json body)
+QCoro::Task<void> PaymentsRepository::send(nlohmann::ordered_json body)
 {
     const RequestBody request(std::move(body));
     const QString endpoint = ApiEndpoints::payments();

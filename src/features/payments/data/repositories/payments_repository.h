@@ -21,14 +21,16 @@ public:
     QCoro::Task<void> createBulkPayment(std::optional<qint64> customerId, std::optional<qint64> supplierId,
                                         double amount, QString date, QString notes);
 
-    // The bodies as sent: {"invoice_id", "amount", "date", "notes"} and {"amount", "date",
-    // "notes", "is_bulk", "type", and "customer_id" and/or "supplier_id" for the ids given}.
-    static nlohmann::json invoicePaymentBody(qint64 invoiceId, double amount, const QString &date, const QString &notes);
-    static nlohmann::json bulkPaymentBody(std::optional<qint64> customerId, std::optional<qint64> supplierId,
+    // The bodies as sent, keys in this order: {"invoice_id", "amount", "date", "notes"} and
+    // {"amount", "date", "notes", "is_bulk", "type", and "customer_id" and/or "supplier_id" for
+    // the ids given}.
+    static nlohmann::ordered_json invoicePaymentBody(qint64 invoiceId, double amount, const QString &date,
+                                                     const QString &notes);
+    static nlohmann::ordered_json bulkPaymentBody(std::optional<qint64> customerId, std::optional<qint64> supplierId,
                                           double amount, const QString &date, const QString &notes);
 
 private:
-    QCoro::Task<void> send(nlohmann::json body);
+    QCoro::Task<void> send(nlohmann::ordered_json body);
 
     DioClient &m_client;
 };

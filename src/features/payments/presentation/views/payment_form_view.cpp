@@ -14,6 +14,7 @@
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
+#include "core/widgets/plain_text.h"
 #include "features/payments/data/repositories/payments_repository.h"
 #include "features/payments/presentation/bloc/payments_bloc.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
@@ -51,7 +52,9 @@ public:
     {
         m_customer = customer;
         m_chosen = chosen;
-        setText(text);
+        m_text = text;
+        // the button's own text marks a shortcut with "&"; the box draws m_text as it is
+        setText(literalButtonText(text));
         setAccessibleName((customer ? QStringLiteral("الزبون: ") : QStringLiteral("المورد: ")) + text);
         update();
     }
@@ -81,12 +84,13 @@ protected:
         p.setPen(m_chosen ? kAccent : AppColors::muted);
         p.drawText(QRectF(place(textX, textWidth), 0, textWidth, height()),
                    Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth));
+                   QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textWidth));
     }
 
 private:
     bool m_customer = true;
     bool m_chosen = false;
+    QString m_text;
 };
 
 QString kindStyle(bool active, int radius)

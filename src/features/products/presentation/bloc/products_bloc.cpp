@@ -129,9 +129,14 @@ QCoro::Task<> ProductsBloc::on(UpdateProduct event)
 
 QCoro::Task<> ProductsBloc::on(DeleteProduct event)
 {
+    // a second delete of the same product would meet it in the trash
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     auto reply = co_await request(this, m_productsRepository.deleteProduct(event.id));
     if (reply.gone())
         co_return;
+    m_deleting.remove(event.id);
     if (reply.failed()) {
         emit(ProductsError{_handleError(reply.failure())});
         co_return;

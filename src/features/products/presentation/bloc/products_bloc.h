@@ -6,6 +6,8 @@
 #include "kit/bloc/bloc.h"
 #include "kit/bloc/paged_list.h"
 
+#include <QSet>
+
 class CategoriesRepository;
 
 // Loads the products page by page with page 1 of the categories, filters them by search text,
@@ -56,4 +58,5 @@ private:
     PagedList m_pages;
     ProductList m_products;
     std::vector<CategoryModel> m_categories;
+    QSet<qint64> m_deleting;  // products whose delete is on its way: no second one
 };

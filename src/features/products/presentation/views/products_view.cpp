@@ -15,6 +15,7 @@
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
+#include "core/widgets/plain_text.h"
 #include "features/categories/data/repositories/categories_repository.h"
 #include "features/products/data/models/product_map.h"
 #include "features/products/presentation/bloc/products_bloc.h"
@@ -396,7 +397,9 @@ void ProductsView::rebuildChips(const ProductsLoaded &loaded)
     }
     const ScreenScale &s = ScreenScale::instance();
     const auto chip = [&](const QString &label, qint64 id) {
-        auto *button = new QPushButton(label, m_chips);
+        // "&" in a name is a letter here, not a shortcut mark
+        auto *button = new QPushButton(literalButtonText(label), m_chips);
+        button->setAccessibleName(label);
         if (id != 0)
             button->setObjectName(QStringLiteral("cat_filter_%1").arg(id));
         const bool selected = id == loaded.selectedCategoryId;

@@ -34,9 +34,8 @@ ProductCard::ProductCard(Style style, QWidget *parent) : QWidget(parent), m_styl
 void ProductCard::showThumbnail(NetworkImageView *view, const nlohmann::json &product, QSize decodeSize)
 {
     const QString address = ProductMap::textOrEmpty(product, "image");
-    const QString upgraded = ProductMap::upgradedImageAddress(address);
-    // where the https address cannot be had, the address as the back end gave it
-    view->setSource(upgraded, decodeSize, upgraded != address ? address : QString());
+    // over https only: where it cannot be had, the failure icon (never plain http)
+    view->setSource(ProductMap::upgradedImageAddress(address), decodeSize);
 }
 
 void ProductCard::setProduct(const ProductRef &product, bool selected)

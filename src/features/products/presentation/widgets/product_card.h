@@ -33,8 +33,8 @@ public:
     // The height a list card needs for its texts and thumbnail at the current scale.
     static int listCardHeight();
 
-    // The thumbnail of a map's "image": an http address is fetched as https (the plain address
-    // stays as the fallback), decoded at 120 x 120; no address, no request.
+    // The thumbnail of a map's "image": an http address is fetched as https, and only so (where
+    // https cannot be had the failure icon shows), decoded at `decodeSize`; no address, no request.
     static void showThumbnail(NetworkImageView *view, const nlohmann::json &product, QSize decodeSize);
 
 Q_SIGNALS:

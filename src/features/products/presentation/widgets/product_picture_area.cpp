@@ -41,7 +41,7 @@ void ProductPictureArea::showAddress(const QString &address)
         m_image->clear();
         m_image->hide();
     } else {
-        m_image->setSource(address, QSize(200, 200), QString(), DecodeFit::within);
+        m_image->setSource(address, QSize(200, 200), DecodeFit::within);
         m_image->show();
     }
     update();

@@ -3,9 +3,11 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/network_image_view.h"
 #include "features/products/data/models/product_map.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/side_panel.h"
 #include "kit/ui/slim_scroll_bar.h"
 
 #include <QGuiApplication>
@@ -17,6 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kPanelWidth = SidePanel::defaultWidth;
+
 QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -24,29 +28,6 @@ QLabel *label(const QString &text, QWidget *parent)
     return l;
 }
 
-// A label that cuts its text with an ellipsis instead of growing.
-class ElidedLabel : public QLabel
-{
-public:
-    ElidedLabel(const QString &text, Qt::Alignment alignment, QWidget *parent) : QLabel(parent), m_full(text)
-    {
-        setAlignment(alignment | Qt::AlignVCenter);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        QLabel::setText(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
 } // namespace
 
 ProductSidePanel::ProductSidePanel(QWidget *parent) : QWidget(parent)
@@ -187,10 +168,12 @@ QWidget *ProductSidePanel::_panelInfoRow(const QString &labelText, const QString
     const bool rtl = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
     const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const Qt::Alignment end = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
-    auto *name = new ElidedLabel(labelText, start, row);
+    auto *name = new ElidedLabel(labelText, AppColors::muted, row);
+    name->setAlignment(start | Qt::AlignVCenter);
     name->setFont(AppTheme::font(11));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
-    auto *figure = new ElidedLabel(value, end, row);
+    auto *figure = new ElidedLabel(value, color, row);
+    figure->setAlignment(end | Qt::AlignVCenter);
     figure->setObjectName(QStringLiteral("panel_info_value"));
     figure->setFont(AppTheme::font(13, QFont::Bold));
     figure->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
@@ -223,9 +206,16 @@ bool ProductSidePanel::showsDescription() const
 void ProductSidePanel::_buildProductImagePanel(const std::optional<QString> &image)
 {
     const QString address = image.value_or(QString());
-    const QString upgraded = ProductMap::upgradedImageAddress(address);
-    // decoded at its own size; where https cannot be had, the address as given
-    m_image->setSource(upgraded, QSize(), upgraded != address ? address : QString());
+    // decoded at the box's size (a photo of 6000 x 5000 would cost 120 MB at its own), over https
+    // only: where it cannot be had, the failure icon
+    m_image->setSource(ProductMap::upgradedImageAddress(address), imageBoxSize());
+}
+
+QSize ProductSidePanel::imageBoxSize() const
+{
+    const ScreenScale &s = ScreenScale::instance();
+    // the panel is laid out 380 wide; the picture spans it less the side padding
+    return QSize(std::max(1, kPanelWidth - 2 * s.wi(16)), std::max(1, s.hi(200)));
 }
 
 void ProductSidePanel::setProduct(const ProductRef &product)

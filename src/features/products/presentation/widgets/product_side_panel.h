@@ -27,6 +27,8 @@ public:
     QString quantityText() const;
     bool showsDescription() const;
     NetworkImageView *image() const { return m_image; }
+    // The picture's box (logical pixels), which it is decoded at.
+    QSize imageBoxSize() const;
 
     // One row of the figures box: the label at its start, the value at its end in `color`.
     static QWidget *_panelInfoRow(const QString &label, const QString &value, const QColor &color,

@@ -15,6 +15,6 @@ QCoro::Task<nlohmann::json> ProfileRepository::getUserProfile()
 QCoro::Task<void> ProfileRepository::updateUserProfile(QString name, QString phone)
 {
     const QString address = ApiEndpoints::profileUpdate();
-    const RequestBody body = nlohmann::json{{"name", toStd(name)}, {"phone", toStd(phone)}};
+    const RequestBody body = nlohmann::ordered_json{{"name", toStd(name)}, {"phone", toStd(phone)}};
     co_await m_client.post(address, body);
 }

@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/responsive_layout.h"
 #include "kit/ui/slim_scroll_bar.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
@@ -154,9 +155,21 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent)
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // a way back only where the settings were pushed as a page; on the rail there is none
-    m_bar->backButton()->setVisible(qobject_cast<Navigator *>(parentWidget()) != nullptr);
+    updateBackButton();
     connectBloc();
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateBackButton();
+}
+
+void SettingsView::updateBackButton()
+{
+    // on desktop the settings are a rail destination, with no way back; on narrower windows a
+    // page with one, whichever way the window crossed the width since the page was opened
+    m_bar->backButton()->setVisible(!ResponsiveLayout::isDesktop(this));
 }
 
 void SettingsView::connectBloc()

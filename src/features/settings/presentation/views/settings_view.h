@@ -23,9 +23,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void connectBloc();
+    void updateBackButton();
     void open(QWidget *page);
     void askToSignOut();
     void applyScale();

@@ -81,14 +81,14 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     co_return supplier;
 }
 
-QCoro::Task<void> SuppliersRepository::createSupplier(nlohmann::json body)
+QCoro::Task<void> SuppliersRepository::createSupplier(nlohmann::ordered_json body)
 {
     const RequestBody request(std::move(body));
     const QString endpoint = ApiEndpoints::suppliers();
     co_await m_client.post(endpoint, request);
 }
 
-QCoro::Task<void> SuppliersRepository::updateSupplier(qint64 id, nlohmann::json body)
+QCoro::Task<void> SuppliersRepository::updateSupplier(qint64 id, nlohmann::ordered_json body)
 {
     const RequestBody request(std::move(body));
     const QString endpoint = ApiEndpoints::supplierById(id);

@@ -32,8 +32,8 @@ public:
     QCoro::Task<SupplierModel> getSupplierDetails(qint64 id);
 
     // The back end's answer is not read; failures reach the caller as they came.
-    QCoro::Task<void> createSupplier(nlohmann::json body);
-    QCoro::Task<void> updateSupplier(qint64 id, nlohmann::json body);
+    QCoro::Task<void> createSupplier(nlohmann::ordered_json body);
+    QCoro::Task<void> updateSupplier(qint64 id, nlohmann::ordered_json body);
     QCoro::Task<void> deleteSupplier(qint64 id);
 
     // The suppliers of a list reply: "data", or the body itself when "data" is missing or null; no

@@ -26,10 +26,10 @@ QString SuppliersBloc::_handleError(const QString &failureText)
     });
 }
 
-nlohmann::json SuppliersBloc::supplierBody(const QString &name, const QString &phone, const QString &contactName,
-                                           const QString &address, double balance)
+nlohmann::ordered_json SuppliersBloc::supplierBody(const QString &name, const QString &phone,
+                                                   const QString &contactName, const QString &address, double balance)
 {
-    return nlohmann::json{{"name", name.toStdString()},
+    return nlohmann::ordered_json{{"name", name.toStdString()},
                           {"contact_name", contactName.toStdString()},
                           {"phone", phone.toStdString()},
                           {"address", address.toStdString()},
@@ -59,16 +59,33 @@ QCoro::Task<> SuppliersBloc::on(CreateSupplier event)
 QCoro::Task<> SuppliersBloc::on(UpdateSupplier event)
 {
     emit(SuppliersLoading{});
+    // The balance is the back end's, read just before: the one the form was opened with would
+    // undo a payment recorded meanwhile (here or on another machine).
+    auto current = co_await request(this, m_repository.getSupplierDetails(event.id));
+    if (current.gone())
+        co_return;
+    if (current.failed()) {
+        emit(SuppliersError{_handleError(current.failure())});
+        co_return;
+    }
+    const double balance = current.value().balance;
     co_await run(m_repository.updateSupplier(
-                     event.id, supplierBody(event.name, event.phone, event.contactName, event.address, event.balance)),
+                     event.id, supplierBody(event.name, event.phone, event.contactName, event.address, balance)),
                  updatedMessage());
 }
 
 QCoro::Task<> SuppliersBloc::on(DeleteSupplier event)
 {
-    // no loading state: the screen or form stays as it is while the request runs
+    // no loading state: the screen or form stays as it is while the request runs; a second
+    // delete of the same supplier meanwhile would meet it in the trash ("not found")
+    if (m_deleting.contains(event.id))
+        co_return;
+    m_deleting.insert(event.id);
     QPointer<SuppliersBloc> self(this);
     const bool succeeded = co_await run(m_repository.deleteSupplier(event.id), deletedMessage());
-    if (self && !self->isClosed())
+    if (!self)
+        co_return;
+    self->m_deleting.remove(event.id);
+    if (!self->isClosed())
         Q_EMIT self->deleteFinished(succeeded);
 }

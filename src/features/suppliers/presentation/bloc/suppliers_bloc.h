@@ -4,6 +4,7 @@
 #include "features/suppliers/presentation/bloc/suppliers_event.h"
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
 
+#include <QSet>
 #include <nlohmann/json.hpp>
 
 class SuppliersRepository;
@@ -40,7 +41,7 @@ public:
     static QString _handleError(const QString &failureText);
     // The body of a creation or change: "name", "contact_name", "phone", "address" and "balance"
     // (a double: 250 goes as 250.0).
-    static nlohmann::json supplierBody(const QString &name, const QString &phone, const QString &contactName,
+    static nlohmann::ordered_json supplierBody(const QString &name, const QString &phone, const QString &contactName,
                                        const QString &address, double balance);
 
     static QString createdMessage() { return QStringLiteral("تم إضافة المورد بنجاح "); }
@@ -64,4 +65,6 @@ private:
     QCoro::Task<> on(DeleteSupplier event);
     // Publishes the success or the error; yields whether the request succeeded.
     QCoro::Task<bool> run(QCoro::Task<void> change, QString successMessage);
+
+    QSet<qint64> m_deleting;  // suppliers whose delete is on its way: no second one
 };

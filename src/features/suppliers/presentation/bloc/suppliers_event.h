@@ -31,7 +31,8 @@ struct CreateSupplier
     bool operator==(const CreateSupplier &other) const { return name == other.name && phone == other.phone; }
 };
 
-// Equal by id and name.
+// Equal by id and name. `balance` is the one the form was opened with; the update sends the
+// back end's own, read again just before.
 struct UpdateSupplier
 {
     qint64 id = 0;
