@@ -63,7 +63,7 @@ protected:
         m_search = search;
         const PagedList::Ticket ticket = m_pages.startFirstPage();
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(1, search));
+        auto reply = co_await request(this, fetchPage(1, search));
         if (reply.gone() || !m_pages.land(ticket))
             co_return;
         if (reply.failed()) {
@@ -86,7 +86,7 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(next->page, search));
+        auto reply = co_await request(this, fetchPage(next->page, search));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -104,7 +104,7 @@ protected:
     {
         const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.details)(id));
+        auto reply = co_await request(this, fetchDetails(id));
         if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
@@ -116,6 +116,14 @@ protected:
     Repository &m_repository;
 
 private:
+    // (Plain calls, not spelled inside a co_await: g++ 12 miscompiles a call through a member
+    // pointer there.)
+    QCoro::Task<std::vector<Model>> fetchPage(int page, QString search)
+    {
+        return (m_repository.*m_sources.page)(page, std::move(search));
+    }
+    QCoro::Task<Model> fetchDetails(qint64 id) { return (m_repository.*m_sources.details)(id); }
+
     Sources m_sources;
     PagedList m_pages;
     std::vector<Model> m_items;  // the pages so far
