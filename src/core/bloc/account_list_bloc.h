@@ -63,8 +63,7 @@ protected:
         m_search = search;
         const PagedList::Ticket ticket = m_pages.startFirstPage();
         this->emit(typename Rules::Loading{});
-        QCoro::Task<std::vector<Model>> fetch = fetchPage(1, search);
-        auto reply = co_await request(this, std::move(fetch));
+        auto reply = co_await request(this, fetchPage(1, search));
         if (reply.gone() || !m_pages.land(ticket))
             co_return;
         if (reply.failed()) {
@@ -87,8 +86,7 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        QCoro::Task<std::vector<Model>> fetch = fetchPage(next->page, search);
-        auto reply = co_await request(this, std::move(fetch));
+        auto reply = co_await request(this, fetchPage(next->page, search));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -106,8 +104,7 @@ protected:
     {
         const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
-        QCoro::Task<Model> fetch = fetchDetails(id);
-        auto reply = co_await request(this, std::move(fetch));
+        auto reply = co_await request(this, fetchDetails(id));
         if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
@@ -119,8 +116,8 @@ protected:
     Repository &m_repository;
 
 private:
-    // Plain functions, not coroutines: g++ 12 reads a member through a pointer to member inside a
-    // coroutine from a wrong `this` (UBSan: a misaligned AccountListBloc), so the call is made here.
+    // (Plain calls, not spelled inside a co_await: g++ 12 miscompiles a call through a member
+    // pointer there.)
     QCoro::Task<std::vector<Model>> fetchPage(int page, QString search)
     {
         return (m_repository.*m_sources.page)(page, std::move(search));
