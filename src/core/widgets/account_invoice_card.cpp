@@ -38,7 +38,7 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     : QWidget(parent), m_invoice(std::move(invoice)), m_isReturn(isReturn)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAccessiblePress(this, [this] { toggle(); });
+    setAccessiblePress(this, [this] { Q_EMIT activated(); });
     setCursor(Qt::PointingHandCursor);
 
     const QColor ink = m_isReturn ? kRose : AppColors::ink;
