@@ -13,6 +13,10 @@ namespace pdf::PreviewModule {
 // does the loading, which is better done off the user-interface thread).
 bool load();
 
+// The PDF read for a preview (see PreparePreview), for `target`; nullptr when the module cannot be
+// loaded or the bytes are no PDF. Called on a worker thread.
+QObject *prepare(const QByteArray &pdf, QThread *target);
+
 // A new preview dialog owned by `parent`; nullptr when the module cannot be loaded.
 QDialog *create(const PreviewRequest &request, QWidget *parent);
 

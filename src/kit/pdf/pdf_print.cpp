@@ -11,6 +11,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDialog>
 #include <QPromise>
+#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -85,11 +86,21 @@ QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jo
         std::rethrow_exception(failure);
     if (!loaded)
         throw PdfError("the print preview cannot be loaded");
-    if (hadParent && !parent)
+
+    // The written file read for the preview on a worker too; it is handed to this thread.
+    auto read = [bytes = written.bytes, target = QThread::currentThread()] {
+        return PreviewModule::prepare(bytes, target);
+    };
+    QObject *pages = co_await detail::runInBackground<QObject *>(std::move(read));
+    if (!pages)
+        throw PdfError("the written document cannot be read for the preview");
+    if (hadParent && !parent) {
+        delete pages;
         co_return;  // the page that asked is gone; there is nothing to show the preview over
+    }
 
     PreviewRequest request;
-    request.pdf = std::move(written.bytes);
+    request.pages = pages;
     request.jobName = jobName;
     request.print = [document = written.document](QPagedPaintDevice &printer) {
         try {
@@ -101,8 +112,10 @@ QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jo
         }
     };
     QDialog *dialog = PreviewModule::create(request, parent.data());
-    if (!dialog)
+    if (!dialog) {
+        delete pages;
         throw PdfError("the print preview cannot be opened");
+    }
     // The pages scroll with the thin bars of the rest of the application.
     if (auto *pages = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")))
         applySlimScrollBars(pages);

@@ -1,6 +1,7 @@
 #include "modules/pdf_preview/pdf_preview_dialog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -44,7 +45,7 @@ QPushButton *toolButton(const QString &text, const QString &name, const QString 
 PdfPreviewDialog::PdfPreviewDialog(const pdf::PreviewRequest &request, QWidget *parent)
     : QDialog(parent),
       m_request(request),
-      m_document(new QPdfDocument(this)),
+      m_document(qobject_cast<QPdfDocument *>(request.pages)),
       m_view(new QPdfView(this)),
       m_pageLabel(new QLabel(this)),
       m_printButton(toolButton(QStringLiteral("طباعة"), QStringLiteral("pdf_preview_print"), QStringLiteral("طباعة"), this))
@@ -53,10 +54,11 @@ PdfPreviewDialog::PdfPreviewDialog(const pdf::PreviewRequest &request, QWidget *
     setWindowTitle(QStringLiteral("معاينة الطباعة"));
     setAccessibleName(QStringLiteral("معاينة الطباعة"));
 
-    // The bytes stay with the preview: the document reads its pages from them as they are drawn.
-    m_bytes.setData(m_request.pdf);
-    m_bytes.open(QIODevice::ReadOnly);
-    m_document->load(&m_bytes);
+    m_request.pages = nullptr;
+    if (m_document)
+        m_document->setParent(this);
+    else
+        m_document = new QPdfDocument(this);  // shows nothing
 
     m_view->setObjectName(QStringLiteral("pdf_preview_pages"));
     m_view->setAccessibleName(QStringLiteral("صفحات المستند"));
@@ -154,10 +156,28 @@ PdfPreviewDialog::~PdfPreviewDialog()
     if (auto *renderer = m_view->findChild<QPdfPageRenderer *>())
         renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
     QScroller::ungrabGesture(m_view);
-    // The view, then the document, go before the bytes the document reads (a member, which would
-    // otherwise go before the children).
+    // The view lets go of the document before the document goes.
     delete m_view;
-    delete m_document;
+}
+
+QObject *PdfPreviewDialog::prepare(const QByteArray &pdf, QThread *target)
+{
+    auto *document = new QPdfDocument;
+    // The bytes go with the document: it reads its pages from them as they are drawn.
+    auto *bytes = new QBuffer(document);
+    bytes->setData(pdf);
+    bytes->open(QIODevice::ReadOnly);
+    document->load(bytes);
+    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1) {
+        delete document;
+        return nullptr;
+    }
+    // The view asks for every page's size whenever it lays the pages out: the first asking parses
+    // each page, which is done here rather than on the user-interface thread.
+    for (int page = 0; page < document->pageCount(); ++page)
+        document->pagePointSize(page);
+    document->moveToThread(target);
+    return document;
 }
 
 int PdfPreviewDialog::pageCount() const

@@ -2,7 +2,6 @@
 
 #include "kit/pdf/pdf_preview_request.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QList>
 #include <QSet>
@@ -28,8 +27,13 @@ class PdfPreviewDialog : public QDialog
     Q_PROPERTY(QList<int> renderedPages READ renderedPages NOTIFY pageRendered)
     Q_PROPERTY(bool printing READ isPrinting NOTIFY printingChanged)
 public:
+    // Takes over request.pages, a document prepare() made.
     PdfPreviewDialog(const pdf::PreviewRequest &request, QWidget *parent);
     ~PdfPreviewDialog() override;
+
+    // The bytes read into a document, every page's size read once, handed over to `target`;
+    // nullptr when they are no PDF. Runs on a worker thread.
+    static QObject *prepare(const QByteArray &pdf, QThread *target);
 
     QString jobName() const { return m_request.jobName; }
     int pageCount() const;
@@ -56,7 +60,6 @@ private:
     void updatePageLabel();
 
     pdf::PreviewRequest m_request;
-    QBuffer m_bytes;
     QPdfDocument *m_document;
     QPdfView *m_view;
     QLabel *m_pageLabel;

@@ -3,6 +3,11 @@
 
 #include "modules/pdf_preview/pdf_preview_dialog.h"
 
+extern "C" Q_DECL_EXPORT QObject *vortelanPreparePdfPreview(const QByteArray &pdf, QThread *target)
+{
+    return PdfPreviewDialog::prepare(pdf, target);
+}
+
 extern "C" Q_DECL_EXPORT QDialog *vortelanCreatePdfPreview(const pdf::PreviewRequest &request, QWidget *parent)
 {
     return new PdfPreviewDialog(request, parent);

@@ -1,19 +1,21 @@
 #include "features/invoices/presentation/views/invoice_pdf_calls.h"
 
-#include <stdexcept>
+#include "features/invoices/utils/invoice_pdf_helper.h"
 
 namespace InvoicePdfCalls {
 
-QCoro::Task<void> preview(InvoiceModel, QPointer<QWidget>, std::function<void()>)
+QCoro::Task<void> preview(InvoiceModel invoice, QPointer<QWidget> parent, std::function<void()> opening)
 {
-    throw std::runtime_error("the invoice PDF is not built yet");
-    co_return;
+    QCoro::Task<void> previewing =
+        InvoicePdfHelper::previewAndPrintPdf(std::move(invoice), std::move(parent), std::move(opening));
+    co_await previewing;
 }
 
-QCoro::Task<QString> save(InvoiceModel)
+QCoro::Task<QString> save(InvoiceModel invoice)
 {
-    throw std::runtime_error("the invoice PDF is not built yet");
-    co_return QString();
+    QCoro::Task<QString> saving = InvoicePdfHelper::sharePdfDirectly(std::move(invoice));
+    const QString path = co_await saving;
+    co_return path;
 }
 
 } // namespace InvoicePdfCalls
