@@ -38,8 +38,13 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
+#include "features/invoices/presentation/views/invoice_editor_route.h"
 #include "features/invoices/presentation/views/invoice_list_view.h"
+#include "features/invoices/presentation/widgets/invoice_cart_item_widget.h"
+#include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
+#include "features/invoices/presentation/widgets/invoice_search_screen.h"
 #include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
@@ -61,6 +66,7 @@
 #include <QMainWindow>
 #include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -334,6 +340,52 @@ QWidget *firstRow(LazyListView *list)
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
+// The invoice editor in its desktop dialog over 10,000 products: both pickers, 200 lines added one
+// by one (each its own event, as picks come), a quantity and a price changed, the currency switched.
+void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend)
+{
+    const auto editor = [] { return findShown<CreateInvoiceView>(QStringLiteral("create_invoice")); };
+    const auto picker = [] { return findShown<InvoiceSearchScreen>(QString()); };
+    const auto pickerReady = [picker] { return picker() && !picker()->isLoading() && !picker()->rows().empty() && settled(); };
+    steps.append({QStringLiteral("invoice editor"), [&app, &backend] {
+        nlohmann::json &products = backend.shop().collection("products");
+        products = nlohmann::json::array();
+        for (int i = 1; i <= 10000; ++i)
+            products.push_back({{"id", i}, {"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"quantity", 50},
+                                {"buy_price", 1.5}, {"sell_price", 2.25}});
+        openInvoiceEditor(app.screen(), std::nullopt, QStringLiteral("sale"), true);
+    }, [editor] { return editor() && !editor()->personDropdown()->isShowingPlaceholder() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: person picker"), [editor] { press(editor()->personDropdown()->field()); },
+                  pickerReady});
+    steps.append({QStringLiteral("invoice editor: person picked"), [picker] { picker()->activate(0); },
+                  [editor] { return editor() && editor()->draft().personId() && !findShown<InvoiceSearchScreen>(QString()) && settled(); }});
+    steps.append({QStringLiteral("invoice editor: product picker"), [editor] { editor()->openProductPicker(); }, pickerReady});
+    steps.append({QStringLiteral("invoice editor: product picker paged"), [picker] {
+        QScrollBar *bar = picker()->list()->verticalScrollBar();
+        bar->setValue(bar->maximum()); }, [picker] { return picker()->page() >= 2 && !picker()->isLoadingMore() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: product picker closed"), [picker] { press(picker()->backButton()); },
+                  [editor] { return !findShown<InvoiceSearchScreen>(QString()) && editor() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: 200 lines one by one"), [editor] {
+        for (int i = 1; i <= 200; ++i)
+            QTimer::singleShot(i * 4, editor(), [editor, i] {
+                editor()->addItemsToCart({{{"id", i}, {"name", "منتج " + std::to_string(i)}, {"quantity", 50},
+                                           {"buy_price", 1.5}, {"sell_price", 2.25}}});
+            });
+    }, [editor] { return editor()->draft().cart().size() == 200 && settled(); }});
+    steps.append({QStringLiteral("invoice editor: a quantity"), [editor] { press(editor()->cartRows().at(100)->plusButton()); },
+                  [editor] { return editor()->draft().cart().at(100).quantity == 2 && settled(); }});
+    steps.append({QStringLiteral("invoice editor: a price"), [editor] {
+        editor()->setPrice(editor()->draft().cart().at(150).key, 3.75); }, settled});
+    steps.append({QStringLiteral("invoice editor: pounds"), [editor] {
+        editor()->setUsd(false);
+        editor()->rateField()->setText(QStringLiteral("13,000"));
+        editor()->poundsField()->setText(QStringLiteral("1,300,000"));
+    }, settled});
+    steps.append({QStringLiteral("invoice editor: dollars"), [editor] { editor()->setUsd(true); }, settled});
+    steps.append({QStringLiteral("invoice editor closed"), [] { if (QDialog *dialog = topDialog()) dialog->reject(); },
+                  [] { return !topDialog() && settled(); }});
+}
+
 // The print preview, once it shows its first page.
 QDialog *shownPreview(App &app)
 {
@@ -453,6 +505,7 @@ QList<Step> walk(App &app, TestBackend &backend)
         press(findShown<QAbstractButton>(QStringLiteral("appDatePickerCancel"))); },
                   [] { return !findShown(QStringLiteral("appDatePicker")) && settled(); }});
     steps.append({QStringLiteral("payment form closed"), closeDialog, noDialog});
+    appendInvoiceEditorSteps(steps, app, backend);
 
     // a customer with a statement of 1,000 invoices in the side panel, and its print preview
     steps.append({QStringLiteral("customer details, long statement"), [&app, &backend] {

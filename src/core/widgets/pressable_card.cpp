@@ -1,5 +1,7 @@
 #include "core/widgets/pressable_card.h"
 
+#include "kit/ui/accessible_press.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -7,6 +9,8 @@ PressableCard::PressableCard(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // a screen reader's press does what a click does
+    setAccessiblePress(this, [this] { Q_EMIT clicked(); });
 }
 
 QRectF PressableCard::visual(const QRectF &logical) const

@@ -13,6 +13,7 @@
 #include "core/widgets/list_content_area.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
@@ -313,7 +314,8 @@ private Q_SLOTS:
             m_view->floatingButton(QString::fromLatin1(button.tag))->click();
             QWidget *editor = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->navigator()->top()) != m_view, 5000);
-            QCOMPARE(editor->property("invoiceType").toString(), QString::fromLatin1(button.type));
+            QVERIFY(qobject_cast<CreateInvoiceView *>(editor));
+            QCOMPARE(qobject_cast<CreateInvoiceView *>(editor)->draft().type(), QString::fromLatin1(button.type));
             m_screen->navigator()->pop();
             QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
             waitLoaded();
@@ -327,7 +329,7 @@ private Q_SLOTS:
         // the header's pill does what the new-invoice button does
         m_view->newPill()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->navigator()->top() != m_view, 5000);
-        QCOMPARE(m_screen->navigator()->top()->property("invoiceType").toString(), QStringLiteral("purchase"));
+        QCOMPARE(qobject_cast<CreateInvoiceView *>(m_screen->navigator()->top())->draft().type(), QStringLiteral("purchase"));
         m_screen->navigator()->pop();
     }
 
@@ -425,8 +427,7 @@ private Q_SLOTS:
         const int requests = backend().requestCount(kPath);
         m_view->panelFrame()->editButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
-        QCOMPARE(m_screen->topDialog()->findChild<QWidget *>(QStringLiteral("invoice_editor_placeholder"))
-                     ->property("invoiceType").toString(),
+        QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                  QStringLiteral("sale"));
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
@@ -442,8 +443,7 @@ private Q_SLOTS:
             const int requests = backend().requestCount(kPath);
             m_view->actionButton(QString::fromLatin1(name))->click();
             QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
-            QCOMPARE(m_screen->topDialog()->findChild<QWidget *>(QStringLiteral("invoice_editor_placeholder"))
-                         ->property("invoiceType").toString(),
+            QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                      QString::fromLatin1(type));
             m_screen->topDialog()->reject();
             QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
