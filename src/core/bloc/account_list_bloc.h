@@ -63,7 +63,9 @@ protected:
         m_search = search;
         const PagedList::Ticket ticket = m_pages.startFirstPage();
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(1, search));
+        // (named first: g++ 12 miscompiles a call through a member pointer inside co_await)
+        auto fetch = (m_repository.*m_sources.page)(1, search);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || !m_pages.land(ticket))
             co_return;
         if (reply.failed()) {
@@ -86,7 +88,8 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, (m_repository.*m_sources.page)(next->page, search));
+        auto fetch = (m_repository.*m_sources.page)(next->page, search);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -104,7 +107,8 @@ protected:
     {
         const quint64 run = ++m_detailsRun;
         this->emit(typename Rules::Loading{});
-        auto reply = co_await request(this, (m_repository.*m_sources.details)(id));
+        auto fetch = (m_repository.*m_sources.details)(id);
+        auto reply = co_await request(this, std::move(fetch));
         if (reply.gone() || run != m_detailsRun)
             co_return;
         if (reply.failed())
