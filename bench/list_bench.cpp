@@ -1,4 +1,5 @@
-// Loads 10,000 products into the products screen's grid (1280 x 800) and its list (1000 x 700),
+// Loads 10,000 products into the products screen's grid (1280 x 800) and its list (1000 x 700), and
+// as many invoices into the invoices screen's grid and list,
 // page by page from the in-process test back end through the screen's own state holder, and the
 // same number of one-line rows into a bare QListView (QStringListModel, the default delegate).
 // For each it prints:
@@ -14,6 +15,8 @@
 //   bench_list_bench [rows]
 
 #include "core/widgets/ui_helpers.h"
+#include "features/invoices/presentation/bloc/invoice_bloc.h"
+#include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/products/presentation/bloc/products_bloc.h"
 #include "features/products/presentation/views/products_view.h"
 #include "kit/ui/lazy_list_view.h"
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -135,21 +139,16 @@ void fillShop(TestBackend &backend, int rows)
     }
 }
 
-Figures benchScreen(int rows, QSize size)
+// Pages of 10 asked for one after another until `rows` are shown; the figures of the last tenth.
+Figures measurePages(LazyListView *list, int rows, const std::function<void()> &loadMore, double before)
 {
-    CatalogScreenFixture f(size);
-    fillShop(f.backend(), rows);
-    const double before = residentMiB();
-    auto *view = f.show(new ProductsView);
-    LazyListView *list = size.width() >= 1100 ? view->grid() : view->list();
-    ProductsBloc *bloc = view->bloc();
     if (!QTest::qWaitFor([&] { return list->count() > 0; }, 20000))
         qFatal("the first page never came");
     std::vector<double> appends;
     while (list->count() < rows) {
         const int was = list->count();
         app()->resetLongest();
-        bloc->add(LoadMoreProducts{});
+        loadMore();
         if (!QTest::qWaitFor([&] { return list->count() > was; }, 20000))
             qFatal("a page never came at %d rows", was);
         // the frame that shows it
@@ -168,6 +167,49 @@ Figures benchScreen(int rows, QSize size)
     figures.scrollWorst = worst(frames);
     figures.widgets = list->createdRowWidgetCount();
     return figures;
+}
+
+Figures benchScreen(int rows, QSize size)
+{
+    CatalogScreenFixture f(size);
+    fillShop(f.backend(), rows);
+    const double before = residentMiB();
+    auto *view = f.show(new ProductsView);
+    LazyListView *list = size.width() >= 1100 ? view->grid() : view->list();
+    ProductsBloc *bloc = view->bloc();
+    return measurePages(list, rows, [bloc] { bloc->add(LoadMoreProducts{}); }, before);
+}
+
+// The same number of sale invoices (one in ten a return, the statuses in turn).
+void fillInvoices(TestBackend &backend, int rows)
+{
+    static const char *const statuses[] = {"paid", "partial", "unpaid"};
+    nlohmann::json &invoices = backend.shop().collection("invoices");
+    invoices = nlohmann::json::array();
+    for (int i = 1; i <= rows; ++i) {
+        const bool isReturn = i % 10 == 0;
+        invoices.push_back({{"id", i},
+                            {"number", (isReturn ? "SR-" : "S-") + std::to_string(1000 + i)},
+                            {"type", isReturn ? "sale_return" : "sale"},
+                            {"customer_id", 1 + i % 60},
+                            {"total", 10.5 + i % 300},
+                            {"paid", 0.0},
+                            {"remaining", 10.5 + i % 300},
+                            {"status", statuses[i % 3]},
+                            {"date", "2026-01-10"},
+                            {"items", nlohmann::json::array()},
+                            {"payments", nlohmann::json::array()}});
+    }
+}
+
+Figures benchInvoices(int rows, QSize size)
+{
+    CatalogScreenFixture f(size);
+    fillInvoices(f.backend(), rows);
+    const double before = residentMiB();
+    auto *view = f.show(new InvoiceListView);
+    InvoicesBloc *bloc = view->bloc();
+    return measurePages(view->list(), rows, [bloc] { bloc->add(LoadMoreInvoices{}); }, before);
 }
 
 Figures benchBareView(int rows, QSize size)
@@ -243,5 +285,9 @@ int main(int argc, char **argv)
     const Figures list = benchScreen(rows, QSize(1000, 700));
     print("bare QListView 1000", bareList, nullptr);
     print("products list 1000", list, &bareList);
+    const Figures invoiceGrid = benchInvoices(rows, QSize(1280, 800));
+    print("invoices grid 1280", invoiceGrid, &bareGrid);
+    const Figures invoiceList = benchInvoices(rows, QSize(1000, 700));
+    print("invoices list 1000", invoiceList, &bareList);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/menu_tile.h"
+#include "core/widgets/page_route.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "features/auth/presentation/widgets/auth_input_field.h"
 #include "features/categories/presentation/views/categories_view.h"
@@ -38,7 +39,9 @@
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "features/invoices/presentation/views/create_invoice_view.h"
+#include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/invoices/presentation/views/invoice_editor_route.h"
+#include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/invoices/presentation/widgets/invoice_cart_item_widget.h"
 #include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
 #include "features/invoices/presentation/widgets/invoice_search_screen.h"
@@ -537,6 +540,26 @@ QList<Step> walk(App &app, TestBackend &backend)
     }, previewShown(app)});
     previewWalk(steps, app, QStringLiteral("invoice"));
 
+    // the invoices: the grid, purchases, the side panel, and an invoice's page of 1,000 lines
+    const auto invoices = [&app] { return qobject_cast<InvoiceListView *>(app.screen()); };
+    const auto invoicePageShown = [&app] { auto *page = qobject_cast<InvoiceDetailsView *>(app.top());
+        return page && page->refreshesDone() > 0 && settled(); };
+    steps.append({QStringLiteral("invoices grid"), [&app] { press(app.shell()->rail()->item(2)); }, screenIs(QStringLiteral("invoices_view"))});
+    steps.append({QStringLiteral("invoices: purchases"), [invoices] { press(invoices()->toggleButton(false)); }, settled});
+    steps.append({QStringLiteral("invoices: side panel"), [invoices] { enter(firstRow(invoices()->list())); }, [invoices] {
+        return invoices()->sidePanel()->currentWidth() == SidePanel::defaultWidth && invoices()->panelDetails()->refreshesDone() > 0 && settled(); }});
+    steps.append({QStringLiteral("invoices: panel closed"), [invoices] { press(invoices()->panelFrame()->closeButton()); },
+                  [invoices] { return invoices()->sidePanel()->currentWidth() == 0 && settled(); }});
+    steps.append({QStringLiteral("invoice page, 1,000 lines"), [&app, &backend] {
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 1; i <= 1000; ++i)
+            items.push_back({{"product_id", 1 + i % 200}, {"name", "صنف رقم " + std::to_string(i)}, {"quantity", 1}, {"unit_price", 2.5}});
+        const nlohmann::json stored = backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-LINES"}, {"type", "sale"},
+            {"total", 2500.0}, {"paid", 0.0}, {"remaining", 2500.0}, {"status", "unpaid"}, {"date", "2026-01-10"}, {"items", items}});
+        PageRoute::push(app.screen(), new InvoiceDetailsView(InvoiceModel::fromJson(stored), false)).then([](QVariant) {});
+    }, invoicePageShown});
+    steps.append({QStringLiteral("back from the invoice page"), back, shellOnTop});
+
     // the narrow layout and its more menu
     steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {
         return app.shell()->bottomBar()->isVisible() && settled(); }});
@@ -554,6 +577,9 @@ QList<Step> walk(App &app, TestBackend &backend)
     steps.append({QStringLiteral("narrow: payment form"), [&app] { PaymentFormView::open(app.screen()); },
                   topIs(QStringLiteral("payment_form"))});
     steps.append({QStringLiteral("narrow: back from the payment form"), back, shellOnTop});
+    steps.append({QStringLiteral("narrow: invoices"), [&app] { press(app.shell()->bottomBar()->item(2)); }, screenIs(QStringLiteral("invoices_view"))});
+    steps.append({QStringLiteral("narrow: invoice page"), [invoices] { enter(firstRow(invoices()->list())); }, invoicePageShown});
+    steps.append({QStringLiteral("narrow: back from the invoice page"), back, shellOnTop});
     steps.append({QStringLiteral("more menu"), [&app] { press(app.shell()->bottomBar()->item(bottomBarMoreIndex)); },
                   screenIs(QStringLiteral("more_menu"))});
     for (const QString &key : {QStringLiteral("categories"), QStringLiteral("expenses"), QStringLiteral("suppliers"),

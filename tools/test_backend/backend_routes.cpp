@@ -54,6 +54,17 @@ NumberField numberField(const HttpRequest &request, const QString &field)
     return {value, false};
 }
 
+qint64 centsOf(const nlohmann::json &record, const char *key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? std::llround(it->get<double>() * 100.0) : 0;
+}
+
+double dollars(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
 bool matchesSearch(const nlohmann::json &record, const QString &needle, std::initializer_list<const char *> fields)
 {
     if (needle.trimmed().isEmpty())

@@ -37,6 +37,10 @@ struct NumberField
     bool invalid = false;
 };
 NumberField numberField(const HttpRequest &request, const QString &field);
+// Money is kept in cents, so repeated payments leave no binary crumbs in the balances: a record's
+// number field in cents (0 when missing or no number), and cents back to dollars.
+qint64 centsOf(const nlohmann::json &record, const char *key);
+double dollars(qint64 cents);
 // Case-insensitive "contains" of `needle` in any of the record's text fields named.
 bool matchesSearch(const nlohmann::json &record, const QString &needle, std::initializer_list<const char *> fields);
 

@@ -16,16 +16,8 @@
 
 namespace {
 
-qint64 centsOf(const nlohmann::json &record, const char *key)
-{
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? std::llround(it->get<double>() * 100.0) : 0;
-}
-
-double dollars(qint64 cents)
-{
-    return double(cents) / 100.0;
-}
+using routes::centsOf;
+using routes::dollars;
 
 std::string typeOf(const nlohmann::json &invoice)
 {

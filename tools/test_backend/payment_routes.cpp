@@ -6,17 +6,8 @@
 
 namespace {
 
-// Money is kept in cents here, so repeated payments leave no binary crumbs in the balances.
-qint64 centsOf(const nlohmann::json &record, const char *key)
-{
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? std::llround(it->get<double>() * 100.0) : 0;
-}
-
-double dollars(qint64 cents)
-{
-    return double(cents) / 100.0;
-}
+using routes::centsOf;
+using routes::dollars;
 
 // How a payment against an invoice of this type moves the person's figure: a customer's debt
 // falls as sales are paid (and grows as the shop pays a return back); a supplier's balance (below

@@ -1,6 +1,7 @@
 #include "core/widgets/account_details_body.h"
 
 #include "core/widgets/account_invoice_card.h"
+#include "core/widgets/design_fonts.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/elided_label.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-// Fonts in design units, re-applied when the screen scale changes.
-const char *const kFontSize = "accountFontSize";
-const char *const kFontBold = "accountFontBold";
-
 // The history's cards built before the page is first shown (more than a tall window holds), and
 // how long each later batch may keep the event loop waiting.
 constexpr int kFirstCards = 24;
@@ -36,27 +33,12 @@ constexpr int kBatchBudgetMs = 4;
 
 QLabel *makeLabel(QLabel *label, double size, bool bold, const QColor &color)
 {
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty(kFontSize, size);
-    label->setProperty(kFontBold, bold);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    label->setFont(AppTheme::font(size, bold ? QFont::Bold : QFont::Normal));
-    return label;
+    return designLabel(label, size, bold, color);
 }
 
 QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &color, QWidget *parent)
 {
-    return makeLabel(new QLabel(text, parent), size, bold, color);
-}
-
-void applyFonts(QWidget *root)
-{
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        const QVariant size = widget->property(kFontSize);
-        if (size.isValid())
-            widget->setFont(AppTheme::font(size.toDouble(), widget->property(kFontBold).toBool() ? QFont::Bold
-                                                                                                 : QFont::Normal));
-    }
+    return designLabel(text, size, bold, color, parent);
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -70,9 +52,7 @@ QPushButton *tintedButton(const QString &text, AppIcon icon, const QColor &color
 {
     auto *button = new QPushButton(AppIcons::icon(icon, color), text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setProperty(kFontSize, 12.0);
-    button->setProperty(kFontBold, true);
-    button->setFont(AppTheme::font(12, QFont::Bold));
+    setDesignFont(button, 12, true);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3;"
                                          " border-radius: 8px; padding: 5px 12px; }"
                                          "QPushButton:hover { background: %4; }"
@@ -464,7 +444,7 @@ QList<AccountInvoiceCard *> AccountDetailsBody::invoiceCards() const
 void AccountDetailsBody::applyScale()
 {
     const ScreenScale &s = ScreenScale::instance();
-    applyFonts(this);
+    applyDesignFonts(this);
     if (m_avatar) {
         const int size = s.wi(54);
         m_avatar->setFixedSize(size, size);

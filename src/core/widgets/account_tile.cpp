@@ -3,7 +3,6 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "kit/ui/screen_scale.h"
-#include "kit/ui/accessible_press.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,11 +37,8 @@ double tightHeight(const QFont &font)
 } // namespace
 
 AccountTile::AccountTile(Shape shape, const QColor &accent, QWidget *parent)
-    : QWidget(parent), m_shape(shape), m_accent(accent)
+    : PressableCard(parent), m_shape(shape), m_accent(accent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessiblePress(this, [this] { Q_EMIT clicked(); });
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     ScreenScale::instance().bind(this, [this] { update(); });
 }
@@ -81,23 +77,6 @@ void AccountTile::setSelected(bool selected)
     update();
 }
 
-QRectF AccountTile::visual(const QRectF &logical) const
-{
-    if (layoutDirection() != Qt::RightToLeft)
-        return logical;
-    return QRectF(width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height());
-}
-
-Qt::Alignment AccountTile::start() const
-{
-    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-Qt::Alignment AccountTile::end() const
-{
-    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-}
-
 void AccountTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -110,9 +89,9 @@ void AccountTile::paintEvent(QPaintEvent *)
     const double border = selected || hasFocus() ? 2.0 : 1.0;
     QColor borderColor = selected ? m_accent : hasFocus() ? m_accent.lighter(150) : AppColors::hairline;
     QColor fill = Qt::white;
-    if (m_pressed)
+    if (isPressed())
         fill = AppColors::pageBackground;
-    else if (m_hovered)
+    else if (isHovered())
         fill = QColor(0xFB, 0xFC, 0xFE);
     p.setPen(QPen(borderColor, border));
     p.setBrush(fill);
@@ -225,63 +204,4 @@ void AccountTile::paintCard(QPainter &p)
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);
     drawLeftToRight(p, pill, Qt::AlignCenter, amount);
-}
-
-void AccountTile::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void AccountTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void AccountTile::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        Q_EMIT clicked();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void AccountTile::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void AccountTile::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
-void AccountTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void AccountTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
 }

@@ -2,8 +2,9 @@
 
 #include "core/widgets/app_icons.h"
 
+#include "core/widgets/pressable_card.h"
+
 #include <QColor>
-#include <QWidget>
 
 #include <optional>
 
@@ -33,7 +34,7 @@ struct AccountTileContent
 //   (cut with an ellipsis), the amount in a pill; a selected card has a 2 px border in the accent.
 // A click, Enter or Space emits `clicked`; the tile takes the keyboard focus and reads its content
 // out as its accessible name.
-class AccountTile : public QWidget
+class AccountTile : public PressableCard
 {
     Q_OBJECT
 public:
@@ -52,32 +53,16 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void paintRow(QPainter &p);
     void paintCard(QPainter &p);
     void paintAvatar(QPainter &p, const QRectF &circle, double fontSize);
-    // `logical` measured from the start side; the rectangle on screen.
-    QRectF visual(const QRectF &logical) const;
-    Qt::Alignment start() const;
-    Qt::Alignment end() const;
 
     Shape m_shape;
     QColor m_accent;
     AccountTileContent m_content;
     bool m_selected = false;
-    bool m_pressed = false;
-    bool m_hovered = false;
 };

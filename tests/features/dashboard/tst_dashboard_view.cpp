@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(dash);
         QVERIFY(dash->rail()->isVisible());
         QVERIFY(!dash->bottomBar()->isVisible());
-        const QStringList screens = {"home_content", "products_view", "placeholder_invoices",
+        const QStringList screens = {"home_content", "products_view", "invoices_view",
                                      "customers", "placeholder_expenses", "suppliers",
                                      "categories_view", "placeholder_reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("narrowScreen");
         QTest::addColumn<int>("barSelection");
         QTest::addColumn<QString>("wideScreen");
-        QTest::newRow("invoices") << 2 << "placeholder_invoices" << 2 << "placeholder_invoices";
+        QTest::newRow("invoices") << 2 << "invoices_view" << 2 << "invoices_view";
         QTest::newRow("expenses") << 4 << "more_menu" << 4 << "placeholder_expenses";
         QTest::newRow("suppliers, desktop only") << 5 << "more_menu" << 4 << "suppliers";
         QTest::newRow("settings, desktop only") << 8 << "more_menu" << 4 << "settings";
@@ -442,14 +442,14 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), dash->rail()->item(2));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_invoices")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("invoices_view")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // wraps to the last
         QCOMPARE(QApplication::focusWidget(), dash->rail()->item(8));
 
         m_app->resize(960, 700);
-        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_invoices")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("invoices_view")));
         dash->bottomBar()->item(2)->setFocus();
         // right to left: the next entry stands to the left
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);

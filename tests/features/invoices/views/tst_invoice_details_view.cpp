@@ -11,6 +11,7 @@
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/invoices/presentation/widgets/invoice_lines_view.h"
+#include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/pull_to_refresh.h"
@@ -19,6 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +51,8 @@ class TestInvoiceDetailsView : public QObject
     std::unique_ptr<ShopFixture> m_shop;
     std::unique_ptr<ScreenFixture> m_screen;
     QPointer<InvoiceDetailsView> m_view;
+    QTemporaryDir m_dir;
+    QString m_desktop;
 
     TestBackend &backend() { return m_shop->backend(); }
 
@@ -93,10 +99,16 @@ private Q_SLOTS:
         QApplication::setQuitOnLastWindowClosed(false);
         setAppNotificationDuration(60s);
         setAppSnackBarDuration(60s);
+        // the PDFs go to this desktop folder
+        QVERIFY(m_dir.isValid());
+        qputenv("HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        m_desktop = m_dir.filePath(QStringLiteral("home/Desktop"));
     }
 
     void init()
     {
+        QVERIFY(QDir().mkpath(m_desktop));
         m_shop = std::make_unique<ShopFixture>();
         if (!sl.isRegistered<InvoicesRepository>()) {
             sl.resetForTesting();
@@ -108,6 +120,7 @@ private Q_SLOTS:
     {
         m_screen.reset();
         m_shop.reset();
+        QDir(m_dir.filePath(QStringLiteral("home"))).removeRecursively();
     }
 
     void showsTheInvoice()
@@ -455,6 +468,70 @@ private Q_SLOTS:
         QCOMPARE(m_view->lineTexts().back(), QStringLiteral("صنف 1000 | 1 وحدة | 1.25 $"));
         QCOMPARE(m_view->linesView()->rowKeys().back(), QStringLiteral("invoice_item_1000"));
         QCOMPARE(m_view->linesView()->height(), 1000 * m_view->linesView()->rowHeight());
+    }
+
+    // Saving the PDF: the toolbar tells the path, the menu only that it was saved; no desktop
+    // folder (a file in its place) tells the failure.
+    void savingThePdf_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("toolbar") << true << true << "تم حفظ الملف على سطح المكتب: %1";
+        QTest::newRow("menu") << false << true << "تم حفظ الملف على سطح المكتب";
+        QTest::newRow("toolbar, no folder") << true << false << "تعذّرت مشاركة الفاتورة";
+        QTest::newRow("menu, no folder") << false << false << "تعذّرت مشاركة الفاتورة";
+    }
+
+    void savingThePdf()
+    {
+        QFETCH(bool, embedded);
+        QFETCH(bool, folder);
+        QFETCH(QString, notice);
+        if (!folder) {
+            QDir(m_desktop).removeRecursively();
+            QFile blocker(m_desktop);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const InvoiceModel invoice = seeded(2);
+        open(invoice, embedded, embedded ? QSize(1280, 800) : QSize(960, 700));
+        waitRefreshed();
+        if (embedded)
+            m_view->shareButton()->click();
+        else
+            trigger(QStringLiteral("share"));
+        const QString path = m_desktop + QLatin1Char('/') + InvoicePdfHelper::fileName(m_view->currentInvoice());
+        const QString expected = notice.contains(QStringLiteral("%1")) ? notice.arg(path) : notice;
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(expected), 30000);
+        QCOMPARE(QFile::exists(path), folder);
+    }
+
+    // The preview opens over the page with no printer installed and closes without a word.
+    void printingOpensThePreview_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("toolbar") << true;
+        QTest::newRow("menu") << false;
+    }
+
+    void printingOpensThePreview()
+    {
+        QFETCH(bool, embedded);
+        open(seeded(2), embedded, embedded ? QSize(1280, 800) : QSize(960, 700));
+        waitRefreshed();
+        if (embedded)
+            m_view->printButton()->click();
+        else
+            trigger(QStringLiteral("print"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")))
+                                     && dialog->isVisible(),
+                                 30000);
+        if (embedded)
+            QTRY_VERIFY(m_view->printButton()->isEnabled());
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
+        QVERIFY(m_screen->notices().isEmpty());
     }
 
     void screenshots_data()

@@ -10,6 +10,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/design_fonts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/form_scaffold.h"
@@ -19,9 +20,9 @@
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/invoices/presentation/views/invoice_editor_route.h"
-#include "features/invoices/presentation/views/invoice_pdf_calls.h"
 #include "features/invoices/presentation/widgets/invoice_lines_view.h"
 #include "features/invoices/presentation/widgets/invoice_texts.h"
+#include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/bloc/request.h"
 #include "kit/navigation/navigator.h"
@@ -43,28 +44,9 @@ namespace {
 
 const QColor kGreenDeep(0x04, 0x78, 0x57);
 const QColor kRedDeep(0xDC, 0x26, 0x26);
-const char *const kFontSize = "invoiceFontSize";
-const char *const kFontBold = "invoiceFontBold";
-
 QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty(kFontSize, size);
-    label->setProperty(kFontBold, bold);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    label->setFont(AppTheme::font(size, bold ? QFont::Bold : QFont::Normal));
-    return label;
-}
-
-void applyFonts(QWidget *root)
-{
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        const QVariant size = widget->property(kFontSize);
-        if (size.isValid())
-            widget->setFont(AppTheme::font(size.toDouble(), widget->property(kFontBold).toBool() ? QFont::Bold
-                                                                                                 : QFont::Normal));
-    }
+    return designLabel(text, size, bold, color, parent);
 }
 
 QWidget *card(const QString &name, QWidget *parent, const QColor &fill = Qt::white,
@@ -94,11 +76,10 @@ QPushButton *filledButton(const QString &text, AppIcon icon, const QColor &color
 {
     auto *button = new QPushButton(AppIcons::icon(icon, Qt::white), text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setProperty(kFontSize, 11.0);
-    button->setProperty(kFontBold, true);
-    button->setFont(AppTheme::font(11, QFont::Bold));
+    setDesignFont(button, 10, true);
+    button->setIconSize(QSize(14, 14));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                         " border-radius: 8px; padding: 5px 10px; }"
+                                         " border-radius: 8px; padding: 5px 8px; }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:focus { border: 2px solid %3; }"
                                          "QPushButton:disabled { background: %4; }")
@@ -175,7 +156,7 @@ InvoiceDetailsView::InvoiceDetailsView(InvoiceModel invoice, bool embedded, std:
     _buildContent();
     ScreenScale::instance().bind(this, [this] {
         if (m_page)
-            applyFonts(m_page);
+            applyDesignFonts(m_page);
     });
     // every opening reads the invoice once, after the first frame
     QTimer::singleShot(0, this, [this] { _handleRefresh(); });
@@ -303,11 +284,10 @@ QWidget *InvoiceDetailsView::_buildDesktopToolbar(QWidget *parent)
     auto *icon = new IconView(isReturn ? AppIcon::restore : AppIcon::receipt, accent(), 20, bar);
     icon->setObjectName(QStringLiteral("invoice_toolbar_icon"));
     row->addWidget(icon);
-    auto *title = new ElidedLabel(toolbarTitle(), AppColors::ink, bar);
+    // the number keeps its own order inside the Arabic title, also when it is cut
+    auto *title = new ElidedLabel(QStringLiteral("فاتورة #") + ltr(numberText()), AppColors::ink, bar);
     title->setObjectName(QStringLiteral("invoice_toolbar_title"));
-    title->setProperty(kFontSize, 13.0);
-    title->setProperty(kFontBold, true);
-    title->setFont(AppTheme::font(13, QFont::Bold));
+    setDesignFont(title, 12, true);
     m_toolbarTitle = title;
     row->addWidget(title, 1);
     m_share = filledButton(QStringLiteral("مشاركة PDF"), AppIcon::pdf, AppColors::green, bar);
@@ -336,9 +316,7 @@ QWidget *InvoiceDetailsView::_buildCustomerCard(QWidget *parent)
     texts->addWidget(makeLabel(QStringLiteral("الجهة المستهدفة"), 11, false, AppColors::muted, box));
     auto *name = new ElidedLabel(m_currentInvoice.customerName, AppColors::ink, box);
     name->setObjectName(QStringLiteral("invoice_person"));
-    name->setProperty(kFontSize, 16.0);
-    name->setProperty(kFontBold, true);
-    name->setFont(AppTheme::font(16, QFont::Bold));
+    setDesignFont(name, 16, true);
     texts->addWidget(name);
     row->addLayout(texts, 1);
     const Badge badge = badgeFor(m_currentInvoice.status);
@@ -486,9 +464,7 @@ QPushButton *InvoiceDetailsView::_buildActionButton(QWidget *parent)
     m_pay->setObjectName(QStringLiteral("invoice_pay"));
     m_pay->setCursor(Qt::PointingHandCursor);
     m_pay->setFixedHeight(48);
-    m_pay->setProperty(kFontSize, 14.0);
-    m_pay->setProperty(kFontBold, true);
-    m_pay->setFont(AppTheme::font(14, QFont::Bold));
+    setDesignFont(m_pay, 14, true);
     m_pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
                                         "QPushButton:hover { background: %2; }"
                                         "QPushButton:focus { border: 2px solid %3; }")
@@ -540,7 +516,7 @@ QCoro::Task<> InvoiceDetailsView::editInvoice()
 QCoro::Task<> InvoiceDetailsView::shareInvoice(bool fromMenu)
 {
     QPointer<InvoiceDetailsView> self(this);
-    QCoro::Task<QString> saving = InvoicePdfCalls::save(m_currentInvoice);
+    QCoro::Task<QString> saving = InvoicePdfHelper::sharePdfDirectly(m_currentInvoice);
     auto reply = co_await request(this, std::move(saving));
     if (reply.gone() || !self)
         co_return;
@@ -568,7 +544,7 @@ QCoro::Task<> InvoiceDetailsView::printInvoice(bool fromMenu)
     QPointer<InvoiceDetailsView> self(this);
     setPreparing(self, true);
     QCoro::Task<void> printing =
-        InvoicePdfCalls::preview(m_currentInvoice, QPointer<QWidget>(this), [self, setPreparing] { setPreparing(self, false); });
+        InvoicePdfHelper::previewAndPrintPdf(m_currentInvoice, QPointer<QWidget>(this), [self, setPreparing] { setPreparing(self, false); });
     auto reply = co_await request(this, std::move(printing));
     if (reply.gone() || !self)
         co_return;
@@ -592,6 +568,9 @@ QCoro::Task<> InvoiceDetailsView::recordPayment()
         paid = co_await shown;
     }
     if (!self || !paid)
+        co_return;
+    Q_EMIT self->paymentRecorded();
+    if (!self)
         co_return;
     QCoro::Task<> refresh = self->_handleRefresh();
     co_await refresh;

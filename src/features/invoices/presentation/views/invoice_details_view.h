@@ -84,6 +84,8 @@ public:
 Q_SIGNALS:
     // A refresh ended (well or not).
     void refreshed();
+    // The payment form recorded a payment against the invoice (its list shows it stale now).
+    void paymentRecorded();
 
 private:
     QCoro::Task<> deleteConfirmed(QPointer<ConfirmDialog> dialog);

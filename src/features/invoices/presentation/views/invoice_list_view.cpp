@@ -510,10 +510,13 @@ void InvoiceListView::selectInvoice(const std::optional<InvoiceModel> &invoice)
     if (invoice && !sameInvoice) {
         // a fresh details view for another invoice; the same invoice keeps the one it has
         QPointer<InvoiceListView> self(this);
-        m_panelFrame->setBody(new InvoiceDetailsView(*invoice, true, [self] {
+        auto *details = new InvoiceDetailsView(*invoice, true, [self] {
             if (self)
                 self->_bloc->add(LoadInvoices{});
-        }));
+        });
+        // a payment from the panel changes the card: page 1 again (the panel stays)
+        connect(details, &InvoiceDetailsView::paymentRecorded, this, [this] { _bloc->add(LoadInvoices{}); });
+        m_panelFrame->setBody(details);
     }
     m_panel->setOpen(m_desktop && invoice.has_value());
     restyleVisibleCards();

@@ -5,8 +5,6 @@
 #include "features/invoices/presentation/widgets/invoice_texts.h"
 #include "kit/ui/screen_scale.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
 
@@ -32,10 +30,8 @@ double lineHeight(const QFont &font)
 
 } // namespace
 
-InvoiceListItem::InvoiceListItem(Style style, QWidget *parent) : QWidget(parent), m_style(style)
+InvoiceListItem::InvoiceListItem(Style style, QWidget *parent) : PressableCard(parent), m_style(style)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     ScreenScale::instance().bind(this, [this] { update(); });
 }
 
@@ -134,23 +130,6 @@ QColor InvoiceListItem::numberInk() const
     return m_return ? InvoiceTexts::roseInk : AppColors::muted;
 }
 
-QRectF InvoiceListItem::visual(const QRectF &logical) const
-{
-    if (layoutDirection() != Qt::RightToLeft)
-        return logical;
-    return QRectF(width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height());
-}
-
-Qt::Alignment InvoiceListItem::start() const
-{
-    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-Qt::Alignment InvoiceListItem::end() const
-{
-    return Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-}
-
 void InvoiceListItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -164,7 +143,7 @@ void InvoiceListItem::paintEvent(QPaintEvent *)
     if (hasFocus() && !(m_style == Style::grid && m_selected))
         borderColor = m_return ? InvoiceTexts::roseInk : AppColors::ink;
     QColor fill = cardFill();
-    if (m_pressed)
+    if (isPressed())
         fill = fill.darker(104);
     p.setPen(QPen(borderColor, border));
     p.setBrush(fill);
@@ -290,48 +269,4 @@ void InvoiceListItem::paintGrid(QPainter &p)
     p.setPen(AppColors::muted);
     drawLeftToRight(p, visual(QRectF(width() - padX - dateWidth, y, dateWidth, lineHeight(totalFont))),
                     end() | Qt::AlignVCenter, dateText());
-}
-
-void InvoiceListItem::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void InvoiceListItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void InvoiceListItem::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        Q_EMIT clicked();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void InvoiceListItem::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void InvoiceListItem::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }

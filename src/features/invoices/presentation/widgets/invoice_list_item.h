@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/widgets/pressable_card.h"
 #include "features/invoices/data/models/invoice_model.h"
-
-#include <QWidget>
 
 // One invoice as a card, painted in one go (rows of a long list stay cheap):
 // - row (the list below the desktop width): "#" and the number over the person's name at the
@@ -13,7 +12,7 @@
 //   a selected card has a 2 px green border.
 // A return is drawn rose (its number and total rose red on a rose card). A click, Enter or Space
 // emits `clicked`; the card takes the keyboard focus and reads its texts as its accessible name.
-class InvoiceListItem : public QWidget
+class InvoiceListItem : public PressableCard
 {
     Q_OBJECT
 public:
@@ -44,28 +43,16 @@ public:
     // The row's height in logical pixels at the current scale.
     static int rowHeight();
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void paintRow(QPainter &p);
     void paintGrid(QPainter &p);
-    QRectF visual(const QRectF &logical) const;
-    Qt::Alignment start() const;
-    Qt::Alignment end() const;
     void paintBadge(QPainter &p, const QRectF &logicalRightEdgeBox);
 
     Style m_style;
     InvoiceModel m_invoice;
     bool m_return = false;
     bool m_selected = false;
-    bool m_pressed = false;
 };
