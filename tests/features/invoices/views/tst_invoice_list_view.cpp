@@ -314,7 +314,7 @@ private Q_SLOTS:
             m_view->floatingButton(QString::fromLatin1(button.tag))->click();
             QWidget *editor = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->navigator()->top()) != m_view, 5000);
-            QCOMPARE(editor->property("invoiceType").toString(), QString::fromLatin1(button.type));
+            QCOMPARE(qobject_cast<CreateInvoiceView *>(editor)->draft().type(), QString::fromLatin1(button.type));
             m_screen->navigator()->pop();
             QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
             waitLoaded();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         // the header's pill does what the new-invoice button does
         m_view->newPill()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->navigator()->top() != m_view, 5000);
-        QCOMPARE(m_screen->navigator()->top()->property("invoiceType").toString(), QStringLiteral("purchase"));
+        QCOMPARE(qobject_cast<CreateInvoiceView *>(m_screen->navigator()->top())->draft().type(), QStringLiteral("purchase"));
         m_screen->navigator()->pop();
     }
 

@@ -7,6 +7,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/currency_toggle.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/input_filter.h"
@@ -46,6 +47,17 @@ const QColor kGreenLight(0xF0, 0xFD, 0xF4);
 const QColor kRed(0xEF, 0x44, 0x44);
 const QColor kRedDeep(0xB9, 0x1C, 0x1C);
 const QColor kRedLight(0xFF, 0xF1, 0xF2);
+
+// A white card with the hairline border, painted: a style sheet on the cart's box would be
+// consulted by every control of every line as it is polished.
+class CardBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintCard(this, 14); }
+};
 
 QString typeLabel(const QString &type)
 {
@@ -279,9 +291,8 @@ QSize CreateInvoiceView::sizeHint() const
 
 QWidget *CreateInvoiceView::box(const QString &name)
 {
-    auto *widget = new QWidget(bodyWidget());
+    auto *widget = new CardBox(bodyWidget());
     widget->setObjectName(name);
-    widget->setAttribute(Qt::WA_StyledBackground);
     m_boxes << widget;
     return widget;
 }
@@ -497,8 +508,6 @@ void CreateInvoiceView::applyScale()
     const QColor light = lightPrimaryColor();
     body()->setSpacing(s.hi(14));
     for (QWidget *b : std::as_const(m_boxes)) {
-        b->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
-                             .arg(b->objectName(), AppColors::hairline.name()).arg(s.ri(14)));
         b->layout()->setContentsMargins(s.wi(16), s.hi(12), s.wi(16), s.hi(12));
         b->layout()->setSpacing(s.hi(8));
     }
