@@ -37,6 +37,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -256,6 +258,17 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
         render();
     });
 
+    // a sale without the mouse: Ctrl+F (or Insert) opens the product picker, Ctrl+S saves
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, this, &CreateInvoiceView::openProductPicker);
+    find->setContext(Qt::WindowShortcut);
+    auto *insert = new QShortcut(QKeySequence(Qt::Key_Insert), this, this, &CreateInvoiceView::openProductPicker);
+    insert->setContext(Qt::WindowShortcut);
+    auto *saving = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, this, [this] {
+        if (m_save->isEnabled())
+            save();
+    });
+    saving->setContext(Qt::WindowShortcut);
+
     ScreenScale::instance().bind(this, [this] { applyScale(); });
     refreshTotals();
     render();
@@ -319,6 +332,17 @@ void CreateInvoiceView::addRow(const CartEntry &entry)
         [this, key](double price) { setPrice(key, price); }, [this, key] { removeItem(key); }, m_cartBox);
     m_rows->addWidget(row);
     row->show();  // at once, not at the layout's queued show: Tab reaches it straight away
+    // Tab goes through the lines in their order, before the add button under them
+    QWidget *before = m_draft.cart().size() > 1 ? static_cast<QWidget *>(m_lastRowControl) : m_person->field();
+    const QList<QWidget *> controls{row->priceButton(), row->minusButton(), row->quantityButton(), row->plusButton(),
+                                    row->removeButton()};
+    for (QWidget *control : controls) {
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+    QWidget::setTabOrder(before, m_addProducts);
+    m_lastRowControl = static_cast<QWidget *>(row->removeButton());
     m_rowByKey.emplace(key, row);
 }
 
@@ -380,6 +404,9 @@ void CreateInvoiceView::removeItem(quint64 key)
     if (!m_draft.remove(key))
         return;
     m_rowByKey.erase(key);
+    if (m_lastRowControl && row && row->isAncestorOf(m_lastRowControl))
+        m_lastRowControl = m_draft.cart().empty() ? nullptr
+                                                  : static_cast<QWidget *>(cartRow(m_draft.cart().back().key)->removeButton());
     if (row) {
         // the focus goes on to the next line's bin, or to the add button
         const bool hadFocus = row->isAncestorOf(QApplication::focusWidget());
@@ -456,8 +483,10 @@ void CreateInvoiceView::openProductPicker()
         return;
     QPointer<CreateInvoiceView> self(this);
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
-        if (self)
+        if (self) {
             self->addItemsToCart(products);
+            self->m_addProducts->setFocus(Qt::OtherFocusReason);
+        }
     }, primaryColor());
 }
 
@@ -478,27 +507,6 @@ void CreateInvoiceView::save()
     else
         m_invoicesBloc->add(CreateInvoice{s.personId, s.type, s.total, s.paid, s.date, s.items, s.note, s.discountType,
                                           s.discountValue});
-}
-
-void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
-{
-    // Ctrl+S saves, Ctrl+F (or Insert) opens the product picker: a sale without the mouse
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (event->key() == Qt::Key_S) {
-            if (m_save->isEnabled())
-                save();
-            return;
-        }
-        if (event->key() == Qt::Key_F) {
-            openProductPicker();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Insert) {
-        openProductPicker();
-        return;
-    }
-    FormScaffold::keyPressEvent(event);
 }
 
 void CreateInvoiceView::applyScale()
