@@ -5,6 +5,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/status_badge.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/accessible_press.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +38,7 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     : QWidget(parent), m_invoice(std::move(invoice)), m_isReturn(isReturn)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessiblePress(this, [this] { Q_EMIT activated(); });
     setCursor(Qt::PointingHandCursor);
 
     const QColor ink = m_isReturn ? kRose : AppColors::ink;

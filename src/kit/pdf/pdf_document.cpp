@@ -208,6 +208,13 @@ QCoro::Task<QByteArray> PdfDocument::toPdfInBackground() const
     co_return bytes;
 }
 
+QCoro::Task<QByteArray> buildPdfInBackground(std::function<PdfDocument()> build)
+{
+    auto write = [build = std::move(build)] { return build().toPdf(); };  // a local, never inside co_await
+    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(write));
+    co_return bytes;
+}
+
 void PdfDocument::print(QPagedPaintDevice &device) const
 {
     QPainter painter;

@@ -90,4 +90,9 @@ private:
     QString m_title;
 };
 
+// The bytes of a document that `build` makes, built, laid out and written on a worker thread, so
+// nothing of it is done on the calling thread: `build` holds everything it uses by value. Throws
+// what `build` throws and PdfError.
+QCoro::Task<QByteArray> buildPdfInBackground(std::function<PdfDocument()> build);
+
 } // namespace pdf

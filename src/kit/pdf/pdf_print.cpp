@@ -4,7 +4,9 @@
 #include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
 #include "kit/pdf/pdf_preview_module.h"
+#include "kit/ui/slim_scroll_bar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoro/QCoroFuture>
 #include <QDialog>
@@ -46,16 +48,35 @@ QCoro::Task<int> awaitClosed(QDialog *dialog)
 QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent,
                                   std::function<void()> opening)
 {
+    auto build = [document] { return document; };
+    QCoro::Task<void> previewing = previewAndPrint(std::move(build), std::move(jobName), std::move(parent),
+                                                   std::move(opening));
+    co_await previewing;
+}
+
+QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jobName, QPointer<QWidget> parent,
+                                  std::function<void()> opening)
+{
     const bool hadParent = !parent.isNull();
-    // Both off the user-interface thread at once: the document laid out and written, and the
-    // preview module (Qt PDF with it) loaded and linked on first use.
-    QCoro::Task<QByteArray> writing = document.toPdfInBackground();
-    auto loadModule = [] { return PreviewModule::load(); };  // a local, never inside co_await
+    // Both off the user-interface thread at once: the document built, laid out and written, and
+    // the preview module (Qt PDF with it) loaded and linked on first use.
+    struct Written
+    {
+        PdfDocument document;
+        QByteArray bytes;
+    };
+    auto write = [build = std::move(build)] {
+        Written written{build(), {}};
+        written.bytes = written.document.toPdf();
+        return written;
+    };
+    QCoro::Task<Written> writing = detail::runInBackground<Written>(std::move(write));
+    auto loadModule = [] { return PreviewModule::load(); };  // locals, never inside co_await
     QCoro::Task<bool> loading = detail::runInBackground<bool>(std::move(loadModule));
     std::exception_ptr failure;
-    QByteArray bytes;
+    Written written;
     try {
-        bytes = co_await writing;
+        written = co_await writing;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -68,9 +89,9 @@ QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointe
         co_return;  // the page that asked is gone; there is nothing to show the preview over
 
     PreviewRequest request;
-    request.pdf = std::move(bytes);
+    request.pdf = std::move(written.bytes);
     request.jobName = jobName;
-    request.print = [document](QPagedPaintDevice &printer) {
+    request.print = [document = written.document](QPagedPaintDevice &printer) {
         try {
             document.printContent(printer);
             return true;
@@ -82,6 +103,9 @@ QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointe
     QDialog *dialog = PreviewModule::create(request, parent.data());
     if (!dialog)
         throw PdfError("the print preview cannot be opened");
+    // The pages scroll with the thin bars of the rest of the application.
+    if (auto *pages = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")))
+        applySlimScrollBars(pages);
     if (opening)
         opening();
 

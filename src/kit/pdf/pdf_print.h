@@ -24,5 +24,10 @@ namespace pdf {
 // away just completes, and so does a parent gone while the document was prepared.
 QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent,
                                   std::function<void()> opening = {});
+// The same for a document that `build` makes on the worker thread, so that nothing of it is done
+// on the user-interface thread: `build` holds everything it uses by value (read what only that
+// thread may read, such as the preferences, before). Throws what `build` throws.
+QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jobName, QPointer<QWidget> parent,
+                                  std::function<void()> opening = {});
 
 } // namespace pdf

@@ -88,27 +88,41 @@ PdfPreviewDialog::PdfPreviewDialog(const pdf::PreviewRequest &request, QWidget *
     auto *zoomIn = toolButton(QStringLiteral("+"), QStringLiteral("pdf_preview_zoom_in"), QStringLiteral("تكبير"), this);
     auto *fit = toolButton(QStringLiteral("ملاءمة العرض"), QStringLiteral("pdf_preview_fit"), QStringLiteral("ملاءمة العرض"), this);
     auto *close = toolButton(QStringLiteral("إغلاق"), QStringLiteral("pdf_preview_close"), QStringLiteral("إغلاق"), this);
-    for (QPushButton *square : {zoomOut, zoomIn})
-        square->setMinimumWidth(square->sizeHint().height() + 8);
     m_pageLabel->setObjectName(QStringLiteral("pdf_preview_page"));
     m_pageLabel->setTextFormat(Qt::PlainText);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
+    auto *barWidget = new QWidget(this);
+    barWidget->setObjectName(QStringLiteral("pdf_preview_bar"));
+    barWidget->setAttribute(Qt::WA_StyledBackground);
+    barWidget->setStyleSheet(QStringLiteral(
+        "QWidget#pdf_preview_bar { background: #FFFFFF; border-bottom: 1px solid #E0E0E0; }"
+        "QPushButton { padding: 6px 14px; border: 1px solid #CFD8DC; border-radius: 8px; background: #FFFFFF;"
+        " color: #263238; min-height: 20px; }"
+        "QPushButton:hover { background: #F5F7F8; }"
+        "QPushButton:focus { border: 2px solid #37474F; padding: 5px 13px; }"
+        "QPushButton#pdf_preview_print { background: #37474F; border-color: #37474F; color: #FFFFFF; font-weight: bold;"
+        " padding: 6px 22px; }"
+        "QPushButton#pdf_preview_print:focus { border: 2px solid #90A4AE; padding: 5px 21px; }"
+        "QPushButton#pdf_preview_print:disabled { background: #90A4AE; border-color: #90A4AE; }"
+        "QPushButton#pdf_preview_zoom_in, QPushButton#pdf_preview_zoom_out { padding: 6px 0; min-width: 36px;"
+        " max-width: 36px; font-weight: bold; }"
+        "QLabel { color: #546E7A; }"));
+    auto *bar = new QHBoxLayout(barWidget);
+    bar->setContentsMargins(16, 10, 16, 10);
     bar->setSpacing(8);
     bar->addWidget(m_printButton);
-    bar->addSpacing(8);
+    bar->addSpacing(12);
     bar->addWidget(m_pageLabel);
     bar->addStretch(1);
     bar->addWidget(zoomOut);
     bar->addWidget(zoomIn);
     bar->addWidget(fit);
-    bar->addSpacing(8);
+    bar->addSpacing(12);
     bar->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(bar);
+    layout->addWidget(barWidget);
     layout->addWidget(m_view, 1);
 
     connect(m_printButton, &QPushButton::clicked, this, &PdfPreviewDialog::print);
@@ -140,8 +154,10 @@ PdfPreviewDialog::~PdfPreviewDialog()
     if (auto *renderer = m_view->findChild<QPdfPageRenderer *>())
         renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
     QScroller::ungrabGesture(m_view);
-    // The view lets go of the document before the document and its bytes go.
-    m_view->setDocument(nullptr);
+    // The view, then the document, go before the bytes the document reads (a member, which would
+    // otherwise go before the children).
+    delete m_view;
+    delete m_document;
 }
 
 int PdfPreviewDialog::pageCount() const
@@ -164,6 +180,14 @@ QList<int> PdfPreviewDialog::renderedPages() const
 void PdfPreviewDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        // Centred over the window it belongs to, whatever the window manager does with dialogs.
+        if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+            const QRect over = owner->geometry();
+            move(over.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
     m_view->setFocus();
 }
 

@@ -65,5 +65,5 @@ private:
     std::shared_ptr<QPrinter> m_printer;
     QSet<int> m_rendered;
     bool m_printing = false;
-    bool m_sized = false;
+    bool m_placed = false;
 };

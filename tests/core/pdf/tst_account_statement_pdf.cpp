@@ -95,16 +95,9 @@ std::vector<QStringList> tableRows(const QByteArray &pdf)
     return rows;
 }
 
-// Arabic phrases compared by their letters and digits alone: pdftotext moves blanks, mirrors
-// brackets and puts marks and punctuation of right-to-left text in other places.
 QString bare(const QString &text)
 {
-    QString result;
-    for (const QChar c : PdfProbe::normalised(text)) {
-        if (c.isLetterOrNumber())
-            result.append(c);
-    }
-    return result;
+    return PdfProbe::lettersAndDigits(text);
 }
 
 bool contains(const QByteArray &pdf, const QString &phrase)

@@ -217,6 +217,35 @@ Block footer(const PageContext &page)
     return column;
 }
 
+PdfDocument buildDocument(const InvoiceModel &invoice, const QString &shopName)
+{
+    const Figures figures = figuresOf(invoice);
+    A4PageLayout page;
+    page.theme = PdfShared::cairoTheme();
+    page.body = [&] {
+        std::vector<Block> body{
+            headerBlock(invoice, shopName),
+            Space{20},
+            partyBox(invoice),
+            Space{30},
+            linesTable(invoice),
+            Space{20},
+        };
+        if (figures.showsDiscount) {
+            body.push_back(discountBox(invoice, figures));
+            body.push_back(Space{20});
+        }
+        body.push_back(summaryRow(invoice, figures));
+        return body;
+    };
+    page.footer = footer;
+
+    PdfDocument document;
+    document.setTitle(InvoicePdfHelper::jobName(invoice));
+    document.addPage(page);
+    return document;
+}
+
 // A name's blanks as "_".
 QString underscored(QString text)
 {
@@ -274,48 +303,28 @@ pdf::Block InvoicePdfHelper::_buildStatBox(const QString &label, const QString &
 
 pdf::PdfDocument InvoicePdfHelper::_buildPdfDocument(const InvoiceModel &invoice)
 {
-    const QString shopName = PdfShared::shopName();
-    const Figures figures = figuresOf(invoice);
-
-    A4PageLayout page;
-    page.theme = PdfShared::cairoTheme();
-    page.body = [&] {
-        std::vector<Block> body{
-            headerBlock(invoice, shopName),
-            Space{20},
-            partyBox(invoice),
-            Space{30},
-            linesTable(invoice),
-            Space{20},
-        };
-        if (figures.showsDiscount) {
-            body.push_back(discountBox(invoice, figures));
-            body.push_back(Space{20});
-        }
-        body.push_back(summaryRow(invoice, figures));
-        return body;
-    };
-    page.footer = footer;
-
-    PdfDocument document;
-    document.setTitle(jobName(invoice));
-    document.addPage(page);
-    return document;
+    return buildDocument(invoice, PdfShared::shopName());
 }
 
 QCoro::Task<void> InvoicePdfHelper::previewAndPrintPdf(InvoiceModel invoice, QPointer<QWidget> parent,
                                                        std::function<void()> opening)
 {
-    pdf::PdfDocument document = _buildPdfDocument(invoice);
     const QString job = jobName(invoice);  // named: no temporaries inside a co_await (g++ 12)
-    QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(document), job, std::move(parent), std::move(opening));
+    // The preferences are read here, on the user-interface thread; the document is built, laid
+    // out and written on a worker.
+    std::function<pdf::PdfDocument()> build = [invoice, shopName = PdfShared::shopName()] {
+        return buildDocument(invoice, shopName);
+    };
+    QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(build), job, std::move(parent), std::move(opening));
     co_await previewing;
 }
 
 QCoro::Task<QString> InvoicePdfHelper::sharePdfDirectly(InvoiceModel invoice)
 {
-    const pdf::PdfDocument document = _buildPdfDocument(invoice);
-    const QByteArray bytes = co_await document.toPdfInBackground();
+    std::function<pdf::PdfDocument()> build = [invoice, shopName = PdfShared::shopName()] {
+        return buildDocument(invoice, shopName);
+    };
+    const QByteArray bytes = co_await pdf::buildPdfInBackground(std::move(build));
     const QString file = fileName(invoice);
     const QString path = co_await pdf::saveToDesktop(bytes, file);
     co_return path;

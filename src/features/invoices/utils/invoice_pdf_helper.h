@@ -43,8 +43,8 @@ public:
     // "الزبون" for a type that contains "sale", else "المورد".
     static QString partyLabel(const QString &type);
 
-    // The document both operations write; reads the shop's name and the fonts anew. Throws
-    // PdfError when a font cannot be read.
+    // The document both operations write (they build it on a worker thread); reads the shop's
+    // name and the fonts anew. Throws PdfError when a font cannot be read.
     static pdf::PdfDocument _buildPdfDocument(const InvoiceModel &invoice);
     // One summary box: the label over the amount in `colour`.
     static pdf::Block _buildStatBox(const QString &label, const QString &value, QRgb colour);
