@@ -347,12 +347,15 @@ void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend
     const auto editor = [] { return findShown<CreateInvoiceView>(QStringLiteral("create_invoice")); };
     const auto picker = [] { return findShown<InvoiceSearchScreen>(QString()); };
     const auto pickerReady = [picker] { return picker() && !picker()->isLoading() && !picker()->rows().empty() && settled(); };
-    steps.append({QStringLiteral("invoice editor"), [&app, &backend] {
+    // (the in-process back end's own work, on this thread: not the editor's)
+    steps.append({QStringLiteral("invoice editor: 10,000 products in the back end"), [&backend] {
         nlohmann::json &products = backend.shop().collection("products");
         products = nlohmann::json::array();
         for (int i = 1; i <= 10000; ++i)
             products.push_back({{"id", i}, {"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"quantity", 50},
                                 {"buy_price", 1.5}, {"sell_price", 2.25}});
+    }, settled});
+    steps.append({QStringLiteral("invoice editor"), [&app] {
         openInvoiceEditor(app.screen(), std::nullopt, QStringLiteral("sale"), true);
     }, [editor] { return editor() && !editor()->personDropdown()->isShowingPlaceholder() && settled(); }});
     steps.append({QStringLiteral("invoice editor: person picker"), [editor] { press(editor()->personDropdown()->field()); },
@@ -365,12 +368,20 @@ void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend
         bar->setValue(bar->maximum()); }, [picker] { return picker()->page() >= 2 && !picker()->isLoadingMore() && settled(); }});
     steps.append({QStringLiteral("invoice editor: product picker closed"), [picker] { press(picker()->backButton()); },
                   [editor] { return !findShown<InvoiceSearchScreen>(QString()) && editor() && settled(); }});
+    // each line its own turn of the event loop, as picks come
     steps.append({QStringLiteral("invoice editor: 200 lines one by one"), [editor] {
-        for (int i = 1; i <= 200; ++i)
-            QTimer::singleShot(i * 4, editor(), [editor, i] {
-                editor()->addItemsToCart({{{"id", i}, {"name", "منتج " + std::to_string(i)}, {"quantity", 50},
-                                           {"buy_price", 1.5}, {"sell_price", 2.25}}});
-            });
+        auto *timer = new QTimer(editor());
+        timer->setInterval(2);
+        QObject::connect(timer, &QTimer::timeout, editor(), [editor, timer, i = 0]() mutable {
+            if (++i > 200) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
+            editor()->addItemsToCart({{{"id", i}, {"name", "منتج " + std::to_string(i)}, {"quantity", 50},
+                                       {"buy_price", 1.5}, {"sell_price", 2.25}}});
+        });
+        timer->start();
     }, [editor] { return editor()->draft().cart().size() == 200 && settled(); }});
     steps.append({QStringLiteral("invoice editor: a quantity"), [editor] { press(editor()->cartRows().at(100)->plusButton()); },
                   [editor] { return editor()->draft().cart().at(100).quantity == 2 && settled(); }});

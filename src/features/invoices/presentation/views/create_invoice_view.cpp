@@ -7,6 +7,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/currency_toggle.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/input_filter.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +49,17 @@ const QColor kGreenLight(0xF0, 0xFD, 0xF4);
 const QColor kRed(0xEF, 0x44, 0x44);
 const QColor kRedDeep(0xB9, 0x1C, 0x1C);
 const QColor kRedLight(0xFF, 0xF1, 0xF2);
+
+// A white card with the hairline border, painted: a style sheet on the cart's box would be
+// consulted by every control of every line as it is polished.
+class CardBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintCard(this, 14); }
+};
 
 QString typeLabel(const QString &type)
 {
@@ -244,6 +258,17 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
         render();
     });
 
+    // a sale without the mouse: Ctrl+F (or Insert) opens the product picker, Ctrl+S saves
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, this, &CreateInvoiceView::openProductPicker);
+    find->setContext(Qt::WindowShortcut);
+    auto *insert = new QShortcut(QKeySequence(Qt::Key_Insert), this, this, &CreateInvoiceView::openProductPicker);
+    insert->setContext(Qt::WindowShortcut);
+    auto *saving = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, this, [this] {
+        if (m_save->isEnabled())
+            save();
+    });
+    saving->setContext(Qt::WindowShortcut);
+
     ScreenScale::instance().bind(this, [this] { applyScale(); });
     refreshTotals();
     render();
@@ -279,9 +304,8 @@ QSize CreateInvoiceView::sizeHint() const
 
 QWidget *CreateInvoiceView::box(const QString &name)
 {
-    auto *widget = new QWidget(bodyWidget());
+    auto *widget = new CardBox(bodyWidget());
     widget->setObjectName(name);
-    widget->setAttribute(Qt::WA_StyledBackground);
     m_boxes << widget;
     return widget;
 }
@@ -308,6 +332,17 @@ void CreateInvoiceView::addRow(const CartEntry &entry)
         [this, key](double price) { setPrice(key, price); }, [this, key] { removeItem(key); }, m_cartBox);
     m_rows->addWidget(row);
     row->show();  // at once, not at the layout's queued show: Tab reaches it straight away
+    // Tab goes through the lines in their order, before the add button under them
+    QWidget *before = m_draft.cart().size() > 1 ? static_cast<QWidget *>(m_lastRowControl) : m_person->field();
+    const QList<QWidget *> controls{row->priceButton(), row->minusButton(), row->quantityButton(), row->plusButton(),
+                                    row->removeButton()};
+    for (QWidget *control : controls) {
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+    QWidget::setTabOrder(before, m_addProducts);
+    m_lastRowControl = static_cast<QWidget *>(row->removeButton());
     m_rowByKey.emplace(key, row);
 }
 
@@ -369,6 +404,9 @@ void CreateInvoiceView::removeItem(quint64 key)
     if (!m_draft.remove(key))
         return;
     m_rowByKey.erase(key);
+    if (m_lastRowControl && row && row->isAncestorOf(m_lastRowControl))
+        m_lastRowControl = m_draft.cart().empty() ? nullptr
+                                                  : static_cast<QWidget *>(cartRow(m_draft.cart().back().key)->removeButton());
     if (row) {
         // the focus goes on to the next line's bin, or to the add button
         const bool hadFocus = row->isAncestorOf(QApplication::focusWidget());
@@ -445,8 +483,10 @@ void CreateInvoiceView::openProductPicker()
         return;
     QPointer<CreateInvoiceView> self(this);
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
-        if (self)
+        if (self) {
             self->addItemsToCart(products);
+            self->m_addProducts->setFocus(Qt::OtherFocusReason);
+        }
     }, primaryColor());
 }
 
@@ -469,27 +509,6 @@ void CreateInvoiceView::save()
                                           s.discountValue});
 }
 
-void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
-{
-    // Ctrl+S saves, Ctrl+F (or Insert) opens the product picker: a sale without the mouse
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (event->key() == Qt::Key_S) {
-            if (m_save->isEnabled())
-                save();
-            return;
-        }
-        if (event->key() == Qt::Key_F) {
-            openProductPicker();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Insert) {
-        openProductPicker();
-        return;
-    }
-    FormScaffold::keyPressEvent(event);
-}
-
 void CreateInvoiceView::applyScale()
 {
     const ScreenScale &s = ScreenScale::instance();
@@ -497,8 +516,6 @@ void CreateInvoiceView::applyScale()
     const QColor light = lightPrimaryColor();
     body()->setSpacing(s.hi(14));
     for (QWidget *b : std::as_const(m_boxes)) {
-        b->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
-                             .arg(b->objectName(), AppColors::hairline.name()).arg(s.ri(14)));
         b->layout()->setContentsMargins(s.wi(16), s.hi(12), s.wi(16), s.hi(12));
         b->layout()->setSpacing(s.hi(8));
     }

@@ -5,6 +5,7 @@
 #include "features/invoices/presentation/bloc/invoice_draft.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <optional>
 #include <unordered_map>
@@ -77,9 +78,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void addRow(const CartEntry &entry);
     void refreshRow(quint64 key);
@@ -104,6 +102,7 @@ private:
     QVBoxLayout *m_rows;
     QPushButton *m_addProducts;
     std::unordered_map<quint64, InvoiceCartItemWidget *> m_rowByKey;
+    QPointer<QWidget> m_lastRowControl;  // the last line's last control, for the Tab order
     InvoiceDiscountSection *m_discount = nullptr;
     QLineEdit *m_discountField;
     QWidget *m_summary;

@@ -7,6 +7,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/input_filter.h"
 #include "core/widgets/ui_helpers.h"
@@ -92,6 +93,49 @@ private:
     QLineEdit *m_field;
 };
 
+// The price line: its text and a small pen at the start edge, muted, in the accent while it has
+// the focus. Painted, so a long cart polishes no style sheet for it.
+class PriceLine : public QPushButton
+{
+public:
+    PriceLine(const QColor &accent, QWidget *parent) : QPushButton(parent), m_accent(accent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QColor ink = hasFocus() ? m_accent : AppColors::muted;
+        const double iconSize = ScreenScale::instance().w(13);
+        const double gap = ScreenScale::instance().w(6);
+        const QFontMetricsF metrics(font());
+        const double textWidth = std::min(metrics.horizontalAdvance(text()), std::max(0.0, width() - iconSize - gap));
+        const double textX = rtl ? width() - textWidth : 0;
+        p.setFont(font());
+        p.setPen(ink);
+        p.drawText(QRectF(textX, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft,
+                   metrics.elidedText(text(), Qt::ElideRight, textWidth));
+        const double iconX = rtl ? textX - gap - iconSize : textWidth + gap;
+        AppIcons::paint(&p, QRectF(iconX, (height() - iconSize) / 2, iconSize, iconSize), AppIcon::edit, ink);
+        if (hasFocus()) {
+            p.setPen(QPen(m_accent, 1));
+            p.drawLine(QPointF(textX, height() - 1.5), QPointF(textX + textWidth, height() - 1.5));
+        }
+    }
+
+private:
+    QColor m_accent;
+};
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    widget->setPalette(pal);
+}
+
 QToolButton *iconButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -118,18 +162,14 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
 
     auto *info = new QVBoxLayout;
     info->setSpacing(0);
-    m_name = new QLabel(this);
+    // one line cut with an ellipsis: a wrapped label would make every relayout of a long cart
+    // measure every name again
+    m_name = new ElidedLabel(item.name, AppColors::ink, this);
     m_name->setObjectName(QStringLiteral("cart_item_name"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setWordWrap(true);
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     info->addWidget(m_name);
-    m_price = new QPushButton(this);
+    m_price = new PriceLine(color, this);
     m_price->setObjectName(QStringLiteral("cart_item_price"));
     m_price->setCursor(Qt::PointingHandCursor);
-    m_price->setIcon(AppIcons::icon(AppIcon::edit, AppColors::muted));
-    m_price->setLayoutDirection(Qt::LeftToRight);  // the pen after the text, right to left
     m_price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_price, &QPushButton::clicked, this, [this] { showPriceDialog(); });
     info->addWidget(m_price);
@@ -137,7 +177,7 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
 
     m_quantityBox = new QWidget(this);
     m_quantityBox->setObjectName(QStringLiteral("cart_item_quantity_box"));
-    m_quantityBox->setAttribute(Qt::WA_StyledBackground);
+    m_quantityBox->installEventFilter(this);
     auto *quantityRow = new QHBoxLayout(m_quantityBox);
     quantityRow->setContentsMargins(2, 2, 2, 2);
     quantityRow->setSpacing(0);
@@ -145,9 +185,7 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
     m_minus->setObjectName(QStringLiteral("cart_item_minus"));
     m_minus->setIcon(QIcon());
     m_minus->setText(QStringLiteral("−"));
-    m_minus->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; border: none; }"
-                                          "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                               .arg(AppColors::red.name()));
+    setTextColor(m_minus, AppColors::red);
     connect(m_minus, &QToolButton::clicked, this, &InvoiceCartItemWidget::decrement);
     m_quantity = new QPushButton(m_quantityBox);
     m_quantity->setObjectName(QStringLiteral("cart_item_quantity"));
@@ -156,9 +194,6 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
     connect(m_quantity, &QPushButton::clicked, this, [this] { showQuantityDialog(); });
     m_plus = iconButton(AppIcon::add, color, QStringLiteral("زيادة الكمية"), m_quantityBox);
     m_plus->setObjectName(QStringLiteral("cart_item_plus"));
-    m_plus->setStyleSheet(QStringLiteral("QToolButton { border: none; }"
-                                         "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                              .arg(color.name()));
     connect(m_plus, &QToolButton::clicked, this, &InvoiceCartItemWidget::increment);
     // minus at the start, plus at the end of the reading direction
     quantityRow->addWidget(m_minus);
@@ -170,15 +205,12 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
     m_total->setObjectName(QStringLiteral("cart_item_total"));
     m_total->setTextFormat(Qt::PlainText);
     m_total->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
-    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
+    setTextColor(m_total, AppColors::ink);
     m_total->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_total, 2);
 
     m_remove = iconButton(AppIcon::deleteOutline, AppColors::red, QStringLiteral("حذف المادة"), this);
     m_remove->setObjectName(QStringLiteral("cart_item_remove"));
-    m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; }"
-                                           "QToolButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                                .arg(AppColors::red.name()));
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (m_onRemove)
             m_onRemove();
@@ -196,13 +228,7 @@ void InvoiceCartItemWidget::applyScale()
     layout()->setSpacing(s.wi(8));
     m_name->setFont(AppTheme::font(13, QFont::Bold));
     m_price->setFont(AppTheme::font(11));
-    m_price->setIconSize(QSize(s.wi(14), s.wi(14)));
-    m_price->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; text-align: right;"
-                                          " padding: 0; }"
-                                          "QPushButton:focus { color: %2; text-decoration: underline; }")
-                               .arg(AppColors::muted.name(), m_color.name()));
-    m_quantityBox->setStyleSheet(QStringLiteral("#cart_item_quantity_box { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                                     .arg(AppColors::pageBackground.name(), AppColors::hairline.name()).arg(s.ri(8)));
+    m_price->setFixedHeight(s.hi(22));
     for (QToolButton *button : {m_minus, m_plus, m_remove}) {
         button->setFixedSize(s.wi(30), s.wi(30));
         button->setIconSize(QSize(s.wi(20), s.wi(20)));
@@ -210,9 +236,7 @@ void InvoiceCartItemWidget::applyScale()
     m_minus->setFont(AppTheme::font(18, QFont::Bold));
     m_quantity->setFont(AppTheme::font(14, QFont::Bold));
     m_quantity->setMinimumWidth(s.wi(36));
-    m_quantity->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0 4px; }"
-                                             "QPushButton:focus { border: 1px solid %2; border-radius: 6px; }")
-                                  .arg(AppColors::ink.name(), m_color.name()));
+    setTextColor(m_quantity, AppColors::ink);
     m_total->setFont(AppTheme::font(14, QFont::Bold));
 }
 
@@ -220,8 +244,7 @@ void InvoiceCartItemWidget::setItem(const CartEntry &item)
 {
     m_item = item;
     setObjectName(QStringLiteral("cart_item_%1").arg(item.key));
-    m_name->setText(item.name);
-    m_name->setToolTip(item.name.toHtmlEscaped());
+    static_cast<ElidedLabel *>(m_name)->setFullText(item.name);
     const QString price = QStringLiteral("السعر: ") + QStringLiteral("\u2066") + numberText(item.price) + QStringLiteral(" $\u2069");
     m_price->setText(price);
     m_price->setAccessibleName(QStringLiteral("تعديل السعر الإفرادي، ") + numberText(item.price) + QStringLiteral(" $"));
@@ -230,6 +253,20 @@ void InvoiceCartItemWidget::setItem(const CartEntry &item)
     const QString total = centsText(item.lineCents()) + QStringLiteral(" $");
     m_total->setText(QStringLiteral("\u2066") + total + QStringLiteral("\u2069"));
     m_total->setAccessibleName(total);
+}
+
+bool InvoiceCartItemWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_quantityBox && event->type() == QEvent::Paint) {
+        QPainter p(m_quantityBox);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(AppColors::hairline);
+        p.setBrush(AppColors::pageBackground);
+        const double r = ScreenScale::instance().r(8);
+        p.drawRoundedRect(QRectF(m_quantityBox->rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InvoiceCartItemWidget::paintEvent(QPaintEvent *)

@@ -254,8 +254,12 @@ QCoro::Task<> InvoicePersonDropdown::openSearchScreen()
     };
     QCoro::Task<> shown = InvoiceSearchScreen::open(this, screen);
     co_await shown;
-    if (self)
-        self->m_busy = false;
+    if (!self)
+        co_return;
+    self->m_busy = false;
+    // the keyboard goes on from the field
+    if (self->m_field->isVisible())
+        self->m_field->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> InvoicePersonDropdown::addPerson()
