@@ -40,7 +40,7 @@ class TestExpensesBloc : public QObject
     std::unique_ptr<StateRecorder<ExpensesBloc>> m_states;
 
     ExpensesBloc &bloc() { return *m_bloc; }
-    TestBackend &backend() { return m_shop->backend(); }
+    TestBackend &backend() const { return m_shop->backend(); }
     static bool idle() { return BlocBase::runningHandlers() == 0; }
 
     void run(ExpensesEvent event)

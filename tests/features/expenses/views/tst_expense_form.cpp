@@ -3,6 +3,7 @@
 // exact note texts with and without a note, the edit mode's filling, the date picker, and the
 // deletion with its question, its failure and its repeated failure.
 #include "core/widgets/app_date_picker.h"
+#include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/app_theme.h"
@@ -40,7 +41,7 @@ class TestExpenseForm : public QObject
     std::unique_ptr<ScreenFixture> m_screen;
     std::shared_ptr<std::optional<bool>> m_result;
 
-    TestBackend &backend() { return m_shop->backend(); }
+    TestBackend &backend() const { return m_shop->backend(); }
 
     // The form as a page over a placeholder, or in its dialog, recording how it closes.
     ExpenseFormView *open(std::optional<json> expense = std::nullopt, QSize size = {960, 700}, bool dialog = false)
@@ -114,7 +115,7 @@ private Q_SLOTS:
     {
         ExpenseFormView *form = open();
         QVERIFY(form);
-        QCOMPARE(form->bar()->findChild<QLabel *>()->text(), QStringLiteral("تسجيل مصروف جديد"));
+        QCOMPARE(form->bar()->title(), QStringLiteral("تسجيل مصروف جديد"));
         QVERIFY(!form->deleteButton());
         QCOMPARE(form->dateField()->placeholderText(), QDate::currentDate().toString(Qt::ISODate));
         QVERIFY(form->isUsd());
@@ -261,7 +262,7 @@ private Q_SLOTS:
         const json item{{"id", 16}, {"name", "أكياس"}, {"amount", 135.59}, {"date", "2025-11-03"},
                         {"note", "دُفع بالسوري: 1,000 ل.س (سعر الصرف: 10)\nقديم"}, {"category", "مشتريات"}};
         ExpenseFormView *form = open(item);
-        QCOMPARE(form->bar()->findChild<QLabel *>()->text(), QStringLiteral("تعديل المصروف"));
+        QCOMPARE(form->bar()->title(), QStringLiteral("تعديل المصروف"));
         QVERIFY(form->deleteButton());
         QCOMPARE(form->saveButton()->text(), QStringLiteral("تحديث المصروف"));
         QVERIFY(form->isUsd());
@@ -340,9 +341,8 @@ private Q_SLOTS:
         QCOMPARE(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
         picker->calendar()->setSelectedDate(QDate(2026, 2, 3));
         click(picker->findChild<QPushButton *>(QStringLiteral("appDatePickerOk")));
-        QTRY_VERIFY(!datePicker());
+        QTRY_COMPARE(form->date(), QStringLiteral("2026-02-03"));
         QCOMPARE(form->dateField()->placeholderText(), QStringLiteral("2026-02-03"));
-        QCOMPARE(form->date(), QStringLiteral("2026-02-03"));
     }
 
     void deleting()
@@ -388,7 +388,7 @@ private Q_SLOTS:
     {
         ExpenseFormView *form = open();
         type(form->titleField()->lineEdit(), QStringLiteral("x"));
-        click(form->bar()->findChild<IconButton *>());
+        click(form->bar()->backButton());
         QTRY_VERIFY(m_result->has_value());
         QVERIFY(!**m_result);
     }

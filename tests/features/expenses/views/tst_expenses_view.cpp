@@ -3,6 +3,9 @@
 // the next page and the loader, the notices, the forms and what each reloads, the deletion from
 // the side panel, and the screenshots.
 #include "core/widgets/app_bar_add_button.h"
+#include "core/widgets/app_primary_button.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/details_panel_frame.h"
@@ -25,6 +28,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -44,7 +48,7 @@ class TestExpensesView : public QObject
     std::unique_ptr<ScreenFixture> m_screen;
     ExpensesView *m_view = nullptr;
 
-    TestBackend &backend() { return m_shop->backend(); }
+    TestBackend &backend() const { return m_shop->backend(); }
 
     void open(QSize size)
     {
@@ -369,6 +373,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
         click(m_view->cardAt(0));
         const qint64 id = m_view->selectedExpense()->at("id").get<qint64>();
+        QTRY_COMPARE(m_view->sidePanel()->currentWidth(), 380);
         click(m_view->panelFrame()->deleteButton());
         QTRY_VERIFY(question());
         QCOMPARE(question()->findChildren<QLabel *>().at(0)->text(), QStringLiteral("تأكيد الحذف"));

@@ -204,9 +204,17 @@ LazyListView *ExpensesView::list() const
     return m_content->list();
 }
 
+namespace {
+// A label's text without the isolation marks around its amount.
+QString withoutIsolates(QString text)
+{
+    return text.remove(QChar(0x2066)).remove(QChar(0x2069));
+}
+} // namespace
+
 QString ExpensesView::totalText() const
 {
-    return m_totalValue->text();
+    return withoutIsolates(m_totalValue->text());
 }
 
 QString ExpensesView::panelTitle() const
@@ -221,7 +229,7 @@ QString ExpensesView::panelSubtitle() const
 
 QString ExpensesView::panelAmount() const
 {
-    return m_panelAmount->text();
+    return withoutIsolates(m_panelAmount->text());
 }
 
 ExpenseCard *ExpensesView::cardAt(int index) const
@@ -333,8 +341,10 @@ void ExpensesView::render(const ExpensesState &state)
         m_content->showLoading();
     } else if (loaded) {
         const QString total = ExpenseDisplay::totalLabel(ExpenseDisplay::totalCents(loaded->expenses));
-        m_totalValue->setText(total);
-        m_desktopTotal->setText(QStringLiteral("إجمالي المصاريف المسجّلة: ") + total);
+        // the amount kept left to right inside the right-to-left line
+        const QString shown = QChar(0x2066) + total + QChar(0x2069);
+        m_totalValue->setText(shown);
+        m_desktopTotal->setText(QStringLiteral("إجمالي المصاريف المسجّلة: ") + shown);
         if (loaded->expenses.empty()) {
             m_items.clear();
             m_shownPage = 0;
@@ -402,8 +412,9 @@ void ExpensesView::fillPanel()
         icon->setIcon(ExpenseDisplay::categoryIcon(category), kAccent);
     m_panelTitle->setText(ExpenseDisplay::title(item));
     m_panelSubtitle->setText(category.isEmpty() ? ExpenseDisplay::date(item) : category);
-    m_panelAmount->setText(ExpenseDisplay::panelAmountLabel(item));
-    m_panelAmount->setAccessibleName(QStringLiteral("المبلغ ") + m_panelAmount->text());
+    const QString amount = ExpenseDisplay::panelAmountLabel(item);
+    m_panelAmount->setText(QChar(0x2066) + amount + QChar(0x2069));
+    m_panelAmount->setAccessibleName(QStringLiteral("المبلغ ") + amount);
 }
 
 void ExpensesView::refreshMarks()

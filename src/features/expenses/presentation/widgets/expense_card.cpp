@@ -8,19 +8,16 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTextOption>
 
 namespace {
 
 const QColor kAccentTint(0xFF, 0xF1, 0xF2);
 
-// An amount or a date drawn left to right whatever the layout ("$ 12.5" must not become "12.5 $").
-void drawLeftToRight(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QString &text)
+// An amount or a date kept left to right inside the right-to-left card ("$ 12.5" must not
+// become "12.5 $").
+QString leftToRight(const QString &text)
 {
-    QTextOption option(alignment | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(box, text, option);
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 double lineHeight(const QFont &font)
@@ -126,14 +123,14 @@ void ExpenseCard::paintRow(QPainter &p)
     const double endX = width() - pad - endWidth;
     const double endHeight = lineHeight(amountFont) + s.h(2) + lineHeight(dateFont);
     double y = (h - endHeight) / 2;
-    const Qt::Alignment endSide = layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment endSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     p.setFont(amountFont);
     p.setPen(AppColors::red);
-    drawLeftToRight(p, visual(QRectF(endX, y, endWidth, lineHeight(amountFont))), endSide | Qt::AlignVCenter, m_amount);
+    p.drawText(visual(QRectF(endX, y, endWidth, lineHeight(amountFont))), endSide | Qt::AlignVCenter, leftToRight(m_amount));
     y += lineHeight(amountFont) + s.h(2);
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    drawLeftToRight(p, visual(QRectF(endX, y, endWidth, lineHeight(dateFont))), endSide | Qt::AlignVCenter, m_date);
+    p.drawText(visual(QRectF(endX, y, endWidth, lineHeight(dateFont))), endSide | Qt::AlignVCenter, leftToRight(m_date));
 
     // the middle: the title over the category
     const double textX = pad + box + s.w(12);
@@ -191,10 +188,10 @@ void ExpenseCard::paintGrid(QPainter &p)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     p.setFont(amountFont);
     p.setPen(AppColors::red);
-    drawLeftToRight(p, visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
-                    (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, m_amount);
+    p.drawText(visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
+                    Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, leftToRight(m_amount));
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    drawLeftToRight(p, visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
-                    (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, m_date);
+    p.drawText(visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
+                    Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, leftToRight(m_date));
 }
