@@ -4,6 +4,7 @@
 #include "core/utils/json_fields.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parse.h"
+#include "core/utils/pounds_entry.h"
 #include "core/utils/typed_amount.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_colors.h"
@@ -37,13 +38,6 @@ namespace {
 
 const QColor kAccent = AppColors::red;
 const QColor kAccentDeep(0xB9, 0x1C, 0x1C);
-
-// Number texts lose their thousands commas before they are read; a text that is no number
-// counts as `fallback` (0 for amounts, 1 for the rate).
-TypedAmount amountOr(const QString &text, qint64 fallback)
-{
-    return TypedAmount::parse(text).value_or(TypedAmount::whole(fallback));
-}
 
 // A value of the edited expense as text: its text form, empty when missing or null.
 QString textOf(const nlohmann::json &expense, std::string_view key)
@@ -240,32 +234,17 @@ QString ExpenseFormView::noteToSend() const
 
 std::optional<qint64> ExpenseFormView::amountCents() const
 {
-    if (m_isUsd) {
-        const qint64 cents = amountOr(m_amount->text(), 0).cents();
-        return cents > 0 ? std::optional<qint64>(cents) : std::nullopt;
-    }
-    // in pounds only what the pounds and the rate on screen give: no pounds, or a rate of 1 or
-    // less, and nothing can be saved (never a stale amount, never the pounds as dollars)
-    const TypedAmount pounds = amountOr(m_pounds->text(), 0);
-    const TypedAmount rate = amountOr(m_rate->text(), 1);
-    if (pounds.compare(0) <= 0 || rate.compare(1) <= 0)
-        return std::nullopt;
-    const std::optional<qint64> cents = pounds.dividedCents(rate);
-    return cents && *cents > 0 ? cents : std::nullopt;
+    return PoundsEntry::amountToSend(m_isUsd, m_amount->text(), m_pounds->text(), m_rate->text());
 }
 
 void ExpenseFormView::setUsd(bool isUsd)
 {
     m_isUsd = isUsd;
     m_toggle->setIsUsd(isUsd);
+    // a dollar amount already typed becomes its pounds at the rate, when there is a rate
     if (!isUsd) {
-        // a dollar amount already typed becomes its pounds at the rate, when there is a rate
-        const TypedAmount amount = amountOr(m_amount->text(), 0);
-        const TypedAmount rate = amountOr(m_rate->text(), 1);
-        if (amount.compare(0) > 0 && rate.compare(1) > 0) {
-            if (const auto pounds = amount.multipliedWhole(rate))
-                m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
-        }
+        if (const auto pounds = PoundsEntry::poundsFor(m_amount->text(), m_rate->text()))
+            m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
     }
     render();
 }
@@ -274,12 +253,8 @@ void ExpenseFormView::_calculateUsd()
 {
     if (m_isUsd)
         return;
-    const TypedAmount pounds = amountOr(m_pounds->text(), 0);
-    const TypedAmount rate = amountOr(m_rate->text(), 1);
     // with a rate of 1 or less the amount is left as it was (and the save is refused)
-    if (rate.compare(1) <= 0)
-        return;
-    if (const auto cents = pounds.dividedCents(rate))
+    if (const auto cents = PoundsEntry::dollarCents(m_pounds->text(), m_rate->text()))
         m_amount->setText(centsText(*cents));
 }
 
