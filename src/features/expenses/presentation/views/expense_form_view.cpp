@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,6 +146,11 @@ ExpenseFormView::ExpenseFormView(std::optional<nlohmann::json> expense, QWidget 
     m_note->setPlaceholderText(QStringLiteral("أي تفاصيل أخرى (اختياري)"));
     m_note->setAccessibleName(QStringLiteral("ملاحظات إضافية"));
     m_note->setTabChangesFocus(true);
+    // the note is written right to left from the start side, whatever its first letters
+    QTextOption noteOption = m_note->document()->defaultTextOption();
+    noteOption.setTextDirection(Qt::RightToLeft);
+    noteOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    m_note->document()->setDefaultTextOption(noteOption);
     m_noteLabel->setBuddy(m_note);
     noteColumn->addWidget(m_noteLabel);
     noteColumn->addWidget(m_note);
