@@ -273,6 +273,11 @@ private Q_SLOTS:
         QCOMPARE(form->category(), QStringLiteral("مشتريات"));
         QVERIFY(form->saveButton()->isEnabled());
         m_screen->screenshot(QStringLiteral("expense_form_edit_960x700"));
+        click(form->deleteButton());
+        QTRY_VERIFY(question());
+        m_screen->screenshot(QStringLiteral("expense_form_delete_question_960x700"));
+        click(question()->findChild<QPushButton *>(QStringLiteral("delete_confirmation_cancel")));
+        QTRY_VERIFY(!question());
         click(form->currencyToggle()->sypButton());
         type(form->rateField(), QStringLiteral("100"));
         form->poundsField()->setText(QStringLiteral("20000"));
@@ -401,6 +406,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(dialog->width() <= int(1280 * 0.7) + 1);
         QVERIFY(dialog->height() <= int(800 * 0.9) + 1);
+        m_screen->screenshot(QStringLiteral("expense_form_new_1280x800"));
         click(form->currencyToggle()->sypButton());
         type(form->poundsField(), QStringLiteral("1500000"));
         type(form->rateField(), QStringLiteral("15000"));
