@@ -6,6 +6,7 @@
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/expenses/data/repositories/expenses_repository.h"
+#include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/payments/data/repositories/payments_repository.h"
 #include "features/products/data/repositories/products_repository.h"
 #include "features/settings/data/repositories/profile_repository.h"
@@ -42,7 +43,9 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<ExpensesRepository>(QStringLiteral("ExpensesRepository"), [] {
         return std::make_shared<ExpensesRepository>(sl.get<DioClient>());
     });
-    // (expenses, invoices)
+    sl.registerLazySingleton<InvoicesRepository>(QStringLiteral("InvoicesRepository"), [] {
+        return std::make_shared<InvoicesRepository>(sl.get<DioClient>());
+    });
     sl.registerLazySingleton<PaymentsRepository>(QStringLiteral("PaymentsRepository"), [] {
         return std::make_shared<PaymentsRepository>(sl.get<DioClient>());
     });

@@ -21,12 +21,14 @@ public:
     {
         setObjectName(QStringLiteral("statCardValue"));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        speak();
     }
 
     void set(QString value, QString unit)
     {
         m_value = std::move(value);
         m_unit = std::move(unit);
+        speak();
         updateGeometry();
         update();
     }
@@ -76,6 +78,9 @@ protected:
     }
 
 private:
+    // what is painted is what a screen reader reads
+    void speak() { setAccessibleName(m_unit.isEmpty() ? m_value : m_value + QLatin1Char(' ') + m_unit); }
+
     double naturalWidth() const
     {
         const double vw = QFontMetricsF(m_valueFont).horizontalAdvance(m_value);
@@ -114,6 +119,7 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &un
     column->addStretch(1);
     column->addWidget(m_title);
     column->addWidget(m_valueLine);
+    setAccessibleName(title + QStringLiteral("، ") + m_valueLine->accessibleName());
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -121,7 +127,11 @@ QString StatCard::title() const { return m_title->text(); }
 QString StatCard::value() const { return m_valueLine->value(); }
 QString StatCard::unit() const { return m_valueLine->unit(); }
 
-void StatCard::setValue(const QString &value, const QString &unit) { m_valueLine->set(value, unit); }
+void StatCard::setValue(const QString &value, const QString &unit)
+{
+    m_valueLine->set(value, unit);
+    setAccessibleName(m_title->text() + QStringLiteral("، ") + m_valueLine->accessibleName());
+}
 
 void StatCard::applyScale()
 {

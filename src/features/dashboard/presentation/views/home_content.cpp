@@ -114,6 +114,8 @@ struct ChartBarData
     double height = 0;   // design units
     bool filled = false;
     QString letter;
+    QString day;     // as the reply names it
+    QString total;   // the text form of the day's total
 };
 
 QString dayLetter(const QString &day)
@@ -145,7 +147,10 @@ QList<ChartBarData> chartBars(const json &chartData)
         ChartBarData bar;
         bar.height = 70.0 * std::clamp(totals[i] / maximum, 0.08, 1.0);
         bar.filled = totals[i] > 0;
-        bar.letter = dayLetter(textOr(fieldOf(chartData[std::size_t(i)], "day"), QString()));
+        bar.day = textOr(fieldOf(chartData[std::size_t(i)], "day"), QString());
+        bar.letter = dayLetter(bar.day);
+        const json &total = fieldOf(chartData[std::size_t(i)], "total");
+        bar.total = total.is_null() ? QStringLiteral("0") : jsonTextForm(total);
         bars.append(bar);
     }
     return bars;
@@ -276,6 +281,9 @@ public:
         setProperty("barHeight", bar.height);
         setProperty("barFilled", bar.filled);
         setProperty("dayLetter", bar.letter);
+        // a screen reader reads the day and its sales, which the eye reads from the bar's height
+        setAccessibleName(bar.day.isEmpty() ? bar.letter : bar.day);
+        setAccessibleDescription(QStringLiteral("$ ") + bar.total);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         ScreenScale::instance().bind(this, [this] {
             setFixedHeight(bandHeight() + ScreenScale::instance().hi(8) + QFontMetrics(letterFont()).height());
