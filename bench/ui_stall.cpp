@@ -38,6 +38,9 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/expenses/presentation/bloc/expenses_bloc.h"
+#include "features/expenses/presentation/views/expense_form_view.h"
+#include "features/expenses/presentation/views/expenses_view.h"
 #include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/invoices/presentation/views/invoice_editor_route.h"
@@ -491,6 +494,31 @@ QList<Step> walk(App &app, TestBackend &backend)
                       dialogHolds(form)});
         steps.append({key + QStringLiteral(": add form closed"), closeDialog, noDialog});
     }
+
+    // the expenses: the grid, its side panel, the form in its dialog (editing, in pounds, adding), a deletion
+    const auto expenses = [&app] { return qobject_cast<ExpensesView *>(app.screen()); };
+    const auto expenseForm = [] { return findShown<ExpenseFormView>(QStringLiteral("expense_form")); };
+    steps.append({QStringLiteral("expenses grid"), [&app] { press(app.shell()->rail()->item(4)); }, [expenses] {
+        return expenses() && expenses()->list()->count() > 0 && settled(); }});
+    steps.append({QStringLiteral("expenses: side panel"), [expenses] { enter(firstRow(expenses()->list())); }, [expenses] {
+        return expenses()->sidePanel()->isOpen() && !expenses()->sidePanel()->isAnimating() && settled(); }});
+    steps.append({QStringLiteral("expenses: edit form"), [expenses] { press(expenses()->panelFrame()->editButton()); },
+                  dialogHolds(QStringLiteral("expense_form"))});
+    steps.append({QStringLiteral("expenses: pounds"), [expenseForm] {
+        expenseForm()->setUsd(false);
+        expenseForm()->rateField()->setText(QStringLiteral("15,000"));
+        expenseForm()->poundsField()->setText(QStringLiteral("1,500,000"));
+    }, settled});
+    steps.append({QStringLiteral("expenses: edit form closed"), closeDialog, noDialog});
+    steps.append({QStringLiteral("expenses: add form"), [expenses] { press(expenses()->desktopAddButton()); },
+                  dialogHolds(QStringLiteral("expense_form"))});
+    steps.append({QStringLiteral("expenses: add form closed"), closeDialog, [expenses] {
+        return !topDialog() && expenses()->list()->count() > 0 && settled(); }});
+    steps.append({QStringLiteral("expenses: delete asked"), [expenses] { expenses()->deleteSelected(); },
+                  [] { return findShown(QStringLiteral("delete_confirmation")) && settled(); }});
+    steps.append({QStringLiteral("expenses: deleted"), [] {
+        press(findShown<QAbstractButton>(QStringLiteral("delete_confirmation_confirm"))); }, [expenses] {
+        return !topDialog() && std::holds_alternative<ExpensesLoaded>(expenses()->bloc()->state()) && settled(); }});
 
     // the payment form on a whole account, in a dialog, with its person and date pickers
     const auto paymentForm = [] { return findShown<PaymentFormView>(QStringLiteral("payment_form")); };

@@ -10,6 +10,7 @@ void registerAllRoutes(TestBackend &backend)
     registerPaymentRoutes(backend);
     registerInvoiceRoutes(backend);  // before the trash: it restores invoices with their effect
     registerTrashRoutes(backend);
+    registerExpenseRoutes(backend);
 }
 
 namespace routes {

@@ -19,6 +19,7 @@ void registerAccountRoutes(TestBackend &backend);    // customers, suppliers
 void registerPaymentRoutes(TestBackend &backend);    // payments (one invoice, or bulk on an account)
 void registerInvoiceRoutes(TestBackend &backend);    // invoices, and restoring one from the trash
 void registerTrashRoutes(TestBackend &backend);      // trash/{type}, trash/{type}/{id}/restore
+void registerExpenseRoutes(TestBackend &backend);    // expenses
 
 // Helpers shared by the route files.
 namespace routes {

@@ -364,6 +364,46 @@ Shape shapeFor(AppIcon icon)
         line(p, 18, 11.5, 18, 17);
         line(p, 3, 20, 21, 20);
         break;
+    case AppIcon::electricBolt:
+        polyline(s.fill, {{13.5, 2.5}, {5, 13.5}, {11, 13.5}, {10, 21.5}, {19, 10}, {13, 10}, {13.5, 2.5}});
+        break;
+    case AppIcon::handyman:
+        // a wrench from the lower left to the upper right, its open jaw at the top
+        p.moveTo(14.2, 4.2);
+        p.cubicTo(16.5, 2.6, 20.2, 3.6, 20.6, 6.6);
+        polyline(p, {{20.6, 6.6}, {17.6, 7.2}, {16.8, 9.8}, {18.9, 11.3}});
+        p.moveTo(18.9, 11.3);
+        p.cubicTo(16.8, 12.8, 14.5, 12.4, 13.4, 11.4);
+        polyline(p, {{13.4, 11.4}, {5.6, 19.2}});
+        p.moveTo(5.6, 19.2);
+        p.cubicTo(4.6, 20.2, 3, 18.6, 4, 17.6);
+        polyline(p, {{4, 17.6}, {11.8, 9.8}});
+        p.moveTo(11.8, 9.8);
+        p.cubicTo(11.2, 8, 12.2, 5.6, 14.2, 4.2);
+        // a screwdriver from the upper left to the lower right
+        polyline(p, {{4.2, 4.2}, {6.6, 3.2}, {9.4, 6}, {8.4, 8.4}, {6, 9.4}, {3.2, 6.6}, {4.2, 4.2}});
+        line(p, 8.8, 8.8, 13.6, 13.6);
+        roundRect(p, 14.4, 13.2, 3.2, 7.5, 1.4);
+        break;
+    case AppIcon::homeWork:
+        // a house on the left, an office block on the right
+        polyline(p, {{2.5, 13}, {8, 8}, {13.5, 13}});
+        polyline(p, {{4.5, 11.5}, {4.5, 20.5}, {11.5, 20.5}, {11.5, 11.5}});
+        polyline(p, {{7, 20.5}, {7, 16.5}, {9, 16.5}, {9, 20.5}});
+        polyline(p, {{10, 8.5}, {10, 3.5}, {21, 3.5}, {21, 20.5}, {11.5, 20.5}});
+        circle(s.fill, 14.5, 7, 0.9);
+        circle(s.fill, 17.8, 7, 0.9);
+        circle(s.fill, 17.8, 10.5, 0.9);
+        circle(s.fill, 17.8, 14, 0.9);
+        circle(s.fill, 17.8, 17.5, 0.9);
+        break;
+    case AppIcon::shoppingBag:
+        polyline(p, {{5, 7.5}, {19, 7.5}, {20, 20.5}, {4, 20.5}, {5, 7.5}});
+        p.moveTo(8.5, 10.5);
+        p.lineTo(8.5, 7);
+        p.cubicTo(8.5, 2.4, 15.5, 2.4, 15.5, 7);
+        p.lineTo(15.5, 10.5);
+        break;
     case AppIcon::block:
         circle(p, 12, 12, 9);
         line(p, 5.6, 5.6, 18.4, 18.4);

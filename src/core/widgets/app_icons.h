@@ -63,6 +63,10 @@ enum class AppIcon {
     deleteSweep,
     chat,
     adminPanel,
+    electricBolt,   // a lightning bolt, filled
+    handyman,       // a wrench crossed with a screwdriver
+    homeWork,       // a house beside an office block
+    shoppingBag,
 };
 
 class AppIcons

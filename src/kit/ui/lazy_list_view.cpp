@@ -392,7 +392,9 @@ bool LazyListView::viewportEvent(QEvent *event)
 void LazyListView::checkNearEnd()
 {
     const QScrollBar *bar = verticalScrollBar();
-    if (bar->value() >= bar->maximum() - m_endThreshold)
+    const bool near = m_endFraction > 0 ? bar->value() >= m_endFraction * bar->maximum()
+                                        : bar->value() >= bar->maximum() - m_endThreshold;
+    if (near)
         Q_EMIT nearEnd();
 }
 

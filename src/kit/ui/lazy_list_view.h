@@ -86,6 +86,10 @@ public:
     // nearEnd fires within this distance of the end (logical pixels).
     void setEndThreshold(int pixels) { m_endThreshold = pixels; }
     int endThreshold() const { return m_endThreshold; }
+    // Instead of a distance: nearEnd fires once the scroll offset reaches `fraction` of the
+    // scroll range (0.9: the last tenth), and, as always, when the rows cannot be scrolled at all.
+    // 0 goes back to the distance.
+    void setEndFraction(double fraction) { m_endFraction = fraction; }
 
     // How many row widgets were ever made (a screenful and a little more; for tests and benches).
     int createdRowWidgetCount() const { return m_created; }
@@ -137,6 +141,7 @@ private:
     QPointer<QWidget> m_footer;
     bool m_footerVisible = false;
     int m_endThreshold = 200;
+    double m_endFraction = 0.0;
     bool m_endCheckPending = false;
     bool m_inRelayout = false;
     bool m_relayoutAgain = false;

@@ -168,7 +168,7 @@ void TestWidgetGallery::gallery()
 
 void TestWidgetGallery::everyIconDrawsSomething()
 {
-    const int last = int(AppIcon::adminPanel);
+    const int last = int(AppIcon::shoppingBag);
     const int cell = 64;
     const int columns = 10;
     QImage sheet(columns * cell, ((last + columns) / columns) * cell, QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 #include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/home_content.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
+#include "features/expenses/presentation/views/expenses_view.h"
 #include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/products/presentation/views/products_view.h"
 #include "features/settings/presentation/views/settings_view.h"
@@ -38,7 +39,7 @@ QWidget *createDestinationScreen(Destination destination)
     case Destination::products:   return new ProductsView;
     case Destination::invoices:   return new InvoiceListView;
     case Destination::customers:  return new CustomersView;
-    case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::expenses:   return new ExpensesView;
     case Destination::suppliers:  return new SuppliersView;
     case Destination::categories: return new CategoriesView;
     case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));

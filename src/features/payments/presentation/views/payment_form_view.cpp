@@ -1,6 +1,7 @@
 #include "features/payments/presentation/views/payment_form_view.h"
 
 #include "core/di/service_locator.h"
+#include "core/utils/pounds_entry.h"
 #include "core/utils/typed_amount.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_date_picker.h"
@@ -109,13 +110,6 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
     return label;
-}
-
-// Number texts lose their thousands commas before they are read; a pounds amount that is no
-// number counts as 0, a rate as 1.
-TypedAmount amountOr(const QString &text, qint64 fallback)
-{
-    return TypedAmount::parse(text).value_or(TypedAmount::whole(fallback));
 }
 
 } // namespace
@@ -268,14 +262,10 @@ void PaymentFormView::setUsd(bool isUsd)
 {
     m_isUsd = isUsd;
     m_toggle->setIsUsd(isUsd);
+    // a dollar amount already typed becomes its pounds at the rate, when there is a rate
     if (!isUsd) {
-        // a dollar amount already typed becomes its pounds at the rate, when there is a rate
-        const TypedAmount amount = amountOr(m_amount->text(), 0);
-        const TypedAmount rate = amountOr(m_rate->text(), 1);
-        if (amount.compare(0) > 0 && rate.compare(1) > 0) {
-            if (const auto pounds = amount.multipliedWhole(rate))
-                m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
-        }
+        if (const auto pounds = PoundsEntry::poundsFor(m_amount->text(), m_rate->text()))
+            m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
     }
     render();
 }
@@ -284,12 +274,8 @@ void PaymentFormView::calculateUsdFromSyp()
 {
     if (m_isUsd)
         return;
-    const TypedAmount pounds = amountOr(m_pounds->text(), 0);
-    const TypedAmount rate = amountOr(m_rate->text(), 1);
     // with a rate of 1 or less the amount is left as it was
-    if (rate.compare(1) <= 0)
-        return;
-    if (const auto cents = pounds.dividedCents(rate))
+    if (const auto cents = PoundsEntry::dollarCents(m_pounds->text(), m_rate->text()))
         m_amount->setText(centsText(*cents));
 }
 
@@ -318,17 +304,7 @@ void PaymentFormView::setDate(QDate date)
 
 std::optional<qint64> PaymentFormView::amountCents() const
 {
-    if (m_isUsd) {
-        const qint64 cents = amountOr(m_amount->text(), 0).cents();
-        return cents > 0 ? std::optional<qint64>(cents) : std::nullopt;
-    }
-    // in pounds only what the pounds and the rate on screen give
-    const TypedAmount pounds = amountOr(m_pounds->text(), 0);
-    const TypedAmount rate = amountOr(m_rate->text(), 1);
-    if (pounds.compare(0) <= 0 || rate.compare(1) <= 0)
-        return std::nullopt;
-    const std::optional<qint64> cents = pounds.dividedCents(rate);
-    return cents && *cents > 0 ? cents : std::nullopt;
+    return PoundsEntry::amountToSend(m_isUsd, m_amount->text(), m_pounds->text(), m_rate->text());
 }
 
 QString PaymentFormView::noteText() const

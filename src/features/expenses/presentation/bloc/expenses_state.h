@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+struct ExpensesInitial
+{
+    bool operator==(const ExpensesInitial &) const = default;
+};
+
+struct ExpensesLoading
+{
+    bool operator==(const ExpensesLoading &) const = default;
+};
+
+// Every item loaded since the last first page, in arrival order: the back end's maps online, the
+// cache rows offline.
+struct ExpensesLoaded
+{
+    std::vector<nlohmann::json> expenses;
+    int currentPage = 1;                   // the last page loaded
+    bool hasMore = false;                  // more pages may follow
+    std::optional<QString> loadMoreError;  // a failed next page's message
+
+    // The error is always replaced by what `error` yields (nothing clears it); an omitted list or
+    // page stays as it is.
+    ExpensesLoaded copyWith(bool more, const std::function<std::optional<QString>()> &error,
+                            std::optional<std::vector<nlohmann::json>> newExpenses = std::nullopt,
+                            std::optional<int> page = std::nullopt) const
+    {
+        return ExpensesLoaded{newExpenses ? std::move(*newExpenses) : expenses, page.value_or(currentPage), more,
+                              error()};
+    }
+
+    bool operator==(const ExpensesLoaded &) const = default;
+};
+
+struct ExpensesError
+{
+    QString message;
+    bool operator==(const ExpensesError &) const = default;
+};
+
+struct ExpenseActionSuccess
+{
+    QString message;
+    bool operator==(const ExpenseActionSuccess &) const = default;
+};
+
+using ExpensesState = std::variant<ExpensesInitial, ExpensesLoading, ExpensesLoaded, ExpensesError, ExpenseActionSuccess>;
