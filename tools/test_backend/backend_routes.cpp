@@ -9,6 +9,7 @@ void registerAllRoutes(TestBackend &backend)
     registerAccountRoutes(backend);
     registerPaymentRoutes(backend);
     registerTrashRoutes(backend);
+    registerReportRoutes(backend);
 }
 
 namespace routes {

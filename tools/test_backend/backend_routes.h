@@ -18,6 +18,7 @@ void registerCatalogRoutes(TestBackend &backend);    // categories, products
 void registerAccountRoutes(TestBackend &backend);    // customers, suppliers
 void registerPaymentRoutes(TestBackend &backend);    // payments (one invoice, or bulk on an account)
 void registerTrashRoutes(TestBackend &backend);      // trash/{type}, trash/{type}/{id}/restore
+void registerReportRoutes(TestBackend &backend);     // reports/sales, profit-loss, inventory, customer-debts, supplier-debts
 
 // Helpers shared by the route files.
 namespace routes {

@@ -5,6 +5,7 @@
 #include "features/dashboard/presentation/views/home_content.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
 #include "features/products/presentation/views/products_view.h"
+#include "features/reports/presentation/views/reports_view.h"
 #include "features/settings/presentation/views/settings_view.h"
 #include "features/suppliers/presentation/views/suppliers_view.h"
 
@@ -40,7 +41,7 @@ QWidget *createDestinationScreen(Destination destination)
     case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::suppliers:  return new SuppliersView;
     case Destination::categories: return new CategoriesView;
-    case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));
+    case Destination::reports:    return new ReportsView;
     case Destination::settings:   return new SettingsView;
     }
     return nullptr;

@@ -1,0 +1,94 @@
+#include "features/reports/presentation/views/widgets/report_parts.h"
+
+#include "core/utils/json_fields.h"
+#include "core/utils/json_text.h"
+#include "core/widgets/app_theme.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace report_parts {
+
+QString figureOf(const nlohmann::json &map, const char *key, const QString &missing)
+{
+    const nlohmann::json *value = jsonField(map, key);
+    return value ? jsonTextForm(*value) : missing;
+}
+
+const nlohmann::json &listOf(const nlohmann::json &map, const char *key)
+{
+    static const nlohmann::json empty = nlohmann::json::array();
+    const nlohmann::json *value = jsonField(map, key);
+    return value && value->is_array() ? *value : empty;
+}
+
+QLabel *text(const QString &content, const QColor &color, double size, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    ScreenScale::instance().bind(label, [label, size, weight] { label->setFont(AppTheme::font(size, weight)); });
+    return label;
+}
+
+namespace {
+std::chrono::milliseconds g_mapHold{600};
+std::chrono::milliseconds g_pagedHold{500};
+} // namespace
+
+std::chrono::milliseconds mapRefreshHold() { return g_mapHold; }
+std::chrono::milliseconds pagedRefreshHold() { return g_pagedHold; }
+void setRefreshHoldsForTesting(std::chrono::milliseconds map, std::chrono::milliseconds paged)
+{
+    g_mapHold = map;
+    g_pagedHold = paged;
+}
+
+QString ltr(const QString &content)
+{
+    return QStringLiteral("\u2066") + content + QStringLiteral("\u2069");
+}
+
+} // namespace report_parts
+
+ReportCard::ReportCard(const QColor &fill, const QColor &border, double radius, QWidget *parent)
+    : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
+{}
+
+void ReportCard::setColors(const QColor &fill, const QColor &border)
+{
+    m_fill = fill;
+    m_border = border;
+    update();
+}
+
+void ReportCard::setShadow(bool shadow)
+{
+    m_shadow = shadow;
+    update();
+}
+
+void ReportCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = ScreenScale::instance().r(m_radius);
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_shadow) {
+        // a soft shadow below the card: a few widening rounded rectangles of faint colour
+        box.adjust(3, 0, -3, -6);
+        for (int i = 1; i <= 4; ++i) {
+            QColor shade = m_fill;
+            shade.setAlpha(18);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shade);
+            p.drawRoundedRect(box.adjusted(-i * 0.75, i * 1.0, i * 0.75, i * 1.5), r, r);
+        }
+    }
+    p.setPen(m_border.alpha() == 0 ? QPen(Qt::NoPen) : QPen(m_border, 1));
+    p.setBrush(m_fill);
+    p.drawRoundedRect(box, r, r);
+}
