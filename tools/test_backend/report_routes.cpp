@@ -54,8 +54,12 @@ double numberOf(const nlohmann::json &record, const char *key)
     return double(centsOf(record, key)) / 100.0;
 }
 
-double dollars(qint64 cents)
+// Dollars as the back end sends them: a whole amount as a whole number (1500), else with its
+// cents (1520.5).
+nlohmann::json dollars(qint64 cents)
 {
+    if (cents % 100 == 0)
+        return cents / 100;
     return double(cents) / 100.0;
 }
 

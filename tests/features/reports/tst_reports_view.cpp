@@ -152,7 +152,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
         const json home = backend().shop().dashboard();
         SalesReportBody *sales = m_view->salesBody();
-        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), jsonTextForm(home["cards"]["today_sales"]));
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value().toDouble(), home["cards"]["today_sales"].get<double>());
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), jsonTextForm(*m_view->salesData()->find("total_sales")));
         QVERIFY(sales->pill(QStringLiteral("today"))->styleSheet().contains(QStringLiteral("#1a1a2e")));
         shot(QStringLiteral("reports_sales_today_1280"));
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
         // the week's bars are the home tab's seven days
         const json week = stored(ReportsRepository::salesKey(QStringLiteral("week")));
         for (std::size_t i = 0; i < 7; ++i)
-            QCOMPARE(week["weekly_sales"][i]["value"], home["chart_data"][i]["total"]);
+            QCOMPARE(week["weekly_sales"][i]["value"].get<double>(), home["chart_data"][i]["total"].get<double>());
         QCOMPARE(periodsAsked(), (QStringList{"today", "week", "month", "year"}));
         QVERIFY(seen[0] != seen[2]);
 
@@ -397,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(inventory->valueText(), QStringLiteral("$ ") + jsonTextForm(first["total_value"]));
         QCOMPARE(inventory->piecesText(), jsonTextForm(first["total_items"]) + QStringLiteral(" قطعة"));
         // the stock's value is the home tab's
-        QCOMPARE(first["total_value"], backend().shop().dashboard()["cards"]["inventory_value"]);
+        QCOMPARE(first["total_value"].get<double>(), backend().shop().dashboard()["cards"]["inventory_value"].get<double>());
         QVERIFY(inventory->showsLowStock());
         QCOMPARE(inventory->lowStockLines().size(), qsizetype(first["low_stock"].size()));
         QCOMPARE(inventory->rowTexts(0)[0], QString::fromStdString(first["products"][0]["name"].get<std::string>()));

@@ -138,7 +138,8 @@ protected:
         }
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const Columns c = columnsFor(QRectF(rect()).adjusted(s.w(14), 0, -s.w(14), 0), rtl);
-        const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        // absolute: the painter of a right-to-left widget would mirror them again
+        const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         QFont bold = AppTheme::font(12, QFont::Bold);
         p.setFont(bold);
         p.setPen(AppColors::ink);
@@ -148,8 +149,9 @@ protected:
         p.drawText(c.quantity, Qt::AlignCenter, m_quantity);
         p.setFont(bold);
         p.setPen(kBlue);
-        const QString money = QStringLiteral("$ ") + m_value;
-        p.drawText(c.value, Qt::AlignLeft | Qt::AlignVCenter,
+        // "$ 12.5" keeps its order inside the right-to-left row
+        const QString money = report_parts::ltr(QStringLiteral("$ ") + m_value);
+        p.drawText(c.value, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(bold).elidedText(money, Qt::ElideRight, int(c.value.width())));
     }
 
@@ -186,9 +188,10 @@ protected:
         const Columns c = columnsFor(band.adjusted(s.w(14), 0, -s.w(14), 0), rtl);
         p.setFont(AppTheme::font(11, QFont::Bold));
         p.setPen(QColor(0x64, 0x74, 0x8B));
-        p.drawText(c.name, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, QStringLiteral("اسم المنتج"));
+        p.drawText(c.name, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   QStringLiteral("اسم المنتج"));
         p.drawText(c.quantity, Qt::AlignCenter, QStringLiteral("الكمية"));
-        p.drawText(c.value, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("القيمة الكلية"));
+        p.drawText(c.value, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("القيمة الكلية"));
     }
 
 private:
@@ -330,7 +333,6 @@ InventoryReportBody::InventoryReportBody(json data, QWidget *parent) : QWidget(p
         warning->setSpacing(s.hi(6));
         warningHead->setSpacing(s.wi(8));
         m_warningLines->setSpacing(s.hi(4));
-        headerColumn->setContentsMargins(s.wi(14), s.hi(44) + s.hi(14), s.wi(14), s.hi(18));
         m_tableHeader->setMinimumHeight(s.hi(44));
         m_list->setListMode(s.hi(48));
         m_list->setContentMargins(QMargins(0, 0, 0, s.hi(20)));
@@ -377,8 +379,13 @@ void InventoryReportBody::render()
     m_pieces->set(pieces + QStringLiteral(" قطعة"), QString());
     m_value->set(report_parts::ltr(QStringLiteral("$ ") + value), QString());
     renderLowStock(lowStock);
-    m_noProducts->setVisible(rows.empty() && !loading);
+    const bool none = rows.empty() && !loading;
+    m_noProducts->setVisible(none);
     static_cast<TableHeader *>(m_tableHeader)->setClosed(rows.empty());
+    const ScreenScale &s = ScreenScale::instance();
+    // below the painted titles: the words for none, or nothing
+    m_tableHeader->layout()->setContentsMargins(s.wi(14), s.hi(44) + (none ? s.hi(14) : 0), s.wi(14),
+                                                none ? s.hi(18) : 0);
 
     const std::size_t before = m_rows.size();
     const bool appended = rows.size() > before && before > 0 && rows[0] == m_rows[0] && rows[before - 1] == m_rows[before - 1];
@@ -414,6 +421,7 @@ void InventoryReportBody::renderLowStock(const json &rows)
         auto *lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(0, 0, 0, 0);
         auto *nameLabel = new ElidedLabel(name, AppColors::ink, line);
+        nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
         nameLabel->setFont(AppTheme::font(11));
         lineLayout->addWidget(nameLabel, 1);
         lineLayout->addWidget(report_parts::text(remaining, AppColors::red, 11, QFont::Bold, line));

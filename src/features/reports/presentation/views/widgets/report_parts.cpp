@@ -27,9 +27,8 @@ QLabel *text(const QString &content, const QColor &color, double size, QFont::We
 {
     auto *label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    // a style sheet, not the palette: lists with a style sheet of their own reset their rows' palettes
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(color)));
     ScreenScale::instance().bind(label, [label, size, weight] { label->setFont(AppTheme::font(size, weight)); });
     return label;
 }
