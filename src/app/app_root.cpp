@@ -1,6 +1,5 @@
 #include "app/app_root.h"
 
-#include "app/keyring_prefetch.h"
 #include "app/startup_probe.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
@@ -97,7 +96,7 @@ std::optional<QCoro::Task<std::optional<QString>>> &prefetchedToken()
 void AppRoot::prefetchStoredToken()
 {
     if (!prefetchedToken())
-        prefetchedToken().emplace(KeyringPrefetch::token());
+        prefetchedToken().emplace(SecureStorageHelper::getToken());
 }
 
 QCoro::Task<AppRoot::InitialState> AppRoot::_loadInitialState()

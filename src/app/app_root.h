@@ -48,9 +48,11 @@ public:
 
     QCoro::Task<InitialState> _loadInitialState();
 
-    // Starts reading the stored token now, on a thread of its own (start-up calls it right after
-    // creating the application); the first reading of the root awaits that read instead of
-    // starting its own.
+    // Starts reading the stored token now (start-up calls it right after creating the
+    // application): the keyring's round trips run while the start-up steps prepare the fonts and
+    // the window. The first reading of the root awaits that read instead of starting its own.
+    // Like every keyring job, it runs on the user-interface thread: the Secret Service client
+    // library binds its shared connection to the thread that first uses it.
     static void prefetchStoredToken();
 
 Q_SIGNALS:

@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
 #include "app/app_root.h"
-#include "app/keyring_prefetch.h"
 #include "app/navigator_bridge.h"
 #include "app/startup_probe.h"
 #include "core/di/service_locator.h"
+#include "core/network/local_backend.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
 #include "core/widgets/app_theme.h"
@@ -176,16 +176,15 @@ int runVortelan(int argc, char **argv)
     StartupProbe::mark("main");
     QApplication app(argc, argv);
     StartupProbe::mark("application");
-    // The keyring's answer takes round trips to another process: asked now, on a thread of its
-    // own, it arrives while the fonts and the window are prepared instead of after them. The fonts
-    // load on a worker meanwhile (the font database is thread-safe); the theme waits for them.
+    ApiEndpoints::useLocalBackendFromEnvironment();
+    // The keyring's answer takes round trips to another process: asked now, it arrives while the
+    // fonts and the window are prepared instead of after them. The fonts load on a worker
+    // meanwhile (the font database is thread-safe); the theme waits for them.
     AppRoot::prefetchStoredToken();
     QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });
     QApplication::setApplicationName(QStringLiteral("vortelan"));
     QApplication::setApplicationVersion(QStringLiteral(VORTELAN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     Startup startup(app);
-    const int exitCode = startup.exec();
-    KeyringPrefetch::finish();
-    return exitCode;
+    return startup.exec();
 }

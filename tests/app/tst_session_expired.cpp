@@ -90,13 +90,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(navigator()->top()), 10000);
         QVERIFY(std::holds_alternative<AuthSuccess>(m_root->authBloc().state()));
 
+        // Only this request gets the 401: the program's own profile fetch of /api/me must not
+        // take it first.
         m_backend->backend().script("GET", QStringLiteral("/api/me"), [] {
             Fault expired;
             expired.status = 401;
             expired.body = R"({"message":"Unauthenticated."})";
+            expired.whenQuery = qMakePair(QStringLiteral("probe"), QStringLiteral("expired"));
             return expired;
         }());
-        const auto call = startApiCall(DioClient::instance().get(ApiEndpoints::me()));
+        const auto call = startApiCall(
+            DioClient::instance().get(ApiEndpoints::me(), {{QStringLiteral("probe"), "expired"}}));
         QDialog *dialog = waitForDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("session_expired_ok")), Qt::LeftButton);
@@ -146,8 +150,10 @@ private Q_SLOTS:
         Fault expired;
         expired.status = 401;
         expired.body = "{}";
+        expired.whenQuery = qMakePair(QStringLiteral("probe"), QStringLiteral("expired"));
         m_backend->backend().script("GET", QStringLiteral("/api/me"), expired);
-        const auto call = startApiCall(DioClient::instance().get(ApiEndpoints::me()));
+        const auto call = startApiCall(
+            DioClient::instance().get(ApiEndpoints::me(), {{QStringLiteral("probe"), "expired"}}));
         const QPointer<QDialog> dialog = waitForDialog();
         QVERIFY(dialog);
 

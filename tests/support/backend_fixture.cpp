@@ -1,6 +1,11 @@
 #include "support/backend_fixture.h"
 
 #include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "kit/bloc/bloc.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
 
 #include <QtGlobal>
 
@@ -26,4 +31,16 @@ QString BackendFixture::url(const QString &path) const
 QByteArray BackendFixture::issueToken() const
 {
     return m_backend->issueToken(1);
+}
+
+bool waitForAnswersHandled(const TestBackend &backend, const QString &path, int answers, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (backend.answeredCount(path) >= answers && DioClient::requestsInFlight() == 0
+            && BlocBase::runningHandlers() == 0)
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
 }

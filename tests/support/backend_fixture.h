@@ -27,3 +27,9 @@ public:
 private:
     std::unique_ptr<TestBackend> m_backend;
 };
+
+// Waits until the back end has written `answers` answers to `path` (a delayed one counts once
+// its delay is over) and the program has handled them: no request in flight, no state-holder
+// handler running. A test of a dropped late answer asserts only after this, so it cannot pass
+// before the late answer came.
+bool waitForAnswersHandled(const TestBackend &backend, const QString &path, int answers, int timeoutMs = 15000);

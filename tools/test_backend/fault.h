@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
+
+#include <optional>
 
 #include <utility>
 
@@ -20,6 +23,9 @@ struct Fault
     qsizetype cutAfter = -1;    // >= 0: send only this many bytes of the body, then close
     int trickleMs = 0;          // send the body one byte at a time, this many ms apart
     int times = 1;              // how many requests it applies to; -1 = every request (sticky)
+    // When set, only requests whose query has this key with this value get the fault, so a
+    // test's own request is told from the program's requests to the same path.
+    std::optional<QPair<QString, QString>> whenQuery;
 
     static Fault sticky(Fault fault) { fault.times = -1; return fault; }
 

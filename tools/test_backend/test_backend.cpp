@@ -215,6 +215,9 @@ std::optional<Fault> TestBackend::takeFault(const HttpRequest &request)
         ScriptedFault &scripted = m_faults[i];
         if (scripted.method != request.method || scripted.path != request.path)
             continue;
+        if (scripted.fault.whenQuery
+            && request.queryValue(scripted.fault.whenQuery->first) != scripted.fault.whenQuery->second)
+            continue;
         const Fault fault = scripted.fault;
         if (scripted.fault.times > 0 && --scripted.fault.times == 0)
             m_faults.removeAt(i);
@@ -257,23 +260,36 @@ void TestBackend::handle(HttpConnection *connection, const HttpRequest &request)
         response.chunked = response.chunked || fault->chunked;
         response.cutAfter = fault->cutAfter;
         response.trickleMs = fault->trickleMs;
-        answer(connection, response, fault->delayMs);
+        answer(connection, response, fault->delayMs, request.path);
         return;
     }
-    answer(connection, dispatch(request), 0);
+    answer(connection, dispatch(request), 0, request.path);
 }
 
-void TestBackend::answer(HttpConnection *connection, const HttpResponse &response, int delayMs)
+void TestBackend::answer(HttpConnection *connection, const HttpResponse &response, int delayMs, QString path)
 {
     if (delayMs <= 0) {
         connection->respond(response);
+        ++m_answered[path];
         return;
     }
     QPointer<HttpConnection> guard(connection);
-    QTimer::singleShot(delayMs, this, [guard, response] {
-        if (guard)
-            guard->respond(response);
+    QTimer::singleShot(delayMs, this, [this, guard, response, path] {
+        if (!guard)
+            return;
+        guard->respond(response);
+        ++m_answered[path];
     });
+}
+
+int TestBackend::answeredCount(const QString &path) const
+{
+    if (!path.isEmpty())
+        return m_answered.value(path);
+    int all = 0;
+    for (const int n : m_answered)
+        all += n;
+    return all;
 }
 
 HttpResponse TestBackend::dispatch(const HttpRequest &request)

@@ -75,6 +75,9 @@ public:
     std::optional<HttpRequest> lastRequestTo(const QString &path) const;
     int requestCount(const QString &path = {}) const;
     void clearRequests() { m_requests.clear(); }
+    // How many answers to `path` (query ignored; every path when empty) have been written, a
+    // delayed one only once its delay is over. A test waits for a late answer with it.
+    int answeredCount(const QString &path = {}) const;
 
     // Sign-in.
     QString demoEmail() const { return m_demoEmail; }
@@ -121,13 +124,14 @@ private:
     void handle(HttpConnection *connection, const HttpRequest &request);
     HttpResponse dispatch(const HttpRequest &request);
     std::optional<Fault> takeFault(const HttpRequest &request);
-    void answer(HttpConnection *connection, const HttpResponse &response, int delayMs);
+    void answer(HttpConnection *connection, const HttpResponse &response, int delayMs, QString path);
 
     QTcpServer *m_server = nullptr;
     std::unique_ptr<DemoShop> m_shop;
     QList<Route> m_routes;
     QList<ScriptedFault> m_faults;
     QList<HttpRequest> m_requests;
+    QHash<QString, int> m_answered;  // path → answers written
     QHash<QByteArray, qint64> m_tokens;
     QHash<QString, StoredFile> m_files;  // by "folder/name"
     QString m_demoEmail;

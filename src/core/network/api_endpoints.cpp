@@ -1,5 +1,7 @@
 #include "core/network/api_endpoints.h"
+#include "core/network/local_backend.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace ApiEndpoints {
@@ -31,6 +33,33 @@ void setBaseUrlForTesting(const QString &url)
     while (trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
     overrideUrl() = trimmed;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool useLocalBackendFromEnvironment()
+{
+    const QString value = qEnvironmentVariable("VORTELAN_LOCAL_BACKEND_URL");
+    if (value.isEmpty())
+        return false;
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool local = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
+        && !url.hasQuery() && !url.hasFragment() && isLoopbackHost(url.host());
+    if (!local) {
+        qWarning("VORTELAN_LOCAL_BACKEND_URL ignored: only an http or https address on this machine "
+                 "(127.0.0.0/8, ::1, localhost) without a path is taken");
+        return false;
+    }
+    setBaseUrlForTesting(url.toString(QUrl::RemovePath));
+    return true;
 }
 
 QString login() { return api(QStringLiteral("login")); }

@@ -1,6 +1,7 @@
 #include "core/network/dio_client.h"
 
 #include "core/network/api_endpoints.h"
+#include "core/network/local_backend.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
 #include "core/utils/cache_helper.h"
@@ -69,16 +70,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return schemeA == schemeB
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
         && a.port(defaultPort(schemeA)) == b.port(defaultPort(schemeB));
-}
-
-// This machine: 127.0.0.0/8, ::1 or "localhost". Only these may be reached over plain http with
-// the password or the token (the local test back end).
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // A token goes into a header only when it is plain visible ASCII; anything else could break
@@ -348,6 +339,23 @@ int DioClient::backgroundDecodeCount()
     return backgroundDecodes.load();
 }
 
+namespace {
+int g_requestsInFlight = 0;  // the UI thread's only
+
+struct InFlight
+{
+    InFlight() { ++g_requestsInFlight; }
+    ~InFlight() { --g_requestsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int DioClient::requestsInFlight()
+{
+    return g_requestsInFlight;
+}
+
 QString DioClient::withQuery(const QString &path, const QueryParameters &queryParameters)
 {
     if (queryParameters.empty())
@@ -385,6 +393,7 @@ QCoro::Task<ApiResponse> DioClient::del(const QString &path)
 
 QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url, RequestBody body)
 {
+    const InFlight inFlight;
     Outcome outcome;
     try {
         outcome = co_await send(method, url, body);
@@ -468,7 +477,7 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
         co_return outcome;
     }
     // The back end gets the password and the token: never unencrypted beyond this machine.
-    if (scheme == QLatin1String("http") && !isLoopbackHost(target.host())
+    if (scheme == QLatin1String("http") && !ApiEndpoints::isLoopbackHost(target.host())
         && sameOrigin(target, QUrl(ApiEndpoints::baseUrl()))) {
         qWarning("API client: refusing to send credentials over plain http to %s; the back end's "
                  "address must be https (plain http only for 127.0.0.0/8, ::1 and localhost)",

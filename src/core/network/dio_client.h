@@ -76,6 +76,9 @@ public:
     static constexpr qint64 backgroundDecodeThreshold = 51200;
     // How many bodies have been decoded on a worker thread so far (for tests and diagnostics).
     static int backgroundDecodeCount();
+    // Requests sent and not yet ended, with or without an answer (for tests and diagnostics: a
+    // test that waits for a late answer to be dropped waits for this to reach 0).
+    static int requestsInFlight();
 
     // The address with the parameters appended, each key and value percent-encoded.
     static QString withQuery(const QString &path, const QueryParameters &queryParameters);

@@ -1,5 +1,6 @@
 // The endpoint table: every address is the back end's address, "/api/" and its path.
 #include "core/network/api_endpoints.h"
+#include "core/network/local_backend.h"
 
 #include <QtTest>
 #include <functional>
@@ -49,6 +50,9 @@ private Q_SLOTS:
         }
     }
 
+    void localBackendFromEnvironment_data();
+    void localBackendFromEnvironment();
+
     void addresses()
     {
         QFETCH(std::function<QString()>, address);
@@ -58,6 +62,41 @@ private Q_SLOTS:
         ApiEndpoints::setBaseUrlForTesting(QString());
     }
 };
+
+// The environment's local back end: taken only for an address on this machine, never one that
+// would send the sign-in elsewhere.
+void TestApiEndpoints::localBackendFromEnvironment_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");  // empty: the built-in address stays
+    QTest::newRow("loopback http") << "http://127.0.0.1:9123" << "http://127.0.0.1:9123";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:9123/" << "http://127.0.0.1:9123";
+    QTest::newRow("anywhere in 127/8") << "http://127.4.5.6:80" << "http://127.4.5.6:80";
+    QTest::newRow("localhost https") << "https://localhost:8443" << "https://localhost:8443";
+    QTest::newRow("ipv6 loopback") << "http://[::1]:9123" << "http://[::1]:9123";
+    QTest::newRow("remote https") << "https://shop.example.com" << "";
+    QTest::newRow("private network") << "http://192.168.1.10:8765" << "";
+    QTest::newRow("host named like loopback") << "http://127.0.0.1.example.com" << "";
+    QTest::newRow("user info") << "http://evil.example@127.0.0.1:9123" << "";
+    QTest::newRow("path") << "http://127.0.0.1:9123/other" << "";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1" << "";
+    QTest::newRow("not an address") << "127.0.0.1:9123" << "";
+}
+
+void TestApiEndpoints::localBackendFromEnvironment()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    ApiEndpoints::setBaseUrlForTesting(QString());
+    qputenv("VORTELAN_LOCAL_BACKEND_URL", value.toUtf8());
+    if (expected.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("VORTELAN_LOCAL_BACKEND_URL ignored")));
+    QCOMPARE(ApiEndpoints::useLocalBackendFromEnvironment(), !expected.isEmpty());
+    QCOMPARE(ApiEndpoints::baseUrl(), expected.isEmpty() ? QStringLiteral(VORTELAN_API_BASE_URL) : expected);
+    QCOMPARE(ApiEndpoints::login(), ApiEndpoints::baseUrl() + QStringLiteral("/api/login"));
+    qunsetenv("VORTELAN_LOCAL_BACKEND_URL");
+    ApiEndpoints::setBaseUrlForTesting(QString());
+}
 
 QTEST_MAIN(TestApiEndpoints)
 #include "tst_api_endpoints.moc"

@@ -248,11 +248,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const std::size_t loading = 1, loaded = 2, success = 4, failure = 5;
         QTest::newRow("add") << "add" << false << std::vector<std::size_t>{loading, success, loading, loaded}
-                             << CategoriesBloc::addedMessage();
+                             << QStringLiteral("تمت الإضافة بنجاح");
         QTest::newRow("rename") << "rename" << false << std::vector<std::size_t>{loading, success, loading, loaded}
-                                << CategoriesBloc::updatedMessage();
+                                << QStringLiteral("تم التعديل بنجاح");
         QTest::newRow("delete") << "delete" << false << std::vector<std::size_t>{success, loading, loaded}
-                                << CategoriesBloc::deletedMessage();
+                                << QStringLiteral("تم الحذف بنجاح");
         QTest::newRow("refused add") << "add" << true << std::vector<std::size_t>{loading, failure, loading, loaded}
                                      << "The name has already been taken.";
         QTest::newRow("refused delete") << "delete" << true << std::vector<std::size_t>{failure, loading, loaded}

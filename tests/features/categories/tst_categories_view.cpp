@@ -149,7 +149,7 @@ private Q_SLOTS:
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
         if (answer == QLatin1String("confirm")) {
-            QTRY_VERIFY(f.hasNotice(CategoriesBloc::deletedMessage(), false));
+            QTRY_VERIFY(f.hasNotice(QStringLiteral("تم الحذف بنجاح"), false));
             QTRY_COMPARE(view->bodyName(), QStringLiteral("list"));
             QTRY_COMPARE(view->list()->count(), 9);
             QCOMPARE(f.backend().shop().trashOf("categories").back()["id"].get<qint64>(), id);
@@ -212,7 +212,7 @@ private Q_SLOTS:
             form->nameField()->lineEdit()->insert(QStringLiteral("  قرطاسية  "));
             form->saveButton()->click();
             QTRY_VERIFY(!CatalogScreenFixture::visibleDialog(QStringLiteral("page_dialog")));
-            QVERIFY(f.hasNotice(CategoriesBloc::addedMessage(), false));
+            QVERIFY(f.hasNotice(QStringLiteral("تمت الإضافة بنجاح"), false));
             // the name without its blanks
             QCOMPARE(f.backend().shop().collection("categories").back()["name"].get<std::string>(), "قرطاسية");
         } else {
@@ -271,7 +271,7 @@ private Q_SLOTS:
         const auto request = f.backend().lastRequestTo(kPath + QStringLiteral("/3"));
         QCOMPARE(request->method, QByteArray("PUT"));
         QVERIFY(*request->jsonBody() == nlohmann::json({{"name", "ألبان وأجبان"}}));
-        QTRY_VERIFY(f.hasNotice(CategoriesBloc::updatedMessage(), false));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("تم التعديل بنجاح"), false));
     }
 
     void offlineShowsTheCachedList()

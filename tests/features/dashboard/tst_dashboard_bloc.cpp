@@ -70,12 +70,12 @@ class TestDashboardBloc : public QObject
 
     void cache(const json &value)
     {
-        QCoro::waitFor(DatabaseHelper::instance().saveReport(DashboardRepository::cacheKey, value));
+        QCoro::waitFor(DatabaseHelper::instance().saveReport(QStringLiteral("dashboard_main_data"), value));
     }
 
     std::optional<json> cached()
     {
-        return QCoro::waitFor(DatabaseHelper::instance().getLocalReport(DashboardRepository::cacheKey));
+        return QCoro::waitFor(DatabaseHelper::instance().getLocalReport(QStringLiteral("dashboard_main_data")));
     }
 
 private Q_SLOTS:

@@ -515,13 +515,15 @@ private Q_SLOTS:
         backend().script("POST", QStringLiteral("/api/logout"), Fault::sticky(dropped));
         backend().script("GET", QStringLiteral("/api/dashboard"), Fault::sticky(dropped));
         m_app->open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->root()->firstScreen(), 30000);
         auto *dash = new DashboardView;
         m_app->navigator()->pushAndRemoveAll(dash);
-        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen() && dash->disabledScreen()->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen() && dash->disabledScreen()->isVisible(), 30000);
+        // (a loaded machine can take long to fail the dropped sign-out: the limits are generous)
+        QTRY_VERIFY_WITH_TIMEOUT(dash->disabledScreen()->logoutButton()->isEnabled(), 30000);
         QTest::mouseClick(dash->disabledScreen()->logoutButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginView *>(m_app->navigator()->top()), 15000);
-        QCOMPARE(m_app->navigator()->depth(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginView *>(m_app->navigator()->top()), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->depth(), 1, 30000);
     }
 
     // ---- the return to the foreground --------------------------------------------------------

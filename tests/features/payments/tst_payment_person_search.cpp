@@ -8,6 +8,7 @@
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/backend_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -211,12 +212,14 @@ private Q_SLOTS:
         slow.delayMs = 800;
         slow.body = body({{"data", json::array({{{"id", 99}, {"name", "عمر قديم"}}})}});
         backend().script("GET", kCustomers, slow);
+        const int answered = backend().answeredCount(kCustomers);
         typeText(m_picker->searchField(), QStringLiteral("عمر"));
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kCustomers), 2, 15000);
         typeText(m_picker->searchField(), QStringLiteral(" الدباغ"));
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kCustomers), 3, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && !m_picker->items().empty(), 15000);
-        QTest::qWait(1200);  // the slow answer has come and gone
+        // the slow answer to the older search has come and been handled
+        QVERIFY(waitForAnswersHandled(backend(), kCustomers, answered + 2));
         QCOMPARE(m_picker->items().size(), 1u);
         QCOMPARE(PaymentPersonSearchScreen::rowName(m_picker->items().front()), QStringLiteral("عمر الدباغ"));
     }

@@ -360,12 +360,12 @@ private Q_SLOTS:
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
                  QByteArray("page=1&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
         QCOMPARE(loadedOf(bloc->state())->selectedCategoryId, qint64(7));
-        if (loadedOf(bloc->state())->hasMore) {
-            bloc->add(LoadMoreProducts{});
-            QTRY_COMPARE(loadedOf(bloc->state())->currentPage, 2);
-            QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
-                     QByteArray("page=2&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
-        }
+        // the demo shop has more than a page of these, so the next page is always asked for
+        QVERIFY(loadedOf(bloc->state())->hasMore);
+        bloc->add(LoadMoreProducts{});
+        QTRY_COMPARE(loadedOf(bloc->state())->currentPage, 2);
+        QCOMPARE(backend().lastRequestTo(kPath)->rawQuery,
+                 QByteArray("page=2&per_page=10&search=%D8%A7&category_id=7&in_stock=1"));
         bloc->add(FilterProductsByCategory{0});
         settle(*bloc);
         QCOMPARE(backend().lastRequestTo(kPath)->rawQuery, QByteArray("page=1&per_page=10&search=%D8%A7&in_stock=1"));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         bloc->add(LoadMoreProducts{});
         QTRY_VERIFY(loadedOf(bloc->state()) && loadedOf(bloc->state())->loadMoreError);
         const ProductsLoaded failed = *loadedOf(bloc->state());
-        QCOMPARE(*failed.loadMoreError, ProductsBloc::loadMoreErrorMessage());
+        QCOMPARE(*failed.loadMoreError, QStringLiteral("تعذّر تحميل المزيد، تحقق من اتصالك بالإنترنت"));
         QVERIFY(!failed.hasMore);
         QVERIFY(failed.products == before.products);
         // the next copy no longer carries it

@@ -18,6 +18,7 @@
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/backend_fixture.h"
 #include "support/catalog_screen_fixture.h"
 
 #include <QFileDialog>
@@ -170,6 +171,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
         // the answer for the first letter is slow and arrives after the one for two letters
         answerWith(f.backend(), {{"data", {{{"id", 900}, {"name", "قديم"}}}}}, 400);
+        const int answered = f.backend().answeredCount(kPath);
         QLineEdit *field = view->searchBar()->lineEdit();
         field->setFocus();
         field->insert(QStringLiteral("أ"));  // a keystroke each
@@ -177,7 +179,8 @@ private Q_SLOTS:
         field->insert(QStringLiteral("ز"));
         QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
         QTRY_VERIFY(f.backend().requestCount(kPath) >= 3);
-        QTest::qWait(600);  // the slow answer has come and gone
+        // the slow answer to the first letter has come and been handled
+        QVERIFY(waitForAnswersHandled(f.backend(), kPath, answered + 3));
         QCOMPARE(field->text(), QStringLiteral("أرز"));
         for (int i = 0; i < view->grid()->count(); ++i) {
             const ProductCard *card = cardAt(view->grid(), i);
@@ -218,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(confirm);
         confirm->click();
         if (sends) {
-            QTRY_VERIFY(f.hasNotice(ProductsView::deletedMessage(), false));
+            QTRY_VERIFY(f.hasNotice(QStringLiteral("تم حذف المنتج بنجاح"), false));
             QCOMPARE(requestsWith(f.backend(), "DELETE", kPath + QStringLiteral("/4")), before + 1);
             QTRY_COMPARE(view->sidePanel()->currentWidth(), 0);
             QVERIFY(!view->selectedProduct());
@@ -282,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(CatalogScreenFixture::visibleDialog()->windowTitle(), QStringLiteral("حذف المنتج؟"));
         confirm->click();
         QTRY_COMPARE(f.topPage(), view);
-        QTRY_VERIFY(f.hasNotice(ProductsView::deletedMessage(), false));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("تم حذف المنتج بنجاح"), false));
         QVERIFY(!f.backend().shop().find("products", 3));
         QCOMPARE(f.backend().shop().trashOf("products").back()["id"].get<qint64>(), qint64(3));  // the last one in the trash
         QTRY_VERIFY(f.backend().requestCount(kPath) > loadsBefore);  // the list reloads
@@ -536,7 +539,7 @@ private Q_SLOTS:
         QPushButton *camera = dialogButton(QStringLiteral("image_source_sheet"), QStringLiteral("image_source_camera"));
         QVERIFY(camera);
         camera->click();
-        QTRY_VERIFY(f.hasNotice(ProductFormView::pickFailedMessage(), true));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("حدث خطأ أثناء التقاط الصورة أو الوصول للاستوديو"), true));
         QVERIFY(!form->pickedImage());
         QVERIFY(form->pictureArea()->showsPrompt());
     }

@@ -89,7 +89,7 @@ class TestTrash : public QObject
 
     std::optional<json> cached(const QString &type)
     {
-        return QCoro::waitFor(DatabaseHelper::instance().getLocalReport(TrashRepository::cacheKey(type)));
+        return QCoro::waitFor(DatabaseHelper::instance().getLocalReport(QStringLiteral("trash_") + type));
     }
 
     void settle(int published)

@@ -306,6 +306,33 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 7);
     }
 
+    // A fault can be kept for a test's own request, and a delayed answer counts as answered only
+    // once its delay is over.
+    void aFaultCanApplyToOneQueryAndLateAnswersAreCounted()
+    {
+        Fault mine;
+        mine.status = 500;
+        mine.body = R"({"message":"mine"})";
+        mine.whenQuery = qMakePair(QStringLiteral("probe"), QStringLiteral("1"));
+        backend().script("GET", QStringLiteral("/api/me"), mine);
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+        QVERIFY(runApiCall(client().get(ApiEndpoints::me(), {{QStringLiteral("probe"), "2"}}))->response);
+        QCOMPARE(runApiCall(client().get(ApiEndpoints::me(), {{QStringLiteral("probe"), "1"}}))->message.value_or(QString()),
+                 QStringLiteral("mine"));
+
+        const int before = backend().answeredCount(QStringLiteral("/api/me"));
+        const int asked = backend().requestCount(QStringLiteral("/api/me"));
+        Fault late;
+        late.delayMs = 300;
+        backend().script("GET", QStringLiteral("/api/me"), late);
+        const auto call = startApiCall(client().get(ApiEndpoints::me()));
+        QTRY_COMPARE(backend().requestCount(QStringLiteral("/api/me")), asked + 1);
+        QCOMPARE(backend().answeredCount(QStringLiteral("/api/me")), before);
+        QVERIFY(waitForApiCall(*call));
+        QCOMPARE(backend().answeredCount(QStringLiteral("/api/me")), before + 1);
+        QCOMPARE(DioClient::requestsInFlight(), 0);
+    }
+
     void changesAreKept()
     {
         const auto created = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));

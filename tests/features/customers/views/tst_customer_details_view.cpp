@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -36,6 +37,32 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
+
+// Keeps the thread pool's workers busy while it lives, so work handed to them waits: a test can
+// look at what the program shows while a document is still being laid out.
+class HeldWorkers
+{
+public:
+    HeldWorkers()
+    {
+        m_count = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
+    }
+    ~HeldWorkers()
+    {
+        m_release.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_count);
+    }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+private:
+    QSemaphore m_release;
+    int m_count = 0;
+};
+
 
 struct Entry
 {
@@ -310,11 +337,15 @@ private Q_SLOTS:
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
-        body()->printButton()->click();
-        // busy while the statement is prepared, so a second press starts no second preview
-        QVERIFY(body()->isPrintPreparing());
-        QVERIFY(!body()->printButton()->isEnabled());
-        QCOMPARE(body()->printButton()->text(), QStringLiteral("جارٍ التحضير…"));
+        {
+            // the statement's layout cannot end before the busy state is looked at
+            const HeldWorkers held;
+            body()->printButton()->click();
+            // busy while the statement is prepared, so a second press starts no second preview
+            QVERIFY(body()->isPrintPreparing());
+            QVERIFY(!body()->printButton()->isEnabled());
+            QCOMPARE(body()->printButton()->text(), QStringLiteral("جارٍ التحضير…"));
+        }
         QPrintPreviewDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QPrintPreviewDialog *>()) && dialog->isVisible(),
                                  30000);
@@ -329,10 +360,13 @@ private Q_SLOTS:
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
-        body()->printButton()->click();
-        QVERIFY(body()->isPrintPreparing());
-        m_screen.reset();  // the page and its window go while the statement is laid out
-        m_view = nullptr;
+        {
+            const HeldWorkers held;
+            body()->printButton()->click();
+            QVERIFY(body()->isPrintPreparing());
+            m_screen.reset();  // the page and its window go while the statement is laid out
+            m_view = nullptr;
+        }
         QThreadPool::globalInstance()->waitForDone();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

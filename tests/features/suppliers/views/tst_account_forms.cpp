@@ -191,7 +191,7 @@ private Q_SLOTS:
         // the exact digits went out
         QVERIFY(request->body.contains(QByteArray("\"balance\":") + QByteArray::fromStdString(json(balance.value_or(0.0)).dump())));
         QCOMPARE(body["contact_name"], json(""));
-        QVERIFY(m_screen->notices().contains(edit ? SuppliersBloc::updatedMessage() : SuppliersBloc::createdMessage()));
+        QVERIFY(m_screen->notices().contains(edit ? QStringLiteral("تم تعديل بيانات المورد بنجاح ") : QStringLiteral("تم إضافة المورد بنجاح ")));
     }
 
     void supplierDelete()
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_result->has_value(), 15000);
         QCOMPARE(**m_result, true);
         QCOMPARE(backend().requestCount(QStringLiteral("/api/suppliers/3")), 1);
-        QVERIFY(m_screen->notices().contains(SuppliersBloc::deletedMessage()));
+        QVERIFY(m_screen->notices().contains((QStringLiteral("تم حذف المورد بنجاح ") + QChar(0xFE0F))));
     }
 
     // The same refusal twice is told twice, and the form stays usable after it.

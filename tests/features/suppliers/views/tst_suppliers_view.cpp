@@ -218,7 +218,7 @@ private Q_SLOTS:
         backend().clearRequests();
         click(qobject_cast<ConfirmDialog *>(m_screen->topDialog())->confirmButton());
         QTRY_VERIFY(!m_view->selectedSupplier());
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(SuppliersBloc::deletedMessage()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains((QStringLiteral("تم حذف المورد بنجاح ") + QChar(0xFE0F))), 15000);
         // the screen reloads the unfiltered list on the success notice
         QTRY_COMPARE_WITH_TIMEOUT(searches(), QStringList{QStringLiteral("<none>")}, 15000);
     }
