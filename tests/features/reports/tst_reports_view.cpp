@@ -154,7 +154,7 @@ private Q_SLOTS:
         SalesReportBody *sales = m_view->salesBody();
         QCOMPARE(sales->total(QStringLiteral("total_sales"))->value().toDouble(), home["cards"]["today_sales"].get<double>());
         QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), jsonTextForm(*m_view->salesData()->find("total_sales")));
-        QVERIFY(sales->pill(QStringLiteral("today"))->styleSheet().contains(QStringLiteral("#1a1a2e")));
+        QVERIFY(static_cast<ReportPill *>(sales->pill(QStringLiteral("today")))->isChosen());
         shot(QStringLiteral("reports_sales_today_1280"));
 
         QStringList seen;
@@ -162,7 +162,8 @@ private Q_SLOTS:
             click(m_view->salesBody()->pill(period));
             // the pill is active at once; the figures follow the reply
             QCOMPARE(m_view->selectedPeriod(), period);
-            QVERIFY(m_view->salesBody()->pill(period)->styleSheet().contains(QStringLiteral("#1a1a2e")));
+            QVERIFY(static_cast<ReportPill *>(m_view->salesBody()->pill(period))->isChosen());
+            QVERIFY(!static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("today")))->isChosen());
             QTRY_VERIFY_WITH_TIMEOUT(salesShown(period), 10000);
             const json data = stored(ReportsRepository::salesKey(period));
             QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_paid"))->value(), jsonTextForm(data["total_paid"]));
@@ -207,6 +208,8 @@ private Q_SLOTS:
         answer(kProfit, json{{"data", {{"net_profit", -1200}, {"total_sales", 3000}}}}, 500);
         click(m_view->desktopTabs()[1]);
         QCOMPARE(m_view->currentTab(), 1);
+        QVERIFY(static_cast<ReportPill *>(m_view->desktopTabs()[1])->isChosen());
+        QVERIFY(!static_cast<ReportPill *>(m_view->desktopTabs()[0])->isChosen());
         QVERIFY(m_view->showsSpinner(ReportsView::profitsTab));
         QVERIFY(!m_view->profitBody());
         QTRY_VERIFY_WITH_TIMEOUT(m_view->profitBody(), 10000);

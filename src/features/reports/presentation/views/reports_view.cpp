@@ -30,58 +30,6 @@ using json = nlohmann::json;
 
 namespace {
 
-// The tabs under the title bar, on the dark gradient.
-class GradientStrip : public QWidget
-{
-public:
-    explicit GradientStrip(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QBrush(AppGradientBar::darkGradient()));
-    }
-};
-
-// A button of the desktop strip: filled dark with white text for the current tab.
-class StripButton : public QPushButton
-{
-public:
-    StripButton(const QString &label, QWidget *parent) : QPushButton(label, parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(label);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        ScreenScale::instance().bind(this, [this] { restyle(); });
-    }
-    void setCurrent(bool current)
-    {
-        if (current == m_current && !styleSheet().isEmpty())
-            return;
-        m_current = current;
-        restyle();
-    }
-    bool isCurrent() const { return m_current; }
-
-private:
-    void restyle()
-    {
-        const ScreenScale &s = ScreenScale::instance();
-        setFont(AppTheme::font(12, QFont::Bold));
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                     " padding: %4px 0; }"
-                                     "QPushButton:focus { border: 2px solid %5; }")
-                          .arg(m_current ? AppColors::ink.name() : QStringLiteral("transparent"),
-                               m_current ? QStringLiteral("white") : QColor(0x6B, 0x72, 0x80).name())
-                          .arg(s.ri(12))
-                          .arg(s.hi(10))
-                          .arg(AppColors::amber.name()));
-    }
-    bool m_current = false;
-};
-
 // The white track behind the desktop strip's buttons.
 class StripTrack : public QWidget
 {
@@ -159,7 +107,18 @@ ReportsView::ReportsView(QWidget *parent) : QWidget(parent)
     auto *track = new StripTrack(m_strip);
     auto *stripRow = new QHBoxLayout(track);
     for (int i = 0; i < tabLabels().size(); ++i) {
-        auto *button = new StripButton(tabLabels()[i], track);
+        ReportPill::Look look;
+        look.chosenFill = AppColors::ink;
+        look.chosenText = Qt::white;
+        look.fill = Qt::transparent;
+        look.text = QColor(0x6B, 0x72, 0x80);
+        look.radius = 12;
+        look.paddingV = 10;
+        look.paddingH = 0;
+        look.fontSize = 12;
+        look.boldAlways = true;
+        auto *button = new ReportPill(tabLabels()[i], look, track);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setObjectName(QStringLiteral("reports_strip_%1").arg(i));
         connect(button, &QAbstractButton::clicked, this, [this, i] { selectTab(i); });
         m_stripButtons.append(button);
@@ -391,7 +350,7 @@ void ReportsView::updateBody(int index)
 void ReportsView::applyStrip()
 {
     for (int i = 0; i < m_stripButtons.size(); ++i)
-        static_cast<StripButton *>(m_stripButtons[i])->setCurrent(i == m_index);
+        static_cast<ReportPill *>(m_stripButtons[i])->setChosen(i == m_index);
 }
 
 void ReportsView::followWindowClass()

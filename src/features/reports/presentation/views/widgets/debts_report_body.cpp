@@ -60,64 +60,6 @@ DebtRow readRow(const json &row)
     return out;
 }
 
-// One segment of the switch in the red header.
-class SwitchSegment : public QPushButton
-{
-public:
-    SwitchSegment(const QString &label, QWidget *parent) : QPushButton(label, parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(label);
-        ScreenScale::instance().bind(this, [this] { restyle(); });
-    }
-    void setActive(bool active)
-    {
-        if (active == m_active && !styleSheet().isEmpty())
-            return;
-        m_active = active;
-        restyle();
-    }
-
-private:
-    void restyle()
-    {
-        const ScreenScale &s = ScreenScale::instance();
-        setFont(AppTheme::font(12, QFont::Bold));
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                     " padding: %4px %5px; }"
-                                     "QPushButton:focus { border: 2px solid %6; }")
-                          .arg(m_active ? QStringLiteral("white") : QStringLiteral("transparent"),
-                               m_active ? kDarkRed.name() : QStringLiteral("white"))
-                          .arg(s.ri(10))
-                          .arg(s.hi(8))
-                          .arg(s.wi(12))
-                          .arg(AppColors::amber.name()));
-    }
-    bool m_active = false;
-};
-
-// The fixed red header.
-class RedHeader : public QWidget
-{
-public:
-    explicit RedHeader(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("debts_header")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, kDarkRed);
-        gradient.setColorAt(1, kHeaderRed);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        const double r = ScreenScale::instance().r(18);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
-
 // The segments' track: white at 15 %.
 class SwitchTrack : public QWidget
 {
@@ -150,16 +92,27 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
     m_bloc = findBloc<ReportsBloc>(this);
 
     auto *page = new QVBoxLayout(this);
-    auto *header = new RedHeader(this);
+    auto *header = new ReportCard(kHeaderRed, Qt::transparent, 18, this);
+    header->setObjectName(QStringLiteral("debts_header"));
+    header->setGradient(kDarkRed, kHeaderRed);
     auto *headerColumn = new QVBoxLayout(header);
     m_title = report_parts::text(QString(), Qt::white, 15, QFont::Bold, header);
     m_title->setObjectName(QStringLiteral("debts_title"));
     headerColumn->addWidget(m_title);
     auto *track = new SwitchTrack(header);
     auto *segments = new QHBoxLayout(track);
-    auto *suppliers = new SwitchSegment(QStringLiteral("الموردون"), track);
+    ReportPill::Look segment;
+    segment.chosenFill = Qt::white;
+    segment.chosenText = kDarkRed;
+    segment.fill = Qt::transparent;
+    segment.text = Qt::white;
+    segment.radius = 10;
+    segment.paddingH = 12;
+    segment.fontSize = 12;
+    segment.boldAlways = true;
+    auto *suppliers = new ReportPill(QStringLiteral("الموردون"), segment, track);
     suppliers->setObjectName(QStringLiteral("debts_suppliers"));
-    auto *customers = new SwitchSegment(QStringLiteral("الزبائن"), track);
+    auto *customers = new ReportPill(QStringLiteral("الزبائن"), segment, track);
     customers->setObjectName(QStringLiteral("debts_customers"));
     m_suppliers = suppliers;
     m_customers = customers;
@@ -326,8 +279,8 @@ void DebtsReportBody::render()
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const json &r) { return !r.is_object(); }), rows.end());
 
     m_title->setText(m_supplierKind ? QStringLiteral("ديون الموردين") : QStringLiteral("ديون الزبائن"));
-    static_cast<SwitchSegment *>(m_suppliers)->setActive(m_supplierKind);
-    static_cast<SwitchSegment *>(m_customers)->setActive(!m_supplierKind);
+    static_cast<ReportPill *>(m_suppliers)->setChosen(m_supplierKind);
+    static_cast<ReportPill *>(m_customers)->setChosen(!m_supplierKind);
     m_caption->setText(m_supplierKind ? QStringLiteral("مطلوب للموردين") : QStringLiteral("إجمالي الديون لنا"));
     m_count->setText(QString::number(rows.size()) + QLatin1Char(' ')
                      + (m_supplierKind ? QStringLiteral("مورد") : QStringLiteral("زبون")));

@@ -205,6 +205,7 @@ public:
     explicit BlueHeader(QWidget *parent) : ReportCard(kBlue, Qt::transparent, 18, parent)
     {
         setObjectName(QStringLiteral("inventory_header"));
+        setGradient(kHeaderBlue, kBlue);
         auto *row = new QHBoxLayout(this);
         row->addWidget(report_parts::text(QStringLiteral("تقرير المخزون"), Qt::white, 15, QFont::Bold, this));
         row->addStretch(1);
@@ -215,19 +216,6 @@ public:
         });
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, kHeaderBlue);
-        gradient.setColorAt(1, kBlue);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        const double r = ScreenScale::instance().r(18);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
 };
 
 // A stat card of the summary: its label over its figure.

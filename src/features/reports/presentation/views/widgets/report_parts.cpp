@@ -64,6 +64,13 @@ void ReportCard::setColors(const QColor &fill, const QColor &border)
     update();
 }
 
+void ReportCard::setGradient(const QColor &start, const QColor &end)
+{
+    m_gradientStart = start;
+    m_gradientEnd = end;
+    update();
+}
+
 void ReportCard::setShadow(bool shadow)
 {
     m_shadow = shadow;
@@ -88,6 +95,47 @@ void ReportCard::paintEvent(QPaintEvent *)
         }
     }
     p.setPen(m_border.alpha() == 0 ? QPen(Qt::NoPen) : QPen(m_border, 1));
-    p.setBrush(m_fill);
+    if (m_gradientStart.isValid()) {
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, m_gradientStart);
+        gradient.setColorAt(1, m_gradientEnd);
+        p.setBrush(gradient);
+    } else {
+        p.setBrush(m_fill);
+    }
     p.drawRoundedRect(box, r, r);
+}
+
+ReportPill::ReportPill(const QString &label, const Look &look, QWidget *parent) : QPushButton(label, parent), m_look(look)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // "&" in a label is shown, not taken for a shortcut
+    setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setAccessibleName(label);
+    ScreenScale::instance().bind(this, [this] { restyle(); });
+}
+
+void ReportPill::setChosen(bool chosen)
+{
+    if (chosen == m_chosen)
+        return;
+    m_chosen = chosen;
+    restyle();
+}
+
+void ReportPill::restyle()
+{
+    const ScreenScale &s = ScreenScale::instance();
+    setFont(AppTheme::font(m_look.fontSize, m_chosen || m_look.boldAlways ? QFont::Bold : QFont::Normal));
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                                 " padding: %5px %6px; }"
+                                 "QPushButton:focus { border: 2px solid %7; }")
+                      .arg(AppColors::css(m_chosen ? m_look.chosenFill : m_look.fill),
+                           AppColors::css(m_chosen ? m_look.chosenText : m_look.text),
+                           AppColors::css(m_chosen ? m_look.chosenFill : m_look.border))
+                      .arg(s.ri(m_look.radius))
+                      .arg(s.hi(m_look.paddingV))
+                      .arg(s.wi(m_look.paddingH))
+                      .arg(AppColors::amber.name()));
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,8 @@ public:
                         double radius = 16, QWidget *parent = nullptr);
     void setColors(const QColor &fill, const QColor &border);
     void setShadow(bool shadow);
+    // A fill running from `start` at the left to `end` at the right, in place of the fill colour.
+    void setGradient(const QColor &start, const QColor &end);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +46,34 @@ private:
     QColor m_border;
     double m_radius;
     bool m_shadow = false;
+    QColor m_gradientStart, m_gradientEnd;
+};
+
+// A pill that is chosen or not (a period, a kind of debts, a tab of the desktop strip): filled
+// when chosen. A tap only clicks; the owner says which one is chosen.
+class ReportPill : public QPushButton
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        QColor chosenFill, chosenText, fill, text;
+        QColor border = Qt::transparent;  // of a pill not chosen
+        double radius = 20;
+        double paddingV = 8, paddingH = 18;
+        double fontSize = 11;
+        bool boldAlways = false;
+    };
+
+    ReportPill(const QString &label, const Look &look, QWidget *parent = nullptr);
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
+
+private:
+    void restyle();
+
+    Look m_look;
+    bool m_chosen = false;
 };
 
 #include <chrono>

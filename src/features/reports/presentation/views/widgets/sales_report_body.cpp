@@ -48,46 +48,6 @@ QList<WeeklyPoint> weeklyPoints(const json &data)
     return points;
 }
 
-// A pill of the period selector.
-class PeriodPill : public QPushButton
-{
-public:
-    PeriodPill(const QString &label, QWidget *parent) : QPushButton(label, parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(label);
-        ScreenScale::instance().bind(this, [this] { restyle(); });
-    }
-
-    void setActive(bool active)
-    {
-        if (m_active == active && !styleSheet().isEmpty())
-            return;
-        m_active = active;
-        restyle();
-    }
-
-private:
-    void restyle()
-    {
-        const ScreenScale &s = ScreenScale::instance();
-        setFont(AppTheme::font(11, m_active ? QFont::Bold : QFont::Normal));
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                                     " padding: %5px %6px; }"
-                                     "QPushButton:focus { border: 2px solid %7; }")
-                          .arg(m_active ? AppColors::ink.name() : QStringLiteral("white"),
-                               m_active ? QStringLiteral("white") : QColor(0x6B, 0x72, 0x80).name(),
-                               m_active ? AppColors::ink.name() : QColor(0xE5, 0xE7, 0xEB).name())
-                          .arg(s.ri(20))
-                          .arg(s.hi(8))
-                          .arg(s.wi(18))
-                          .arg(AppColors::amber.name()));
-    }
-
-    bool m_active = false;
-};
-
 } // namespace
 
 // ---- the chart --------------------------------------------------------------------------------
@@ -271,7 +231,13 @@ SalesReportBody::SalesReportBody(PeriodCallback onPeriod, QWidget *parent)
 
     auto *pills = new QHBoxLayout;
     for (const Period &period : periods()) {
-        auto *pill = new PeriodPill(period.label, content);
+        ReportPill::Look look;
+        look.chosenFill = AppColors::ink;
+        look.chosenText = Qt::white;
+        look.fill = Qt::white;
+        look.text = QColor(0x6B, 0x72, 0x80);
+        look.border = QColor(0xE5, 0xE7, 0xEB);
+        auto *pill = new ReportPill(period.label, look, content);
         pill->setObjectName(QStringLiteral("sales_period_") + period.value);
         const QString value = period.value;
         connect(pill, &QAbstractButton::clicked, this, [this, value] {
@@ -359,7 +325,7 @@ void SalesReportBody::setReport(const json &data, const QString &selectedPeriod)
 void SalesReportBody::applyPills()
 {
     for (int i = 0; i < m_pills.size(); ++i)
-        static_cast<PeriodPill *>(m_pills[i])->setActive(periods()[i].value == m_period);
+        static_cast<ReportPill *>(m_pills[i])->setChosen(periods()[i].value == m_period);
 }
 
 QAbstractButton *SalesReportBody::pill(const QString &period) const
