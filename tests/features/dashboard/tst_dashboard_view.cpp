@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(!dash->bottomBar()->isVisible());
         const QStringList screens = {"home_content", "products_view", "placeholder_invoices",
                                      "customers", "placeholder_expenses", "suppliers",
-                                     "categories_view", "placeholder_reports", "settings"};
+                                     "categories_view", "reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
             QPointer<QWidget> before = dash->currentScreen();
             clickRail(dash, i);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QTest::newRow("categories") << "more_tile_categories" << "categories_view";
         QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
         QTest::newRow("suppliers") << "more_tile_suppliers" << "suppliers";
-        QTest::newRow("reports") << "more_tile_reports" << "placeholder_reports";
+        QTest::newRow("reports") << "more_tile_reports" << "reports";
         QTest::newRow("settings") << "more_tile_settings" << "settings";
     }
 
