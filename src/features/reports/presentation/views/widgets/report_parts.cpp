@@ -130,6 +130,7 @@ void ReportPill::restyle()
     setFont(AppTheme::font(m_look.fontSize, m_chosen || m_look.boldAlways ? QFont::Bold : QFont::Normal));
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
                                  " padding: %5px %6px; }"
+                                 "QPushButton:hover, QPushButton:pressed { background: %1; }"
                                  "QPushButton:focus { border: 2px solid %7; }")
                       .arg(AppColors::css(m_chosen ? m_look.chosenFill : m_look.fill),
                            AppColors::css(m_chosen ? m_look.chosenText : m_look.text),
