@@ -1,14 +1,16 @@
 // Builds a customer's account statement of 1,000 invoice rows and serialises it to PDF bytes,
 // then lays out and prints the same rows as a bare QTextDocument table to QPdfWriter, and prints
-// the milliseconds, page counts and the ratio between the two. It also measures the longest gap
-// between ticks of a 1 ms timer on the user-interface thread while the statement is serialised in
-// the background, beside the same gap when it is serialised on that thread.
+// the milliseconds, page counts and the ratio between the two. It does the same for an invoice of
+// 1,000 lines beside a bare table of its five columns. It also measures the longest gap between
+// ticks of a 1 ms timer on the user-interface thread while the statement is serialised in the
+// background, beside the same gap when it is serialised on that thread.
 //
-//   bench_pdf_bench [rows] [--runs n] [--write statement.pdf]
+//   bench_pdf_bench [rows] [--runs n] [--write statement.pdf] [--write-invoice invoice.pdf]
 
 #include "core/pdf/account_statement_pdf.h"
 #include "core/pdf/pdf_shared.h"
 #include "core/utils/cache_helper.h"
+#include "features/invoices/utils/invoice_pdf_helper.h"
 #include "kit/pdf/pdf_document.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -91,8 +93,9 @@ struct BareResult
     qsizetype bytes = 0;
 };
 
-// A QTextDocument table of the same rows, laid out against the writer and printed to it.
-BareResult bareDocument(const std::vector<json> &rows)
+// A QTextDocument table of the given cells (the first row is the header), laid out against the
+// writer and printed to it.
+BareResult bareDocument(const std::vector<QStringList> &cells)
 {
     QElapsedTimer timer;
     timer.start();
@@ -128,15 +131,11 @@ BareResult bareDocument(const std::vector<json> &rows)
         // to a negative height and prints a single empty page.
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         format.setLayoutDirection(Qt::RightToLeft);
-        QTextTable *table = cursor.insertTable(int(rows.size()) + 1, 7, format);
-        QStringList cells{QStringLiteral("م"),      QStringLiteral("التاريخ"), QStringLiteral("البيان"),
-                          QStringLiteral("الصافي"), QStringLiteral("الحسم"),   QStringLiteral("المدفوع"),
-                          QStringLiteral("المتبقي")};
-        for (int r = 0; r <= int(rows.size()); ++r) {
-            if (r > 0)
-                cells = cellTexts(rows[std::size_t(r - 1)], r - 1);
-            for (int c = 0; c < 7; ++c)
-                table->cellAt(r, c).firstCursorPosition().insertText(cells[c]);
+        const int columns = int(cells.front().size());
+        QTextTable *table = cursor.insertTable(int(cells.size()), columns, format);
+        for (int r = 0; r < int(cells.size()); ++r) {
+            for (int c = 0; c < columns; ++c)
+                table->cellAt(r, c).firstCursorPosition().insertText(cells[std::size_t(r)][c]);
         }
         cursor.endEditBlock();
         document.print(&writer);
@@ -147,6 +146,46 @@ BareResult bareDocument(const std::vector<json> &rows)
     result.pages = pages;
     result.bytes = bytes.size();
     return result;
+}
+
+// The statement's table as text, its header first.
+std::vector<QStringList> statementCells(const std::vector<json> &rows)
+{
+    std::vector<QStringList> cells{{QStringLiteral("م"), QStringLiteral("التاريخ"), QStringLiteral("البيان"),
+                                    QStringLiteral("الصافي"), QStringLiteral("الحسم"), QStringLiteral("المدفوع"),
+                                    QStringLiteral("المتبقي")}};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        cells.push_back(cellTexts(rows[r], int(r)));
+    return cells;
+}
+
+// An invoice of `count` lines, with a discount.
+InvoiceModel invoiceOf(int count)
+{
+    json items = json::array();
+    for (int i = 1; i <= count; ++i) {
+        const int quantity = i % 7 + 1;
+        const double price = 1.25 + (i * 13 % 400) / 4.0;
+        items.push_back({{"product_id", i}, {"product_name", "صنف رقم " + std::to_string(i) + (i % 4 ? "" : " - عبوة كبيرة")},
+                         {"quantity", quantity}, {"price", price}, {"total", quantity * price}});
+    }
+    return InvoiceModel::fromJson({{"id", 4821}, {"number", "S-4821"}, {"type", "sale"}, {"customer_name", "محمد أحمد العلي"},
+                                   {"total", 9000.75}, {"paid", 4000}, {"remaining", 5000.75}, {"status", "partial"},
+                                   {"discount_type", "percentage"}, {"discount_value", 5}, {"date", "2026-01-10T09:00:00"},
+                                   {"items", items}});
+}
+
+// The invoice's lines table as text, its header first.
+std::vector<QStringList> invoiceCells(const InvoiceModel &invoice)
+{
+    std::vector<QStringList> cells{{QStringLiteral("م"), QStringLiteral("اسم المنتج"), QStringLiteral("الكمية"),
+                                    QStringLiteral("السعر"), QStringLiteral("المجموع")}};
+    for (std::size_t i = 0; i < invoice.items.size(); ++i) {
+        const InvoiceItem &item = invoice.items[i];
+        cells.push_back({QString::number(i + 1), item.productName, QString::number(item.quantity),
+                         PdfShared::money(item.price), PdfShared::money(item.total)});
+    }
+    return cells;
 }
 
 // The longest gap between ticks of a 1 ms timer while `work` runs to completion.
@@ -178,11 +217,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int rows = 1000;
     int runs = 5;
-    QString writeTo;
+    QString writeTo, writeInvoiceTo;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--write") && i + 1 < args.size())
             writeTo = args[++i];
+        else if (args[i] == QStringLiteral("--write-invoice") && i + 1 < args.size())
+            writeInvoiceTo = args[++i];
         else if (args[i] == QStringLiteral("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else
@@ -195,10 +236,13 @@ int main(int argc, char **argv)
     PdfShared::cairoTheme();  // registers the faces for the bare document too
 
     const AccountStatement statement = statementOf(rows);
-    std::vector<double> ours, buildOnly, layoutOnly, bare;
-    int pages = 0, barePages = 0;
+    const std::vector<QStringList> bareStatement = statementCells(statement.invoices);
+    const InvoiceModel invoice = invoiceOf(rows);
+    const std::vector<QStringList> bareInvoice = invoiceCells(invoice);
+    std::vector<double> ours, buildOnly, layoutOnly, bare, invoiceOurs, invoiceBare;
+    int pages = 0, barePages = 0, invoicePages = 0, invoiceBarePages = 0;
     qsizetype bareBytes = 0;
-    QByteArray bytes;
+    QByteArray bytes, invoiceBytes;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -210,10 +254,20 @@ int main(int argc, char **argv)
         layoutTimer.start();
         pages = document.pageCount();
         layoutOnly.push_back(double(layoutTimer.nsecsElapsed()) / 1e6);
-        const BareResult b = bareDocument(statement.invoices);
+        const BareResult b = bareDocument(bareStatement);
         bare.push_back(b.ms);
         barePages = b.pages;
         bareBytes = b.bytes;
+
+        QElapsedTimer invoiceTimer;
+        invoiceTimer.start();
+        const pdf::PdfDocument invoiceDocument = InvoicePdfHelper::_buildPdfDocument(invoice);
+        invoiceBytes = invoiceDocument.toPdf();
+        invoiceOurs.push_back(double(invoiceTimer.nsecsElapsed()) / 1e6);
+        invoicePages = invoiceDocument.pageCount();
+        const BareResult bi = bareDocument(bareInvoice);
+        invoiceBare.push_back(bi.ms);
+        invoiceBarePages = bi.pages;
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -238,14 +292,21 @@ int main(int argc, char **argv)
     std::printf("  bare QTextDocument table to QPdfWriter: %8.1f ms, %d pages, %lld bytes\n", median(bare), barePages,
                 qlonglong(bareBytes));
     std::printf("  ratio statement / bare: %.2f (goal: at most 1.50)\n", median(ours) / median(bare));
+    std::printf("invoice, %d lines\n", rows);
+    std::printf("  invoice:   %8.1f ms, %d pages, %lld bytes\n", median(invoiceOurs), invoicePages,
+                qlonglong(invoiceBytes.size()));
+    std::printf("  bare QTextDocument table to QPdfWriter: %8.1f ms, %d pages\n", median(invoiceBare), invoiceBarePages);
+    std::printf("  ratio invoice / bare: %.2f (goal: at most 1.50)\n", median(invoiceOurs) / median(invoiceBare));
     std::printf("  longest UI-thread gap while serialising in the background: %.1f ms"
                 " (on the UI thread itself: %.1f ms)\n",
                 gapBackground, gapForeground);
 
-    if (!writeTo.isEmpty()) {
-        QFile file(writeTo);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(writeTo));
+    for (const auto &[path, data] : {std::pair{writeTo, bytes}, std::pair{writeInvoiceTo, invoiceBytes}}) {
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
     }

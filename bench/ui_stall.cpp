@@ -37,6 +37,12 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
+#include "features/invoices/presentation/views/invoice_editor_route.h"
+#include "features/invoices/presentation/widgets/invoice_cart_item_widget.h"
+#include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
+#include "features/invoices/presentation/widgets/invoice_search_screen.h"
+#include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "features/products/presentation/views/products_view.h"
@@ -60,8 +66,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPrintPreviewDialog>
+#include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -335,6 +342,91 @@ QWidget *firstRow(LazyListView *list)
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
+// The invoice editor in its desktop dialog over 10,000 products: both pickers, 200 lines added one
+// by one (each its own event, as picks come), a quantity and a price changed, the currency switched.
+void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend)
+{
+    const auto editor = [] { return findShown<CreateInvoiceView>(QStringLiteral("create_invoice")); };
+    const auto picker = [] { return findShown<InvoiceSearchScreen>(QString()); };
+    const auto pickerReady = [picker] { return picker() && !picker()->isLoading() && !picker()->rows().empty() && settled(); };
+    steps.append({QStringLiteral("invoice editor"), [&app, &backend] {
+        nlohmann::json &products = backend.shop().collection("products");
+        products = nlohmann::json::array();
+        for (int i = 1; i <= 10000; ++i)
+            products.push_back({{"id", i}, {"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"quantity", 50},
+                                {"buy_price", 1.5}, {"sell_price", 2.25}});
+        openInvoiceEditor(app.screen(), std::nullopt, QStringLiteral("sale"), true);
+    }, [editor] { return editor() && !editor()->personDropdown()->isShowingPlaceholder() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: person picker"), [editor] { press(editor()->personDropdown()->field()); },
+                  pickerReady});
+    steps.append({QStringLiteral("invoice editor: person picked"), [picker] { picker()->activate(0); },
+                  [editor] { return editor() && editor()->draft().personId() && !findShown<InvoiceSearchScreen>(QString()) && settled(); }});
+    steps.append({QStringLiteral("invoice editor: product picker"), [editor] { editor()->openProductPicker(); }, pickerReady});
+    steps.append({QStringLiteral("invoice editor: product picker paged"), [picker] {
+        QScrollBar *bar = picker()->list()->verticalScrollBar();
+        bar->setValue(bar->maximum()); }, [picker] { return picker()->page() >= 2 && !picker()->isLoadingMore() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: product picker closed"), [picker] { press(picker()->backButton()); },
+                  [editor] { return !findShown<InvoiceSearchScreen>(QString()) && editor() && settled(); }});
+    steps.append({QStringLiteral("invoice editor: 200 lines one by one"), [editor] {
+        for (int i = 1; i <= 200; ++i)
+            QTimer::singleShot(i * 4, editor(), [editor, i] {
+                editor()->addItemsToCart({{{"id", i}, {"name", "منتج " + std::to_string(i)}, {"quantity", 50},
+                                           {"buy_price", 1.5}, {"sell_price", 2.25}}});
+            });
+    }, [editor] { return editor()->draft().cart().size() == 200 && settled(); }});
+    steps.append({QStringLiteral("invoice editor: a quantity"), [editor] { press(editor()->cartRows().at(100)->plusButton()); },
+                  [editor] { return editor()->draft().cart().at(100).quantity == 2 && settled(); }});
+    steps.append({QStringLiteral("invoice editor: a price"), [editor] {
+        editor()->setPrice(editor()->draft().cart().at(150).key, 3.75); }, settled});
+    steps.append({QStringLiteral("invoice editor: pounds"), [editor] {
+        editor()->setUsd(false);
+        editor()->rateField()->setText(QStringLiteral("13,000"));
+        editor()->poundsField()->setText(QStringLiteral("1,300,000"));
+    }, settled});
+    steps.append({QStringLiteral("invoice editor: dollars"), [editor] { editor()->setUsd(true); }, settled});
+    steps.append({QStringLiteral("invoice editor closed"), [] { if (QDialog *dialog = topDialog()) dialog->reject(); },
+                  [] { return !topDialog() && settled(); }});
+}
+
+// The print preview, once it shows its first page.
+QDialog *shownPreview(App &app)
+{
+    for (QDialog *dialog : app.window->findChildren<QDialog *>(QStringLiteral("pdf_print_preview"))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+std::function<bool()> previewShown(App &app)
+{
+    return [&app] {
+        QDialog *preview = shownPreview(app);
+        return preview && preview->property("renderedPages").value<QList<int>>().contains(0);
+    };
+}
+
+// Scrolls the preview a screen at a time to the end, as a reader would, then closes it.
+void previewWalk(QList<Step> &steps, App &app, const QString &what)
+{
+    const auto pages = [&app] { return shownPreview(app)->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")); };
+    for (int screen = 1; screen <= 6; ++screen) {
+        steps.append({what + QStringLiteral(" preview scrolled"), [pages] {
+            QScrollBar *bar = pages()->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+        }, settledAfter(150)});
+    }
+    steps.append({what + QStringLiteral(" preview at its end"), [pages] {
+        pages()->verticalScrollBar()->setValue(pages()->verticalScrollBar()->maximum());
+    }, [&app] {
+        QDialog *preview = shownPreview(app);
+        const int last = preview->property("pageCount").toInt() - 1;
+        return preview->property("renderedPages").value<QList<int>>().contains(last);
+    }});
+    steps.append({QStringLiteral("close the ") + what + QStringLiteral(" preview"), [&app] { shownPreview(app)->reject(); },
+                  [&app] { return !shownPreview(app) && settled(); }});
+}
+
 QList<Step> walk(App &app, TestBackend &backend)
 {
     QList<Step> steps;
@@ -415,6 +507,7 @@ QList<Step> walk(App &app, TestBackend &backend)
         press(findShown<QAbstractButton>(QStringLiteral("appDatePickerCancel"))); },
                   [] { return !findShown(QStringLiteral("appDatePicker")) && settled(); }});
     steps.append({QStringLiteral("payment form closed"), closeDialog, noDialog});
+    appendInvoiceEditorSteps(steps, app, backend);
 
     // a customer with a statement of 1,000 invoices in the side panel, and its print preview
     steps.append({QStringLiteral("customer details, long statement"), [&app, &backend] {
@@ -432,13 +525,22 @@ QList<Step> walk(App &app, TestBackend &backend)
         return details && details->body()->shown() == AccountDetailsBody::Shown::account
                && !details->body()->isBuildingHistory() && settled(); }});
     steps.append({QStringLiteral("customer statement preview"), [&app] {
-        press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, [&app] {
-        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
-        return dialog && dialog->isVisible(); }});
-    steps.append({QStringLiteral("close the statement preview"), [&app] {
-        app.window->findChild<QPrintPreviewDialog *>()->reject(); }, [&app] {
-        auto *dialog = app.window->findChild<QPrintPreviewDialog *>();
-        return (!dialog || !dialog->isVisible()) && settled(); }});
+        press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, previewShown(app)});
+    previewWalk(steps, app, QStringLiteral("statement"));
+
+    // an invoice of 1,000 lines in the print preview
+    steps.append({QStringLiteral("invoice preview, 1,000 lines"), [&app] {
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 1; i <= 1000; ++i)
+            items.push_back({{"product_id", i}, {"product_name", "صنف رقم " + std::to_string(i)}, {"quantity", i % 7 + 1},
+                             {"price", 2.5}, {"total", 2.5 * (i % 7 + 1)}});
+        const InvoiceModel invoice = InvoiceModel::fromJson({{"id", 77}, {"type", "sale"}, {"customer_name", "سامر الحلبي"},
+                                                             {"total", 9000}, {"paid", 4000}, {"remaining", 5000},
+                                                             {"discount_type", "percentage"}, {"discount_value", 5},
+                                                             {"date", "2026-01-10"}, {"items", items}});
+        InvoicePdfHelper::previewAndPrintPdf(invoice, app.screen()).then([] {});
+    }, previewShown(app)});
+    previewWalk(steps, app, QStringLiteral("invoice"));
 
     // the narrow layout and its more menu
     steps.append({QStringLiteral("narrow window"), resize(960, 700), [&app] {

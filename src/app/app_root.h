@@ -51,8 +51,7 @@ public:
     // Starts reading the stored token now (start-up calls it right after creating the
     // application): the keyring's round trips run while the start-up steps prepare the fonts and
     // the window. The first reading of the root awaits that read instead of starting its own.
-    // Like every keyring job, it runs on the user-interface thread: the Secret Service client
-    // library binds its shared connection to the thread that first uses it.
+    // Like every keyring job, it runs on the keyring thread of the secure store.
     static void prefetchStoredToken();
 
 Q_SIGNALS:

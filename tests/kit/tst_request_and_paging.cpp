@@ -155,6 +155,71 @@ private slots:
         QVERIFY(!pages.loadingMore());
     }
 
+    // While a first page is on its way the page a next one would follow is not known: none
+    // starts, even when the list it replaces had more.
+    void noNextPageStartsBeforeTheFirstPageLands()
+    {
+        PagedList pages;
+        const auto first = pages.startFirstPage();
+        QVERIFY(pages.loading());
+        pages.land(first);
+        QVERIFY(!pages.loading());
+        pages.accept(first, 10);
+        const auto reload = pages.startFirstPage();
+        QVERIFY(pages.loadingFirstPage());
+        QVERIFY(!pages.startNextPage());
+        QVERIFY(!pages.land(first));      // an older first page does not end the newer one's wait
+        QVERIFY(pages.loadingFirstPage());
+        QVERIFY(pages.land(reload));      // landed, well or not: the wait is over
+        QVERIFY(!pages.loadingFirstPage());
+        const auto next = pages.startNextPage();
+        QVERIFY(next);
+        QCOMPARE(next->page, 2);
+        QVERIFY(pages.loading());
+        pages.reset();
+        QVERIFY(!pages.loading());
+        QVERIFY(!pages.startNextPage());
+    }
+
+    // take(): a first page replaces the items, a next page is appended, an empty next page ends
+    // the list where it is; the items can be made from what the page holds.
+    void takeKeepsTheItems()
+    {
+        struct Item
+        {
+            explicit Item(int v) : value(v) {}
+            int value;
+        };
+        PagedList pages(3);
+        std::vector<Item> items{Item(99)};
+        const auto first = pages.startFirstPage();
+        QVERIFY(pages.land(first));
+        pages.take(first, items, std::vector<int>{1, 2, 3});
+        QCOMPARE(items.size(), 3u);
+        QCOMPARE(items.front().value, 1);
+        QVERIFY(pages.hasMore());
+        const auto second = pages.startNextPage();
+        QVERIFY(pages.land(*second));
+        pages.take(*second, items, std::vector<int>{4, 5, 6});
+        QCOMPARE(items.size(), 6u);
+        QCOMPARE(items.back().value, 6);
+        QCOMPARE(pages.page(), 2);
+        const auto third = pages.startNextPage();
+        QVERIFY(pages.land(*third));
+        pages.take(*third, items, std::vector<int>{});
+        QCOMPARE(items.size(), 6u);
+        QCOMPARE(pages.page(), 2);
+        QVERIFY(!pages.hasMore());
+        // a short first page of a reload
+        const auto reload = pages.startFirstPage();
+        QVERIFY(pages.land(reload));
+        pages.take(reload, items, std::vector<int>{7});
+        QCOMPARE(items.size(), 1u);
+        QCOMPARE(items.front().value, 7);
+        QCOMPARE(pages.page(), 1);
+        QVERIFY(!pages.hasMore());
+    }
+
     void aFirstPageOvertakenByANewerOneIsDropped()
     {
         PagedList pages;

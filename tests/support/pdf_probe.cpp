@@ -59,6 +59,16 @@ QString normalised(const QString &text)
     return result;
 }
 
+QString lettersAndDigits(const QString &text)
+{
+    QString result;
+    for (const QChar c : normalised(text)) {
+        if (c.isLetterOrNumber())
+            result.append(c);
+    }
+    return result;
+}
+
 QString compact(const QString &text)
 {
     QString result = normalised(text);

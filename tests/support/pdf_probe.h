@@ -49,6 +49,10 @@ std::vector<QStringList> layoutRows(const QByteArray &pdf, bool rightToLeft = tr
 
 // Text with all white space removed, for Arabic phrases whose blanks pdftotext moves.
 QString compact(const QString &text);
+// The letters and digits of the text alone, normalised: Arabic phrases compared so, since
+// pdftotext moves blanks, mirrors brackets and puts marks and punctuation of right-to-left text
+// in other places.
+QString lettersAndDigits(const QString &text);
 
 QString normalised(const QString &text);
 

@@ -8,6 +8,7 @@ void registerAllRoutes(TestBackend &backend)
     registerCatalogRoutes(backend);
     registerAccountRoutes(backend);
     registerPaymentRoutes(backend);
+    registerInvoiceRoutes(backend);  // before the trash: it restores invoices with their effect
     registerTrashRoutes(backend);
     registerReportRoutes(backend);
 }

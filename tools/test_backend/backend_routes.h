@@ -17,6 +17,7 @@ void registerDashboardRoutes(TestBackend &backend);  // dashboard
 void registerCatalogRoutes(TestBackend &backend);    // categories, products
 void registerAccountRoutes(TestBackend &backend);    // customers, suppliers
 void registerPaymentRoutes(TestBackend &backend);    // payments (one invoice, or bulk on an account)
+void registerInvoiceRoutes(TestBackend &backend);    // invoices, and restoring one from the trash
 void registerTrashRoutes(TestBackend &backend);      // trash/{type}, trash/{type}/{id}/restore
 void registerReportRoutes(TestBackend &backend);     // reports/sales, profit-loss, inventory, customer-debts, supplier-debts
 

@@ -5,6 +5,7 @@
 #include "features/categories/data/repositories/categories_repository.h"
 #include "features/customers/data/repositories/customers_repository.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
+#include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/payments/data/repositories/payments_repository.h"
 #include "features/products/data/repositories/products_repository.h"
 #include "features/reports/data/repositories/reports_repository.h"
@@ -39,7 +40,10 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<DashboardRepository>(QStringLiteral("DashboardRepository"), [] {
         return std::make_shared<DashboardRepository>(sl.get<DioClient>());
     });
-    // (expenses, invoices)
+    // (expenses)
+    sl.registerLazySingleton<InvoicesRepository>(QStringLiteral("InvoicesRepository"), [] {
+        return std::make_shared<InvoicesRepository>(sl.get<DioClient>());
+    });
     sl.registerLazySingleton<PaymentsRepository>(QStringLiteral("PaymentsRepository"), [] {
         return std::make_shared<PaymentsRepository>(sl.get<DioClient>());
     });

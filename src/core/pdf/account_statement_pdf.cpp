@@ -310,8 +310,12 @@ std::optional<qint64> AccountStatementPdf::discountCents(const InvoiceModel &inv
 
 pdf::PdfDocument AccountStatementPdf::build(const AccountStatement &statement)
 {
+    return build(statement, PdfShared::shopName());
+}
+
+pdf::PdfDocument AccountStatementPdf::build(const AccountStatement &statement, const QString &shopName)
+{
     const StatementStyle &style = styleFor(statement.kind);
-    const QString shopName = PdfShared::shopName();
     const QString date = PdfShared::today();
     const std::vector<InvoiceModel> invoices = readInvoices(statement.invoices);
     qint64 returnsCents = 0;
@@ -360,11 +364,15 @@ QString AccountStatementPdf::fileName(const QString &name)
     return jobName(pdf::withoutUnsafeFileNameCharacters(name));
 }
 
-QCoro::Task<void> AccountStatementPdf::previewAndPrint(pdf::PdfDocument document, QString name,
-                                                      QPointer<QWidget> parent, std::function<void()> opening)
+QCoro::Task<void> AccountStatementPdf::previewAndPrint(AccountStatement statement, QPointer<QWidget> parent,
+                                                      std::function<void()> opening)
 {
-    const QString job = jobName(name);  // named: no temporaries inside a co_await (g++ 12)
-    QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(document), job, std::move(parent), std::move(opening));
+    const QString job = jobName(statement.name);  // named: no temporaries inside a co_await (g++ 12)
+    // The preferences are read here, on the user-interface thread; the rest on a worker.
+    std::function<pdf::PdfDocument()> build = [statement, shopName = PdfShared::shopName()] {
+        return AccountStatementPdf::build(statement, shopName);
+    };
+    QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(build), job, std::move(parent), std::move(opening));
     co_await previewing;
 }
 

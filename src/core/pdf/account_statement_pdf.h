@@ -40,15 +40,19 @@ class AccountStatementPdf
 public:
     // Reads the shop's name and the fonts anew. Throws PdfError when a font cannot be read.
     static pdf::PdfDocument build(const AccountStatement &statement);
+    // The same with the shop's name given: it reads nothing of the user-interface thread's, so it
+    // can run on a worker thread.
+    static pdf::PdfDocument build(const AccountStatement &statement, const QString &shopName);
 
     // "كشف_حساب_" + the name with blanks as "_" + ".pdf"; any character is kept.
     static QString jobName(const QString &name);
     // The same without the characters a file name cannot hold.
     static QString fileName(const QString &name);
 
-    // The print preview over `parent`; completes when it has closed. Throws PdfError.
-    // `opening` is called as the preview is about to open, once the document is prepared.
-    static QCoro::Task<void> previewAndPrint(pdf::PdfDocument document, QString name, QPointer<QWidget> parent,
+    // The print preview over `parent`, the statement built, laid out and written off the
+    // user-interface thread; completes when it has closed. Throws PdfError. `opening` is called
+    // as the preview is about to open, once the document is prepared.
+    static QCoro::Task<void> previewAndPrint(AccountStatement statement, QPointer<QWidget> parent,
                                              std::function<void()> opening = {});
     // Writes the document to the desktop folder and returns the file's path (never empty).
     // Throws PdfError when no folder is known or the file cannot be written.

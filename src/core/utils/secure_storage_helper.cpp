@@ -2,13 +2,19 @@
 
 #include "core/utils/app_exception.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <qt6keychain/keychain.h>
 
@@ -65,8 +71,50 @@ const char *jobName(const QKeychain::Job *job)
     return "delete";
 }
 
-// Jobs that outlived their time-out and are still running (with what follows them).
-int g_lateJobs = 0;
+// Jobs that outlived their time-out and are still running (with what follows them). Changed on
+// the keyring thread, read by tests on theirs.
+std::atomic<int> g_lateJobs = 0;
+
+// The one thread every keyring job runs on, from the first job to the end of the application.
+// The Secret Service client library binds its shared connection to the thread that first uses
+// it (to that thread's main context): jobs on any other thread, or after that thread has ended,
+// never get their answers. A thread of its own rather than the user-interface thread: the
+// library's round trips to the keyring daemon (and its loading, the session's key exchange) go
+// on while the user-interface thread builds the window, instead of waiting for that thread's
+// event loop between each step.
+struct KeyringThread
+{
+    QThread thread;
+    QObject *context = nullptr;  // lives on `thread`
+    std::atomic<bool> stopped = false;
+};
+
+void stopKeyringThread();
+
+// Started with the first job; never deleted (a job may still wait for the daemon at the end).
+KeyringThread &keyringThread()
+{
+    static KeyringThread *keyring = [] {
+        auto *k = new KeyringThread;
+        k->thread.setObjectName(QStringLiteral("keyring"));
+        k->context = new QObject;
+        k->context->moveToThread(&k->thread);
+        k->thread.start();
+        // Ended with the application object, whose thread its answers are posted to.
+        qAddPostRoutine(stopKeyringThread);
+        return k;
+    }();
+    return *keyring;
+}
+
+void stopKeyringThread()
+{
+    KeyringThread &k = keyringThread();
+    k.stopped = true;
+    k.thread.quit();
+    // A job still waiting for the daemon does not hold the thread: its event loop ends at once.
+    k.thread.wait(QDeadlineTimer(5000));
+}
 
 // How many writes and removals were issued per service and key, so that taking back a late
 // write knows whether a newer operation decides the value.
@@ -166,9 +214,10 @@ struct JobResult
     QString value;  // what a read found
 };
 
-// Starts the job and waits for it at most `timeout`. The job deletes itself once finished, also
-// when that is after the time-out. Yields the job's error (NoError on success); a time-out counts
-// as no usable store. Only the key is printed on failure, never a value.
+// Starts the job and waits for it at most `timeout`, on the keyring thread. The job deletes itself
+// once finished, also when that is after the time-out. Yields the job's error (NoError on
+// success); a time-out counts as no usable store. Only the key is printed on failure, never a
+// value.
 QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds timeout,
                               std::function<void()> afterLate = {})
 {
@@ -196,6 +245,79 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
     co_return result;
 }
 
+enum class JobKind { read, write, remove };
+
+struct JobRequest
+{
+    JobKind kind = JobKind::read;
+    QString service;
+    QString key;
+    QString value;  // what a write stores
+    std::chrono::milliseconds timeout{0};
+};
+
+// On the keyring thread: makes the job and runs it.
+QCoro::Task<JobResult> runRequest(JobRequest request)
+{
+    QKeychain::Job *job = nullptr;
+    std::function<void()> afterLate;
+    switch (request.kind) {
+    case JobKind::read:
+        job = new QKeychain::ReadPasswordJob(request.service);
+        break;
+    case JobKind::write: {
+        auto *write = new QKeychain::WritePasswordJob(request.service);
+        write->setTextData(request.value);
+        job = write;
+        const quint64 change = ++issuedChanges(request.service, request.key);
+        // A write that times out was reported as failed: when it lands after all, it is taken
+        // back, unless a newer write or removal of the key (queued behind it) decides the value.
+        afterLate = [service = request.service, key = request.key, change] {
+            if (issuedChanges(service, key) == change)
+                takeBackLateWrite(service, key);
+        };
+        break;
+    }
+    case JobKind::remove:
+        job = new QKeychain::DeletePasswordJob(request.service);
+        ++issuedChanges(request.service, request.key);
+        break;
+    }
+    job->setKey(request.key);
+    const JobResult result = co_await runJob(job, request.timeout, std::move(afterLate));
+    co_return result;
+}
+
+// The caller's side, on any thread with an event loop: hands the request to the keyring thread
+// and waits for its result there. Requests keep the order they were issued in.
+struct Delivery
+{
+    QPromise<void> promise;
+    JobResult result;  // no usable store unless the job reports
+};
+
+QCoro::Task<> runAndDeliver(std::shared_ptr<Delivery> delivery, JobRequest request)
+{
+    delivery->result = co_await runRequest(std::move(request));
+    delivery->promise.finish();
+}
+
+QCoro::Task<JobResult> runOnKeyringThread(JobRequest request)
+{
+    auto delivery = std::make_shared<Delivery>();
+    delivery->result.error = QKeychain::NoBackendAvailable;
+    QFuture<void> done = delivery->promise.future();
+    delivery->promise.start();
+    KeyringThread &keyring = keyringThread();
+    if (keyring.stopped)
+        co_return delivery->result;
+    QMetaObject::invokeMethod(
+        keyring.context, [delivery, request] { runAndDeliver(delivery, request); }, Qt::QueuedConnection);
+    co_await done;
+    const JobResult result = delivery->result;
+    co_return result;
+}
+
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
@@ -204,26 +326,16 @@ KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseco
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
 {
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    const quint64 change = ++issuedChanges(m_service, key);
-    // A write that times out was reported as failed: when it lands after all, it is taken back,
-    // unless a newer write or removal of the key (queued behind it) decides the value.
-    auto afterLate = [service = m_service, key, change] {
-        if (issuedChanges(service, key) == change)
-            takeBackLateWrite(service, key);
-    };
-    const JobResult result = co_await runJob(job, m_timeout, std::move(afterLate));
+    JobRequest request{JobKind::write, m_service, key, value, m_timeout};
+    const JobResult result = co_await runOnKeyringThread(std::move(request));
     if (result.error != QKeychain::NoError)
         throw AppException(SecureStorageHelper::failureMessage());
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    const JobResult result = co_await runJob(job, m_timeout);
+    JobRequest request{JobKind::read, m_service, key, QString(), m_timeout};
+    const JobResult result = co_await runOnKeyringThread(std::move(request));
     if (result.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (result.error != QKeychain::NoError)
@@ -233,10 +345,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key)
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    ++issuedChanges(m_service, key);
-    const JobResult result = co_await runJob(job, m_timeout);
+    JobRequest request{JobKind::remove, m_service, key, QString(), m_timeout};
+    const JobResult result = co_await runOnKeyringThread(std::move(request));
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw AppException(SecureStorageHelper::failureMessage());
 }

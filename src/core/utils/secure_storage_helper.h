@@ -66,7 +66,9 @@ public:
 // The Secret Service store (QtKeychain); every job has its own time-out, so a missing or locked
 // keyring is a failure, never a hang. Never falls back to a plain file. A write that timed out
 // (a failure to its caller) and lands later is removed again, unless a newer write or removal of
-// the key was issued meanwhile.
+// the key was issued meanwhile. Every job of every instance runs on one keyring thread that lives
+// until the application object goes (the Secret Service library serves only the thread it
+// started on); callers await the result on their own thread, and jobs run in the order issued.
 class KeychainSecureStore : public SecureStore
 {
 public:

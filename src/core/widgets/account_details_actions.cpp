@@ -25,9 +25,9 @@ QMenu *makeMenu(QWidget *parent, const MenuSetup &setup)
         action->setObjectName(setup.objectPrefix + value);
         QObject::connect(action, &QAction::triggered, menu, onTriggered);
     };
-    item(QStringLiteral("تعديل البيانات"), QStringLiteral("edit"), AppIcon::edit, setup.accent, setup.onEdit);
+    item(setup.editText, QStringLiteral("edit"), AppIcon::edit, setup.accent, setup.onEdit);
     menu->addSeparator();
-    item(QStringLiteral("مشاركة الكشف"), QStringLiteral("share"), AppIcon::pdf, AppColors::green, setup.onShare);
+    item(setup.shareText, QStringLiteral("share"), AppIcon::pdf, AppColors::green, setup.onShare);
     item(QStringLiteral("طباعة / معاينة"), QStringLiteral("print"), AppIcon::print, AppColors::ink, setup.onPrint);
     menu->addSeparator();
     item(setup.deleteText, QStringLiteral("delete"), AppIcon::deleteOutline, AppColors::red, setup.onDelete);

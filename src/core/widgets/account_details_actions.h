@@ -26,6 +26,8 @@ struct MenuSetup
     std::function<void()> onShare;
     std::function<void()> onPrint;
     std::function<void()> onDelete;
+    QString editText = QStringLiteral("تعديل البيانات");
+    QString shareText = QStringLiteral("مشاركة الكشف");
 };
 
 // The title bar's menu: edit, share, print and delete, separated in three groups.

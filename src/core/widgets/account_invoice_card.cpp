@@ -1,13 +1,11 @@
 #include "core/widgets/account_invoice_card.h"
 
-#include "core/utils/json_fields.h"
 #include "core/utils/json_text.h"
-#include "core/utils/money.h"
-#include "core/utils/number_parse.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/status_badge.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/accessible_press.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,18 +26,6 @@ QString ltr(const QString &text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-QString dollars(const nlohmann::json *value)
-{
-    const std::optional<double> amount = value ? jsonToDouble(*value) : std::nullopt;
-    const qint64 cents = amount ? toCents(*amount).value_or(0) : 0;
-    return QStringLiteral("$ ") + centsText(cents);
-}
-
-QString dollars(double amount)
-{
-    return QStringLiteral("$ ") + centsText(toCents(amount).value_or(0));
-}
-
 QString dateOnly(const QString &date)
 {
     const qsizetype t = date.indexOf(QLatin1Char('T'));
@@ -52,6 +38,7 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     : QWidget(parent), m_invoice(std::move(invoice)), m_isReturn(isReturn)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessiblePress(this, [this] { Q_EMIT activated(); });
     setCursor(Qt::PointingHandCursor);
 
     const QColor ink = m_isReturn ? kRose : AppColors::ink;
@@ -90,7 +77,7 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     m_column->addLayout(row);
 
     setAccessibleName(QStringLiteral("%1، %2، %3، %4").arg(titleText().trimmed(), dateText(), amountText(), chip.text));
-    setAccessibleDescription(QStringLiteral("اضغط لعرض الدفعات"));
+    setAccessibleDescription(QStringLiteral("اضغط لعرض الفاتورة"));
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -119,69 +106,6 @@ AccountInvoiceCard::Chip AccountInvoiceCard::chipFor(const QString &status)
     return {QStringLiteral("غير مدفوع"), AppColors::red, AppColors::redTint};
 }
 
-bool AccountInvoiceCard::paymentsShown() const
-{
-    return m_payments && m_payments->isVisibleTo(this);
-}
-
-void AccountInvoiceCard::setPaymentsShown(bool shown)
-{
-    if (shown && !m_payments)
-        buildPayments();
-    if (m_payments)
-        m_payments->setVisible(shown);
-}
-
-QStringList AccountInvoiceCard::paymentLines() const
-{
-    QStringList lines;
-    for (const QLabel *label : m_paymentLabels)
-        lines << label->text();
-    return lines;
-}
-
-// Built on first opening: most cards are never opened.
-void AccountInvoiceCard::buildPayments()
-{
-    m_payments = new QWidget(this);
-    m_payments->setObjectName(QStringLiteral("invoice_payments"));
-    auto *column = new QVBoxLayout(m_payments);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(2);
-    const auto addLine = [this, column](const QString &text, const QColor &color) {
-        auto *label = new QLabel(text, m_payments);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-        label->setFont(AppTheme::font(11));
-        column->addWidget(label);
-        m_paymentLabels << label;
-    };
-    addLine(QStringLiteral("المدفوع: %1   المتبقي: %2").arg(ltr(dollars(m_invoice.paid)), ltr(dollars(m_invoice.remaining))),
-            AppColors::ink);
-    int shown = 0;
-    for (const nlohmann::json &payment : m_invoice.payments) {
-        if (!payment.is_object())
-            continue;
-        const QString date = dateOnly(jsonTextFormOf(jsonField(payment, "date")).value_or(QString()));
-        QString line = QStringLiteral("دفعة %1 بتاريخ %2").arg(ltr(dollars(jsonField(payment, "amount"))), ltr(date));
-        const std::optional<QString> note = jsonTextFormOf(jsonField(payment, "note"));
-        if (note && !note->trimmed().isEmpty())
-            line += QStringLiteral(" — ") + note->trimmed();
-        addLine(line, AppColors::muted);
-        ++shown;
-    }
-    if (shown == 0)
-        addLine(QStringLiteral("لا توجد دفعات على هذه الفاتورة"), AppColors::muted);
-    m_column->addWidget(m_payments);
-}
-
-void AccountInvoiceCard::toggle()
-{
-    setPaymentsShown(!paymentsShown());
-    Q_EMIT activated();
-}
-
 void AccountInvoiceCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -201,7 +125,7 @@ void AccountInvoiceCard::paintEvent(QPaintEvent *)
 void AccountInvoiceCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        toggle();
+        Q_EMIT activated();
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -211,7 +135,7 @@ void AccountInvoiceCard::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        toggle();
+        Q_EMIT activated();
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -237,6 +161,4 @@ void AccountInvoiceCard::applyScale()
     m_title->setFont(AppTheme::font(14, QFont::Bold));
     m_date->setFont(AppTheme::font(11));
     m_amount->setFont(AppTheme::font(14, QFont::Bold));
-    for (QLabel *label : std::as_const(m_paymentLabels))
-        label->setFont(AppTheme::font(11));
 }

@@ -11,8 +11,8 @@ class StatusBadge;
 
 // One invoice or return in a customer's or supplier's history: "  number" over its date at the
 // start, the net amount over its payment status chip at the end. A return is drawn in rose and its
-// amount begins with "- ". Pressing the card (click, Enter or Space) shows or hides what was paid
-// on it: paid and remaining, and each payment with its date and note.
+// amount begins with "- ". Pressing the card (click, Enter or Space) emits `activated`: the
+// details page opens the invoice.
 class AccountInvoiceCard : public QWidget
 {
     Q_OBJECT
@@ -38,13 +38,8 @@ public:
     };
     static Chip chipFor(const QString &status);
 
-    bool paymentsShown() const;
-    void setPaymentsShown(bool shown);
-    // The lines of the payments section, as shown when it is open.
-    QStringList paymentLines() const;
-
 Q_SIGNALS:
-    // The card was pressed (after it opened or closed its payments).
+    // The card was pressed.
     void activated();
 
 protected:
@@ -55,9 +50,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void buildPayments();
     void applyScale();
-    void toggle();
 
     InvoiceModel m_invoice;
     bool m_isReturn;
@@ -65,7 +58,5 @@ private:
     QLabel *m_date;
     QLabel *m_amount;
     StatusBadge *m_chip;
-    QWidget *m_payments = nullptr;
     QVBoxLayout *m_column;
-    QList<QLabel *> m_paymentLabels;
 };

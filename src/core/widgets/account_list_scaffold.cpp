@@ -7,6 +7,7 @@
 #include "core/widgets/details_panel_frame.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/layout_class_switch.h"
 #include "core/widgets/list_content_area.h"
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/responsive_layout.h"
@@ -24,6 +25,11 @@ constexpr double kRowHeight = 76;  // design units
 
 AccountListScaffold::AccountListScaffold(const Setup &setup, QWidget *parent) : QWidget(parent), m_accent(setup.accent)
 {
+    // rows and the floating button on narrow windows, cards, the add button and the panel on desktop
+    m_layoutClass = new LayoutClassSwitch(this, [this](bool desktop) {
+        applyLayout();
+        Q_EMIT layoutChanged(desktop);
+    });
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::pageBackground);
@@ -76,8 +82,7 @@ AccountListScaffold::AccountListScaffold(const Setup &setup, QWidget *parent) : 
     connect(m_fab, &QAbstractButton::clicked, this, &AccountListScaffold::floatingAddPressed);
 
     ScreenScale::instance().bind(this, [this] { applyScale(); });
-    m_desktop = ResponsiveLayout::isDesktop(this);
-    applyLayout();
+    m_layoutClass->update();  // the window's class now; nobody listens for the change yet
 }
 
 LazyListView *AccountListScaffold::list() const
@@ -96,7 +101,7 @@ void AccountListScaffold::setTiles(std::function<AccountTile *()> create, std::f
         },
         [this, bind = std::move(bind)](QWidget *widget, int index) {
             auto *tile = static_cast<AccountTile *>(widget);
-            tile->setShape(m_desktop ? AccountTile::Shape::card : AccountTile::Shape::row);
+            tile->setShape(isDesktopLayout() ? AccountTile::Shape::card : AccountTile::Shape::row);
             bind(tile, index);
         });
     list()->setKeyFunction(std::move(key));
@@ -105,7 +110,7 @@ void AccountListScaffold::setTiles(std::function<AccountTile *()> create, std::f
 void AccountListScaffold::setPanelOpen(bool open)
 {
     m_panelWanted = open;
-    m_panel->setOpen(m_desktop && open);
+    m_panel->setOpen(isDesktopLayout() && open);
 }
 
 void AccountListScaffold::showRows(int count, bool appended)
@@ -118,40 +123,18 @@ void AccountListScaffold::showRows(int count, bool appended)
     m_content->showList();
 }
 
-void AccountListScaffold::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    followWindowClass();
-}
-
-void AccountListScaffold::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    followWindowClass();
-}
-
-void AccountListScaffold::followWindowClass()
-{
-    const bool desktop = ResponsiveLayout::isDesktop(this);
-    if (desktop == m_desktop)
-        return;
-    m_desktop = desktop;
-    applyLayout();
-    Q_EMIT layoutChanged(desktop);
-}
-
 void AccountListScaffold::applyLayout()
 {
-    m_appBar->setVisible(!m_desktop);
-    m_fab->setVisible(!m_desktop);
-    m_desktopAdd->setVisible(m_desktop);
-    if (m_desktop)
+    m_appBar->setVisible(!isDesktopLayout());
+    m_fab->setVisible(!isDesktopLayout());
+    m_desktopAdd->setVisible(isDesktopLayout());
+    if (isDesktopLayout())
         list()->setGridMode(ResponsiveLayout::gridColumnsForWidth, 2.2);
     else
         list()->setListMode(ScreenScale::instance().hi(kRowHeight));
     // the panel only shows on desktop; what it shows stays for when the window is wide again
-    m_panel->setVisible(m_desktop);
-    m_panel->setOpen(m_desktop && m_panelWanted, false);
+    m_panel->setVisible(isDesktopLayout());
+    m_panel->setOpen(isDesktopLayout() && m_panelWanted, false);
     // rows become cards and back
     list()->reset(list()->count());
 }
@@ -166,6 +149,6 @@ void AccountListScaffold::applyScale()
     m_search->setFixedHeight(s.hi(48));
     list()->setSpacing(s.wi(10));
     list()->setContentMargins(QMargins(s.wi(16), s.hi(4), s.wi(16), s.hi(16)));
-    if (!m_desktop)
+    if (!isDesktopLayout())
         list()->setListMode(s.hi(kRowHeight));
 }

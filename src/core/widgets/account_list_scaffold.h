@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/account_tile.h"
+#include "core/widgets/layout_class_switch.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -48,7 +49,7 @@ public:
 
     explicit AccountListScaffold(const Setup &setup, QWidget *parent = nullptr);
 
-    bool isDesktopLayout() const { return m_desktop; }
+    bool isDesktopLayout() const { return m_layoutClass->isDesktop(); }
     AppGradientBar *appBar() const { return m_appBar; }
     AppBarAddButton *appBarAddButton() const { return m_appBarAdd; }
     AppSearchBar *searchBar() const { return m_search; }
@@ -89,17 +90,12 @@ Q_SIGNALS:
     void floatingAddPressed();
     void desktopAddPressed();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void followWindowClass();
     void applyLayout();
     void applyScale();
 
     QColor m_accent;
-    bool m_desktop = false;
+    LayoutClassSwitch *m_layoutClass;
     bool m_panelWanted = false;
     AppGradientBar *m_appBar;
     AppBarAddButton *m_appBarAdd;

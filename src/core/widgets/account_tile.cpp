@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/accessible_press.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,6 +41,7 @@ AccountTile::AccountTile(Shape shape, const QColor &accent, QWidget *parent)
     : QWidget(parent), m_shape(shape), m_accent(accent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessiblePress(this, [this] { Q_EMIT clicked(); });
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     ScreenScale::instance().bind(this, [this] { update(); });

@@ -67,6 +67,24 @@ void AppGradientBar::setTitle(const QString &title)
     placeTitle();
 }
 
+void AppGradientBar::setSubtitle(const QString &subtitle)
+{
+    if (!m_subtitle) {
+        m_subtitle = new QLabel(this);
+        m_subtitle->setObjectName(QStringLiteral("appGradientBarSubtitle"));
+        m_subtitle->setTextFormat(Qt::PlainText);
+        m_subtitle->setAlignment(Qt::AlignCenter);
+        m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210);"));
+        m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_subtitle->setFont(AppTheme::font(m_titleSize * 0.7));
+    }
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    placeTitle();
+}
+
+QString AppGradientBar::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
+
 void AppGradientBar::setTitleSize(double designSize)
 {
     m_titleSize = designSize;
@@ -100,6 +118,8 @@ void AppGradientBar::applyScale()
     const ScreenScale &s = ScreenScale::instance();
     m_row->setContentsMargins(s.wi(8), 0, s.wi(12), 0);
     m_title->setFont(AppTheme::font(m_titleSize, QFont::Bold));
+    if (m_subtitle)
+        m_subtitle->setFont(AppTheme::font(m_titleSize * 0.7));
     placeTitle();
 }
 
@@ -107,7 +127,18 @@ void AppGradientBar::placeTitle()
 {
     const QSize hint = m_title->sizeHint();
     const int w = std::min(hint.width(), std::max(0, width() - 2 * 120));
-    m_title->setGeometry((width() - w) / 2, (height() - hint.height()) / 2, w, hint.height());
+    if (!m_subtitle || m_subtitle->text().isEmpty()) {
+        m_title->setGeometry((width() - w) / 2, (height() - hint.height()) / 2, w, hint.height());
+        return;
+    }
+    // two lines: the title over the subtitle, together centred in the bar's height
+    const QSize subHint = m_subtitle->sizeHint();
+    const int subW = std::min(subHint.width(), std::max(0, width() - 2 * 120));
+    const int lineH = int(hint.height() * 0.85);
+    const int subH = int(subHint.height() * 0.85);
+    const int top = (height() - lineH - subH) / 2;
+    m_title->setGeometry((width() - w) / 2, top, w, lineH);
+    m_subtitle->setGeometry((width() - subW) / 2, top + lineH, subW, subH);
 }
 
 void AppGradientBar::resizeEvent(QResizeEvent *event)

@@ -27,6 +27,9 @@ public:
     void setTitle(const QString &title);
     // The title's size in design units (16 unless set).
     void setTitleSize(double designSize);
+    // A second, smaller line centred under the title (none while empty).
+    void setSubtitle(const QString &subtitle);
+    QString subtitle() const;
     IconButton *backButton() const { return m_back; }
     void addActionWidget(QWidget *widget);
 
@@ -48,6 +51,7 @@ private:
     QLinearGradient m_gradient;
     double m_titleSize = 16;
     QLabel *m_title;
+    QLabel *m_subtitle = nullptr;
     IconButton *m_back = nullptr;
     QHBoxLayout *m_row;
     QHBoxLayout *m_actions;

@@ -33,7 +33,8 @@ void BarChart::describe()
 {
     QStringList spoken;
     for (const Bar &bar : std::as_const(m_bars)) {
-        const QString text = (bar.label + QLatin1Char(' ') + bar.spokenValue).trimmed();
+        const QString name = bar.spokenName.isEmpty() ? bar.label : bar.spokenName;
+        const QString text = (name + QLatin1Char(' ') + bar.spokenValue).trimmed();
         if (!text.isEmpty())
             spoken << text;
     }

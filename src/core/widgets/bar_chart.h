@@ -25,6 +25,7 @@ public:
         QString label;
         bool boldLabel = false;
         QString spokenValue;   // what a screen reader says for the bar beside its label
+        QString spokenName;    // said in place of the label when it is only a short form of it
         bool operator==(const Bar &) const = default;
     };
 

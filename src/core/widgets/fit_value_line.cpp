@@ -9,7 +9,7 @@ FitValueLine::FitValueLine(QString value, QString unit, const Look &look, QWidge
     : QWidget(parent), m_value(std::move(value)), m_unit(std::move(unit)), m_look(look)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(m_value + QLatin1Char(' ') + m_unit);
+    speak();
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -19,9 +19,15 @@ void FitValueLine::set(QString value, QString unit)
         return;
     m_value = std::move(value);
     m_unit = std::move(unit);
-    setAccessibleName((m_value + QLatin1Char(' ') + m_unit).trimmed());
+    speak();
     updateGeometry();
     update();
+}
+
+void FitValueLine::speak()
+{
+    // what is painted is what a screen reader reads
+    setAccessibleName(m_unit.isEmpty() ? m_value : m_value + QLatin1Char(' ') + m_unit);
 }
 
 void FitValueLine::setValueColor(const QColor &color)

@@ -37,6 +37,7 @@ protected:
 
 private:
     void applyScale();
+    void speak();
     double naturalWidth() const;
 
     QString m_value;

@@ -13,12 +13,27 @@ FloatingActionButton::FloatingActionButton(AppIcon icon, const QColor &color, co
     setToolTip(name);
     setAccessibleName(name);
     parent->installEventFilter(this);
-    ScreenScale::instance().bind(this, [this] {
-        const int side = ScreenScale::instance().wi(56);
-        setFixedSize(side, side);
-        place();
-    });
+    ScreenScale::instance().bind(this, [this] { applyScale(); });
     raise();
+}
+
+void FloatingActionButton::setDiameter(double designDiameter)
+{
+    m_diameter = designDiameter;
+    applyScale();
+}
+
+void FloatingActionButton::setLift(double designLift)
+{
+    m_lift = designLift;
+    place();
+}
+
+void FloatingActionButton::applyScale()
+{
+    const int side = ScreenScale::instance().wi(m_diameter);
+    setFixedSize(side, side);
+    place();
 }
 
 bool FloatingActionButton::eventFilter(QObject *watched, QEvent *event)
@@ -33,10 +48,13 @@ void FloatingActionButton::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    const int margin = ScreenScale::instance().wi(16);
+    const ScreenScale &s = ScreenScale::instance();
+    const int margin = s.wi(16);
+    // centred on the column of a regular button
+    const int inset = margin + (s.wi(56) - width()) / 2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? margin : host->width() - width() - margin;
-    move(x, host->height() - height() - margin);
+    const int x = rtl ? inset : host->width() - width() - inset;
+    move(x, host->height() - height() - margin - s.hi(m_lift));
     raise();
 }
 

@@ -14,6 +14,12 @@ class FloatingActionButton : public QAbstractButton
 public:
     FloatingActionButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent);
 
+    // Several buttons stand in one column: a button `designDiameter` units across (a small one
+    // is 40) is lifted `designLift` units above the corner's margin and stays centred on the
+    // column of a regular button.
+    void setDiameter(double designDiameter);
+    void setLift(double designLift);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -21,6 +27,10 @@ protected:
 private:
     void place();
 
+    void applyScale();
+
     AppIcon m_icon;
     QColor m_color;
+    double m_diameter = 56;
+    double m_lift = 0;
 };

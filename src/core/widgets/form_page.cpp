@@ -111,6 +111,22 @@ QCoro::Task<int> showDialogFrom(QWidget *context, QDialog *dialog)
     co_return code;
 }
 
+QCoro::Task<bool> pushPageOver(QWidget *context, QWidget *page)
+{
+    auto *host = qobject_cast<QDialog *>(context->window());
+    if (!host) {
+        QCoro::Task<bool> pushed = pushFormPage(context, page);
+        const bool result = co_await pushed;
+        co_return result;
+    }
+    auto *dialog = new FormDialog(page, host);
+    dialog->setObjectName(QStringLiteral("pageDialog"));
+    dialog->resize(host->size());
+    QCoro::Task<int> shown = showDialogFrom(context, dialog);
+    const int code = co_await shown;
+    co_return code == QDialog::Accepted;
+}
+
 void closeForm(QWidget *form, bool result)
 {
     for (QWidget *w = form; w; w = w->parentWidget()) {

@@ -23,5 +23,10 @@ QCoro::Task<bool> openForm(QWidget *context, QWidget *form);
 // dialog's result code (Rejected when there is no navigator).
 QCoro::Task<int> showDialogFrom(QWidget *context, QDialog *dialog);
 
+// Shows `page` as a full page over whatever shows `context`: pushed on the page stack, or, when
+// `context` is inside a dialog, in a dialog of that dialog's size over it (a page pushed behind a
+// modal dialog could not be reached). True when it closed with true.
+QCoro::Task<bool> pushPageOver(QWidget *context, QWidget *page);
+
 // Closes the dialog or the page that holds `form` with `result` (true: saved; false: no result).
 void closeForm(QWidget *form, bool result);

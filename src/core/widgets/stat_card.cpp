@@ -37,6 +37,7 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &un
     column->addStretch(1);
     column->addWidget(m_title);
     column->addWidget(m_valueLine);
+    setAccessibleName(title + QStringLiteral("، ") + m_valueLine->accessibleName());
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -44,7 +45,11 @@ QString StatCard::title() const { return m_title->text(); }
 QString StatCard::value() const { return m_valueLine->value(); }
 QString StatCard::unit() const { return m_valueLine->unit(); }
 
-void StatCard::setValue(const QString &value, const QString &unit) { m_valueLine->set(value, unit); }
+void StatCard::setValue(const QString &value, const QString &unit)
+{
+    m_valueLine->set(value, unit);
+    setAccessibleName(m_title->text() + QStringLiteral("، ") + m_valueLine->accessibleName());
+}
 
 void StatCard::applyScale()
 {

@@ -10,6 +10,7 @@ StatusBadge::StatusBadge(const QString &text, const QColor &color, const QColor 
 {
     setObjectName(QStringLiteral("statusBadge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
     ScreenScale::instance().bind(this, [this] {
         setFont(AppTheme::font(9, QFont::Bold));
         updateGeometry();
@@ -20,6 +21,7 @@ StatusBadge::StatusBadge(const QString &text, const QColor &color, const QColor 
 void StatusBadge::setText(const QString &text)
 {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 // The bookkeeping of a list loaded page by page, for a state holder:
 // - the page reached and whether more may follow (a full page means more may follow);
-// - one next-page fetch at a time;
+// - one next-page fetch at a time, and none while a first page is on its way;
 // - a generation: every first-page load (a reload, a new search or filter) starts one, and a
 //   fetch of an older generation lands without effect (its in-flight flag is still cleared).
 //
@@ -17,6 +18,7 @@
 //         co_return;                       // gone, or a newer first-page load superseded it
 //     ...
 //     m_pages.accept(ticket, page.size()); // page and hasMore follow from it
+//     // or, keeping the items too: m_pages.take(ticket, m_items, reply.take());
 //
 //     const std::optional<PagedList::Ticket> next = m_pages.startNextPage();
 //     if (!next)
@@ -44,14 +46,16 @@ public:
     {
         ++m_generation;
         m_loadingMore = false;
+        m_loadingFirst = true;
         return Ticket{m_generation, 0, 1};
     }
 
-    // A next-page fetch begins, or nullopt while one is in flight, before a first page was
-    // accepted, or when the last page was not full.
+    // A next-page fetch begins, or nullopt while one is in flight, while a first page is on its
+    // way (the page it would follow is not known yet), before a first page was accepted, or
+    // when the last page was not full.
     std::optional<Ticket> startNextPage()
     {
-        if (m_loadingMore || !m_hasMore || m_page < 1)
+        if (m_loadingFirst || m_loadingMore || !m_hasMore || m_page < 1)
             return std::nullopt;
         m_loadingMore = true;
         return Ticket{m_generation, ++m_run, m_page + 1};
@@ -63,7 +67,10 @@ public:
     {
         if (ticket.run != 0 && ticket.run == m_run)
             m_loadingMore = false;
-        return ticket.generation == m_generation;
+        const bool current = ticket.generation == m_generation;
+        if (current && ticket.run == 0)
+            m_loadingFirst = false;
+        return current;
     }
 
     // Takes a landed page of `size` items: the page reached, and whether more may follow.
@@ -71,6 +78,24 @@ public:
     {
         m_page = ticket.page;
         m_hasMore = isFullPage(size, m_pageSize);
+    }
+
+    // Takes a landed page into the items so far: a first page replaces them, a next page is
+    // appended (each item moved in with `emplace_back`, so `page` may hold what the items are
+    // made from). An empty next page only says that nothing more follows: the page stays.
+    template<typename Items, typename Page>
+    void take(const Ticket &ticket, Items &items, Page page)
+    {
+        if (ticket.run == 0) {
+            items.clear();
+        } else if (page.empty()) {
+            m_hasMore = false;
+            return;
+        }
+        const std::size_t size = page.size();
+        for (auto &item : page)
+            items.emplace_back(std::move(item));
+        accept(ticket, size);
     }
 
     // Says there is nothing more without moving the page (an empty next page, a fixed end).
@@ -81,6 +106,7 @@ public:
     {
         ++m_generation;
         m_loadingMore = false;
+        m_loadingFirst = false;
         m_page = 0;
         m_hasMore = false;
     }
@@ -88,6 +114,10 @@ public:
     int page() const { return m_page; }
     bool hasMore() const { return m_hasMore; }
     bool loadingMore() const { return m_loadingMore; }
+    // A first page of the current generation is on its way.
+    bool loadingFirstPage() const { return m_loadingFirst; }
+    // A fetch of the current generation is on its way, first or next page.
+    bool loading() const { return m_loadingFirst || m_loadingMore; }
     quint64 generation() const { return m_generation; }
     bool isCurrent(const Ticket &ticket) const { return ticket.generation == m_generation; }
 
@@ -98,4 +128,5 @@ private:
     int m_page = 0;
     bool m_hasMore = false;
     bool m_loadingMore = false;
+    bool m_loadingFirst = false;
 };

@@ -21,6 +21,9 @@
 //     }
 //     m_customers = reply.take();
 //
+// Two requests started together and then awaited one after the other: the owner can go while
+// the first is awaited though the second has already ended, so a handler checks gone() of both.
+//
 // A failure's text is its what(): "Exception: " and the message for the client's failures,
 // which is what the holders' message tables read.
 template<typename T>
@@ -30,7 +33,13 @@ public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     static Reply ofValue(Value value) { Reply r; r.m_value = std::move(value); return r; }
-    static Reply ofFailure(QString text) { Reply r; r.m_failure = std::move(text); return r; }
+    static Reply ofFailure(QString text, std::exception_ptr error = nullptr)
+    {
+        Reply r;
+        r.m_failure = std::move(text);
+        r.m_error = std::move(error);
+        return r;
+    }
     static Reply ofGone() { Reply r; r.m_gone = true; return r; }
 
     // The awaiting object was destroyed while the request ran.
@@ -38,6 +47,8 @@ public:
     bool failed() const { return !m_gone && !m_value.has_value(); }
     bool succeeded() const { return m_value.has_value(); }
     const QString &failure() const { return m_failure; }
+    // The failure itself, for a holder that tells failures apart by more than their text.
+    const std::exception_ptr &error() const { return m_error; }
     const Value &value() const { return *m_value; }
     Value take() { return std::move(*m_value); }
 
@@ -45,6 +56,7 @@ private:
     Reply() = default;
     std::optional<Value> m_value;
     QString m_failure;
+    std::exception_ptr m_error;
     bool m_gone = false;
 };
 
@@ -74,7 +86,8 @@ QCoro::Task<Reply<T>> request(Owner *owner, QCoro::Task<T> task)
             co_await std::move(task);
             value.emplace();
         } else {
-            value.emplace(co_await std::move(task));
+            T result = co_await std::move(task);
+            value.emplace(std::move(result));
         }
     } catch (...) {
         error = std::current_exception();
@@ -84,7 +97,7 @@ QCoro::Task<Reply<T>> request(Owner *owner, QCoro::Task<T> task)
         co_return gone;
     }
     if (error) {
-        Reply<T> failed = Reply<T>::ofFailure(detail::failureTextOf(error));
+        Reply<T> failed = Reply<T>::ofFailure(detail::failureTextOf(error), error);
         co_return failed;
     }
     Reply<T> done = Reply<T>::ofValue(std::move(*value));

@@ -208,24 +208,45 @@ QCoro::Task<QByteArray> PdfDocument::toPdfInBackground() const
     co_return bytes;
 }
 
+QCoro::Task<QByteArray> buildPdfInBackground(std::function<PdfDocument()> build)
+{
+    auto write = [build = std::move(build)] { return build().toPdf(); };  // a local, never inside co_await
+    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(write));
+    co_return bytes;
+}
+
 void PdfDocument::print(QPagedPaintDevice &device) const
 {
     QPainter painter;
     if (!painter.begin(&device))
         throw PdfError("cannot start printing");
-    paint(painter, QSizeF(device.width(), device.height()), [&device] { return device.newPage(); });
+    const QRectF page(0, 0, A4PageLayout::pageWidth, A4PageLayout::pageHeight);
+    paint(painter, QSizeF(device.width(), device.height()), page, true, [&device] { return device.newPage(); });
     painter.end();
 }
 
-void PdfDocument::paint(QPainter &painter, QSizeF deviceSize, const std::function<bool()> &newPage) const
+void PdfDocument::printContent(QPagedPaintDevice &device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw PdfError("cannot start printing");
+    const QRectF content(A4PageLayout::margin, A4PageLayout::margin, A4PageLayout::contentWidth,
+                         A4PageLayout::contentHeight);
+    paint(painter, QSizeF(device.width(), device.height()), content, false, [&device] { return device.newPage(); });
+    if (!painter.end())
+        throw PdfError("cannot finish printing");
+}
+
+void PdfDocument::paint(QPainter &painter, QSizeF deviceSize, QRectF source, bool centreVertically,
+                        const std::function<bool()> &newPage) const
 {
     std::vector<LaidPage> pages = layOut(m_sections);
-    const double scale = std::min(deviceSize.width() / A4PageLayout::pageWidth,
-                                  deviceSize.height() / A4PageLayout::pageHeight);
+    const double scale = std::min(deviceSize.width() / source.width(), deviceSize.height() / source.height());
     painter.save();
-    painter.translate((deviceSize.width() - A4PageLayout::pageWidth * scale) / 2,
-                      (deviceSize.height() - A4PageLayout::pageHeight * scale) / 2);
+    painter.translate((deviceSize.width() - source.width() * scale) / 2,
+                      centreVertically ? (deviceSize.height() - source.height() * scale) / 2 : 0.0);
     painter.scale(scale, scale);
+    painter.translate(-source.topLeft());
     paintPages(painter, pages, newPage);
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "kit/pdf/pdf_theme.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -64,11 +65,18 @@ public:
     // Draws the pages onto a printer or another paged device, each A4 page scaled to fit the
     // device's page and centred on it. Throws PdfError.
     void print(QPagedPaintDevice &device) const;
+    // Draws the pages' content, the area inside the 2 cm margins, onto a device whose pages are
+    // the area inside margins of its own (a printer that is not set to full page): scaled to fit
+    // that area, centred across it and at its top. With A4 and 2 cm margins each page lands
+    // where it stands in the PDF. Throws PdfError.
+    void printContent(QPagedPaintDevice &device) const;
 
 private:
-    // Draws through a painter already active on a device whose pages are `deviceSize` in the
-    // painter's units; `newPage` moves on to a fresh page and returns false when it cannot.
-    void paint(QPainter &painter, QSizeF deviceSize, const std::function<bool()> &newPage) const;
+    // Draws the `source` rectangle of every page (in points) through a painter already active on
+    // a device whose pages are `deviceSize` in the painter's units, scaled to fit; `newPage`
+    // moves on to a fresh page and returns false when it cannot.
+    void paint(QPainter &painter, QSizeF deviceSize, QRectF source, bool centreVertically,
+               const std::function<bool()> &newPage) const;
 
     struct Section
     {
@@ -81,5 +89,10 @@ private:
     std::vector<Section> m_sections;
     QString m_title;
 };
+
+// The bytes of a document that `build` makes, built, laid out and written on a worker thread, so
+// nothing of it is done on the calling thread: `build` holds everything it uses by value. Throws
+// what `build` throws and PdfError.
+QCoro::Task<QByteArray> buildPdfInBackground(std::function<PdfDocument()> build);
 
 } // namespace pdf

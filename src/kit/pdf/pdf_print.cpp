@@ -3,12 +3,13 @@
 #include "kit/navigation/navigator.h"
 #include "kit/pdf/pdf_background_p.h"
 #include "kit/pdf/pdf_error.h"
+#include "kit/pdf/pdf_preview_module.h"
+#include "kit/ui/slim_scroll_bar.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoro/QCoroFuture>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QDialog>
 #include <QPromise>
 
 #include <exception>
@@ -18,24 +19,28 @@ namespace pdf {
 
 namespace {
 
-// Awaits a dialog opened without a navigator: done when it finishes or is destroyed.
-QCoro::Task<void> awaitClosed(QDialog *dialog)
+// Awaits a dialog opened without a navigator: its result code when it finishes, Rejected when it
+// is destroyed first.
+QCoro::Task<int> awaitClosed(QDialog *dialog)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
+    auto promise = std::make_shared<QPromise<int>>();
+    QFuture<int> future = promise->future();
     promise->start();
-    const auto done = [promise] {
-        if (!promise->future().isFinished())
+    const auto done = [promise](int code) {
+        if (!promise->future().isFinished()) {
+            promise->addResult(code);
             promise->finish();
+        }
     };
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done] {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int code) {
         dialog->deleteLater();
-        done();
+        done(code);
     });
-    QObject::connect(dialog, &QObject::destroyed, qApp, done);
+    QObject::connect(dialog, &QObject::destroyed, qApp, [done] { done(int(QDialog::Rejected)); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    co_await future;
+    const int code = co_await future;
+    co_return code;
 }
 
 } // namespace
@@ -43,44 +48,75 @@ QCoro::Task<void> awaitClosed(QDialog *dialog)
 QCoro::Task<void> previewAndPrint(PdfDocument document, QString jobName, QPointer<QWidget> parent,
                                   std::function<void()> opening)
 {
+    auto build = [document] { return document; };
+    QCoro::Task<void> previewing = previewAndPrint(std::move(build), std::move(jobName), std::move(parent),
+                                                   std::move(opening));
+    co_await previewing;
+}
+
+QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jobName, QPointer<QWidget> parent,
+                                  std::function<void()> opening)
+{
     const bool hadParent = !parent.isNull();
-    // Laid out once off the user interface thread, so a document that cannot be laid out fails
-    // here; the preview then draws it for every page format asked for.
-    auto layOut = [document] { return document.pageCount(); };  // a local, never inside co_await
-    const int pages = co_await detail::runInBackground<int>(std::move(layOut));
-    Q_UNUSED(pages);
+    // Both off the user-interface thread at once: the document built, laid out and written, and
+    // the preview module (Qt PDF with it) loaded and linked on first use.
+    struct Written
+    {
+        PdfDocument document;
+        QByteArray bytes;
+    };
+    auto write = [build = std::move(build)] {
+        Written written{build(), {}};
+        written.bytes = written.document.toPdf();
+        return written;
+    };
+    QCoro::Task<Written> writing = detail::runInBackground<Written>(std::move(write));
+    auto loadModule = [] { return PreviewModule::load(); };  // locals, never inside co_await
+    QCoro::Task<bool> loading = detail::runInBackground<bool>(std::move(loadModule));
+    std::exception_ptr failure;
+    Written written;
+    try {
+        written = co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool loaded = co_await loading;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!loaded)
+        throw PdfError("the print preview cannot be loaded");
     if (hadParent && !parent)
         co_return;  // the page that asked is gone; there is nothing to show the preview over
+
+    PreviewRequest request;
+    request.pdf = std::move(written.bytes);
+    request.jobName = jobName;
+    request.print = [document = written.document](QPagedPaintDevice &printer) {
+        try {
+            document.printContent(printer);
+            return true;
+        } catch (const PdfError &error) {
+            qWarning("pdf: printing failed: %s", error.what());
+            return false;
+        }
+    };
+    QDialog *dialog = PreviewModule::create(request, parent.data());
+    if (!dialog)
+        throw PdfError("the print preview cannot be opened");
+    // The pages scroll with the thin bars of the rest of the application.
+    if (auto *pages = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")))
+        applySlimScrollBars(pages);
     if (opening)
         opening();
 
-    // The dialog owns its printer, so the printer lives exactly as long as the dialog does.
-    auto *dialog = new QPrintPreviewDialog(parent.data());
-    dialog->setObjectName(QStringLiteral("pdf_print_preview"));
-    QPrinter *printer = dialog->printer();
-    printer->setDocName(jobName);
-    printer->setFullPage(true);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-
-    // A failure while drawing must not leave the slot; it is reported once the dialog closed.
-    auto failure = std::make_shared<std::exception_ptr>();
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [document, failure](QPrinter *target) {
-                         try {
-                             document.print(*target);
-                         } catch (...) {
-                             *failure = std::current_exception();
-                         }
-                     });
-
+    int code = QDialog::Rejected;
     if (Navigator *navigator = parent ? Navigator::of(parent) : nullptr) {
-        const int code = co_await navigator->showDialog(dialog);
-        Q_UNUSED(code);
+        code = co_await navigator->showDialog(dialog);
     } else {
-        co_await awaitClosed(dialog);
+        code = co_await awaitClosed(dialog);
     }
-    if (*failure)
-        std::rethrow_exception(*failure);
+    if (code == printFailed)
+        throw PdfError("the document could not be printed");
 }
 
 } // namespace pdf

@@ -1,4 +1,5 @@
 #include "kit/ui/swipe_to_delete_row.h"
+#include "kit/ui/accessible_press.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +17,10 @@ SwipeToDeleteRow::SwipeToDeleteRow(QWidget *content, QWidget *parent)
     : QWidget(parent), m_content(content), m_animation(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessiblePress(this, [this] {
+        if (m_state == State::idle)
+            Q_EMIT clicked();
+    });
     m_content->setParent(this);
     m_content->setAutoFillBackground(true);
     watch(m_content);

@@ -8,11 +8,9 @@
 #include "support/pdf_probe.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,16 +95,9 @@ std::vector<QStringList> tableRows(const QByteArray &pdf)
     return rows;
 }
 
-// Arabic phrases compared by their letters and digits alone: pdftotext moves blanks, mirrors
-// brackets and puts marks and punctuation of right-to-left text in other places.
 QString bare(const QString &text)
 {
-    QString result;
-    for (const QChar c : PdfProbe::normalised(text)) {
-        if (c.isLetterOrNumber())
-            result.append(c);
-    }
-    return result;
+    return PdfProbe::lettersAndDigits(text);
 }
 
 bool contains(const QByteArray &pdf, const QString &phrase)
@@ -482,15 +473,13 @@ private Q_SLOTS:
         bool done = false;
         preview(account, &page).then([&done] { done = true; });
 
-        QPrintPreviewDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = page.findChild<QPrintPreviewDialog *>()) && dialog->isVisible(), 30000);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = page.findChild<QDialog *>(QStringLiteral("pdf_print_preview")))
+                                     && dialog->isVisible(), 30000);
         QVERIFY(!done);
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QCOMPARE(dialog->printer()->docName(), QStringLiteral("كشف_حساب_أحمد_/_علي.pdf"));
-        QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
-        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
-        QVERIFY(pages);
-        QTRY_VERIFY_WITH_TIMEOUT(pages->pageCount() >= 3, 30000);
+        QCOMPARE(dialog->property("jobName").toString(), QStringLiteral("كشف_حساب_أحمد_/_علي.pdf"));
+        QVERIFY(dialog->property("pageCount").toInt() >= 3);
 
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
@@ -504,7 +493,7 @@ private Q_SLOTS:
         account.invoices = {invoice(1)};
         bool done = false;
         preview(account, page.get()).then([&done] { done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPrintPreviewDialog *>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
         page.reset();
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
     }
@@ -520,7 +509,7 @@ private Q_SLOTS:
         bool done = false;
         preview(account, details).then([&done] { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.navigator()->openDialogs().isEmpty(), 30000);
-        QVERIFY(qobject_cast<QPrintPreviewDialog *>(fixture.navigator()->openDialogs().first()));
+        QCOMPARE(fixture.navigator()->openDialogs().first()->objectName(), QStringLiteral("pdf_print_preview"));
         fixture.navigator()->popToFirst();
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
     }
@@ -532,7 +521,7 @@ private Q_SLOTS:
         Account account;
         account.name = QStringLiteral("اسم ").repeated(6000);
         QVERIFY_THROWS_EXCEPTION(pdf::PdfError, awaitTask(preview(account, &page)));
-        QVERIFY(!page.findChild<QPrintPreviewDialog *>());
+        QVERIFY(!page.findChild<QDialog *>(QStringLiteral("pdf_print_preview")));
     }
 };
 

@@ -85,9 +85,12 @@ private Q_SLOTS:
         for (int i = 0; i + 1 < cards.size(); ++i)
             QCOMPARE(nextTabStop(cards[i]), cards[i + 1]);
 
-        // pressing a late card still opens its payments
+        // pressing a late card still opens its invoice
+        std::vector<qint64> opened;
+        connect(&body, &AccountDetailsBody::invoiceActivated, &body,
+                [&opened](const InvoiceModel &invoice) { opened.push_back(invoice.id); });
         QTest::keyClick(cards.last(), Qt::Key_Return);
-        QVERIFY(cards.last()->paymentsShown());
+        QCOMPARE(opened, std::vector<qint64>({1059}));
     }
 };
 

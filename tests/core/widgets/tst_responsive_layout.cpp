@@ -1,4 +1,7 @@
+#include "core/widgets/layout_class_switch.h"
 #include "core/widgets/responsive_layout.h"
+
+#include <QVBoxLayout>
 
 #include <QDialog>
 #include <QLabel>
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void followsTheWindow();
     void dialogsMeasureTheirWindow();
     void nullContextIsNarrow();
+    void aScreenSwitchesAtTheDesktopWidth();
 };
 
 void TestResponsiveLayout::boundaries_data()
@@ -82,6 +86,35 @@ void TestResponsiveLayout::nullContextIsNarrow()
 {
     QCOMPARE(ResponsiveLayout::of(nullptr), ScreenType::mobile);
     QCOMPARE(ResponsiveLayout::rootWindow(nullptr), nullptr);
+}
+
+// A screen that fills its window: its layout is applied at the first show, then only when the
+// window crosses the desktop width (a tablet and a phone share the narrow layout).
+void TestResponsiveLayout::aScreenSwitchesAtTheDesktopWidth()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto *screen = new QWidget;
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(screen);
+    QList<bool> applied;
+    auto *layoutClass = new LayoutClassSwitch(screen, [&applied](bool desktop) { applied << desktop; });
+    QVERIFY(!layoutClass->isDesktop());
+    QVERIFY(applied.isEmpty());
+    window.show();
+    QTRY_COMPARE(applied, QList<bool>{true});
+    QVERIFY(layoutClass->isDesktop());
+    window.resize(1150, 800);
+    QTRY_COMPARE(screen->width(), 1150);
+    window.resize(900, 800);
+    QTRY_COMPARE(applied, (QList<bool>{true, false}));
+    window.resize(500, 800);
+    QTRY_COMPARE(screen->width(), 500);
+    window.resize(1100, 800);
+    QTRY_COMPARE(applied, (QList<bool>{true, false, true}));
+    layoutClass->update();
+    QCOMPARE(applied.size(), 3);
 }
 
 QTEST_MAIN(TestResponsiveLayout)

@@ -1,5 +1,7 @@
 #include "kit/ui/swipe_to_delete_row.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +166,12 @@ void TestSwipeToDeleteRow::tapClicksAndDragDoesNot()
     QCOMPARE(clicked.count(), 1);
     f.drag(20, 100);
     QCOMPARE(clicked.count(), 1);
+    // a screen reader's press is a tap too
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(f.row);
+    QVERIFY(row && row->actionInterface());
+    QVERIFY(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicked.count(), 2);
 }
 
 void TestSwipeToDeleteRow::swipeStartingOnAButtonDoesNotClickIt()

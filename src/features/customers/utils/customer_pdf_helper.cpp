@@ -2,7 +2,7 @@
 
 #include "core/pdf/account_statement_pdf.h"
 
-pdf::PdfDocument CustomerPdfHelper::_buildPdfDocument(const CustomerModel &customer, double debt)
+AccountStatement CustomerPdfHelper::_statementOf(const CustomerModel &customer, double debt)
 {
     AccountStatement statement;
     statement.kind = AccountStatement::Kind::customer;
@@ -10,15 +10,19 @@ pdf::PdfDocument CustomerPdfHelper::_buildPdfDocument(const CustomerModel &custo
     statement.phone = customer.phone;
     statement.total = debt;
     statement.invoices = customer.invoices;
-    return AccountStatementPdf::build(statement);
+    return statement;
+}
+
+pdf::PdfDocument CustomerPdfHelper::_buildPdfDocument(const CustomerModel &customer, double debt)
+{
+    return AccountStatementPdf::build(_statementOf(customer, debt));
 }
 
 QCoro::Task<void> CustomerPdfHelper::previewAndPrintPdf(CustomerModel customer, double debt, QPointer<QWidget> parent,
                                                    std::function<void()> opening)
 {
-    pdf::PdfDocument document = _buildPdfDocument(customer, debt);
     QCoro::Task<void> previewing =
-        AccountStatementPdf::previewAndPrint(std::move(document), customer.name, std::move(parent), std::move(opening));
+        AccountStatementPdf::previewAndPrint(_statementOf(customer, debt), std::move(parent), std::move(opening));
     co_await previewing;
 }
 

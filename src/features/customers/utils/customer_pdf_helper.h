@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/account_statement_pdf.h"
 #include "features/customers/data/models/customer_model.h"
 #include "kit/pdf/pdf_document.h"
 
@@ -10,7 +11,7 @@
 
 #include <functional>
 
-// The customer's account statement: printed through Qt's print preview or saved as a PDF file on
+// The customer's account statement: printed through the print preview or saved as a PDF file on
 // the desktop. Every failure (a font that cannot be read, a print preview that fails, no desktop
 // folder, a file that cannot be written) reaches the caller as a PdfError.
 class CustomerPdfHelper
@@ -27,5 +28,6 @@ public:
     static QCoro::Task<QString> sharePdfDirectly(CustomerModel customer, double debt);
 
 private:
+    static AccountStatement _statementOf(const CustomerModel &customer, double debt);
     static pdf::PdfDocument _buildPdfDocument(const CustomerModel &customer, double debt);
 };

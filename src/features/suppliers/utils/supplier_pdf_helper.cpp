@@ -2,7 +2,7 @@
 
 #include "core/pdf/account_statement_pdf.h"
 
-pdf::PdfDocument SupplierPdfHelper::_buildPdfDocument(const SupplierModel &supplier)
+AccountStatement SupplierPdfHelper::_statementOf(const SupplierModel &supplier)
 {
     AccountStatement statement;
     statement.kind = AccountStatement::Kind::supplier;
@@ -10,15 +10,19 @@ pdf::PdfDocument SupplierPdfHelper::_buildPdfDocument(const SupplierModel &suppl
     statement.phone = supplier.phone;
     statement.total = supplier.balance;
     statement.invoices = supplier.invoices;
-    return AccountStatementPdf::build(statement);
+    return statement;
+}
+
+pdf::PdfDocument SupplierPdfHelper::_buildPdfDocument(const SupplierModel &supplier)
+{
+    return AccountStatementPdf::build(_statementOf(supplier));
 }
 
 QCoro::Task<void> SupplierPdfHelper::previewAndPrintPdf(SupplierModel supplier, QPointer<QWidget> parent,
                                                    std::function<void()> opening)
 {
-    pdf::PdfDocument document = _buildPdfDocument(supplier);
     QCoro::Task<void> previewing =
-        AccountStatementPdf::previewAndPrint(std::move(document), supplier.name, std::move(parent), std::move(opening));
+        AccountStatementPdf::previewAndPrint(_statementOf(supplier), std::move(parent), std::move(opening));
     co_await previewing;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/account_statement_pdf.h"
 #include "features/suppliers/data/models/supplier_model.h"
 #include "kit/pdf/pdf_document.h"
 
@@ -10,7 +11,7 @@
 
 #include <functional>
 
-// The supplier's account statement: printed through Qt's print preview or saved as a PDF file on
+// The supplier's account statement: printed through the print preview or saved as a PDF file on
 // the desktop. The total printed is the supplier's balance (below 0: the shop owes the supplier).
 // Every failure (a font that cannot be read, a print preview that fails, no desktop folder, a
 // file that cannot be written) reaches the caller as a PdfError.
@@ -27,5 +28,6 @@ public:
     static QCoro::Task<QString> sharePdfDirectly(SupplierModel supplier);
 
 private:
+    static AccountStatement _statementOf(const SupplierModel &supplier);
     static pdf::PdfDocument _buildPdfDocument(const SupplierModel &supplier);
 };

@@ -16,6 +16,7 @@
 #include "features/customers/presentation/bloc/customers_bloc.h"
 #include "features/customers/presentation/views/customer_details_view.h"
 #include "features/customers/presentation/views/customers_view.h"
+#include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
 #include "support/screen_fixture.h"
@@ -23,10 +24,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -241,7 +242,9 @@ private Q_SLOTS:
         QCOMPARE(body()->figureAmount(), QStringLiteral("12.00 $"));
     }
 
-    void anInvoiceOpensItsPaymentsFromTheKeyboard()
+    // A card opens the invoice's own page (click, Enter or Space); the account is read again when
+    // it closes.
+    void anInvoiceOpensItsPageFromTheKeyboard()
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0), false);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
@@ -249,17 +252,17 @@ private Q_SLOTS:
         QVERIFY(paid && paid->focusPolicy() == Qt::StrongFocus);
         paid->setFocus();
         QTest::keyClick(paid, Qt::Key_Return);
-        QVERIFY(paid->paymentsShown());
-        const QStringList lines = paid->paymentLines();
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[0].contains(QStringLiteral("$ 100.00")) && lines[0].contains(QStringLiteral("$ 0.00")));
-        QVERIFY(lines[1].contains(QStringLiteral("$ 60.00")) && lines[1].contains(QStringLiteral("2026-02-03")));
-        QVERIFY(lines[2].contains(QStringLiteral("$ 40.00")) && lines[2].contains(QStringLiteral("نقداً")));
-        QTest::keyClick(paid, Qt::Key_Space);
-        QVERIFY(!paid->paymentsShown());
-        AccountInvoiceCard *unpaid = card(QStringLiteral("unpaid"));
-        unpaid->setPaymentsShown(true);
-        QVERIFY(unpaid->paymentLines().last().contains(QStringLiteral("لا توجد دفعات")));
+        InvoiceDetailsView *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<InvoiceDetailsView *>(m_screen->navigator()->top())), 5000);
+        QCOMPARE(page->currentInvoice().id, m_ids["paid"]);
+        QVERIFY(!page->isEmbedded());
+        QTRY_VERIFY_WITH_TIMEOUT(page->refreshesDone() == 1, 15000);
+        QCOMPARE(page->paymentTexts().size(), 2);
+        const int reads = m_shop->backend().requestCount(QStringLiteral("/api/customers/%1").arg(m_view->customer().id));
+        page->appBar()->backButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_shop->backend().requestCount(QStringLiteral("/api/customers/%1").arg(m_view->customer().id)),
+                                  reads + 1, 15000);
     }
 
     void aPaymentFromThePageLowersTheDebt_data()
@@ -330,7 +333,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(expected), 30000);
         QCOMPARE(m_screen->notices().size(), 1);
         QCOMPARE(QFile::exists(path), obstacle == QStringLiteral("none"));
-        QVERIFY(!m_view->findChild<QPrintPreviewDialog *>());
+        QVERIFY(!m_view->findChild<QDialog *>(QStringLiteral("pdf_print_preview")));
     }
 
     void aPrintThatOpensSaysNothing()
@@ -346,13 +349,14 @@ private Q_SLOTS:
             QVERIFY(!body()->printButton()->isEnabled());
             QCOMPARE(body()->printButton()->text(), QStringLiteral("جارٍ التحضير…"));
         }
-        QPrintPreviewDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QPrintPreviewDialog *>()) && dialog->isVisible(),
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")))
+                                     && dialog->isVisible(),
                                  30000);
         QVERIFY(body()->printButton()->isEnabled());
         QCOMPARE(body()->printButton()->text(), QStringLiteral("طباعة"));
         dialog->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QPrintPreviewDialog *>(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
         QVERIFY(m_screen->notices().isEmpty());
     }
 
@@ -372,7 +376,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<QPrintPreviewDialog *>(w));
+            QVERIFY(w->objectName() != QLatin1String("pdf_print_preview"));
     }
 
     void deletingFromThePageClosesIt()
@@ -421,7 +425,6 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         QVERIFY(card(QStringLiteral("paid")));
-        card(QStringLiteral("paid"))->setPaymentsShown(true);
         QTest::qWait(400);  // the panel's slide
         m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
     }

@@ -5,6 +5,8 @@
 #include "core/utils/secure_storage_helper.h"
 #include "features/auth/data/repositories/auth_repository.h"
 
+#include "kit/bloc/request.h"
+
 #include <QDebug>
 
 AuthBloc::AuthBloc(AuthRepository &repository, QObject *parent)
@@ -28,48 +30,39 @@ QString AuthBloc::loginFailureMessage(const QString &failureText)
 
 QCoro::Task<> AuthBloc::on(LoginSubmitted event)
 {
-    QPointer<AuthBloc> self(this);
     emit(AuthLoading{});
-    QString token;
-    QString failure;
-    bool failed = false;
-    try {
-        token = co_await m_repository.login(event.email, event.password);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, m_repository.login(event.email, event.password));
+    if (reply.gone())
         co_return;
-    if (failed)
-        emit(AuthFailure{loginFailureMessage(failure)});
+    if (reply.failed())
+        emit(AuthFailure{loginFailureMessage(reply.failure())});
     else
-        emit(AuthSuccess{token});
+        emit(AuthSuccess{reply.take()});
 }
+
+namespace {
+// The token and the preferences leave this device; false or a failure when they could not.
+QCoro::Task<bool> clearLocalData()
+{
+    co_await SecureStorageHelper::deleteToken();
+    const bool cleared = co_await CacheHelper::clearAll();
+    co_return cleared;
+}
+} // namespace
 
 QCoro::Task<> AuthBloc::on(LogoutRequested)
 {
-    QPointer<AuthBloc> self(this);
     emit(AuthLoading{});
-    try {
-        co_await m_repository.logout();
-    } catch (const std::exception &) {
-        // Signing out locally does not depend on the back end hearing about it.
-    }
-    if (!self)
+    // signing out locally does not depend on the back end hearing about it
+    const auto loggedOut = co_await request(this, m_repository.logout());
+    if (loggedOut.gone())
         co_return;
-    bool cleared = true;
-    try {
-        co_await SecureStorageHelper::deleteToken();
-        const bool preferencesCleared = co_await CacheHelper::clearAll();
-        cleared = preferencesCleared;
-    } catch (const std::exception &e) {
-        cleared = false;
-        qDebug("sign-out: local data could not be removed: %s", e.what());
-    }
-    if (!self)
+    auto cleared = co_await request(this, clearLocalData());
+    if (cleared.gone())
         co_return;
-    if (cleared)
+    if (cleared.failed())
+        qDebug("sign-out: local data could not be removed: %s", qUtf8Printable(cleared.failure()));
+    if (cleared.succeeded() && cleared.value())
         emit(AuthInitial{});
     else
         emit(AuthFailure{QStringLiteral("تعذر تسجيل الخروج، يرجى المحاولة مرة أخرى")});

@@ -3,15 +3,7 @@
 #include "core/utils/app_exception.h"
 #include "features/categories/data/repositories/categories_repository.h"
 
-#include <QPointer>
-
-namespace {
-// A full page of ten means that more may follow.
-bool fullPage(std::size_t size)
-{
-    return size > 9;
-}
-} // namespace
+#include "kit/bloc/request.h"
 
 CategoriesBloc::CategoriesBloc(CategoriesRepository &repository, QObject *parent)
     : Bloc(CategoriesInitial{}, parent), m_repository(repository)
@@ -37,102 +29,65 @@ QString CategoriesBloc::_handleErrorMessage(const QString &failureText)
 
 QCoro::Task<> CategoriesBloc::on(LoadCategories)
 {
-    QPointer<CategoriesBloc> self(this);
-    const quint64 generation = ++m_generation;
+    const PagedList::Ticket ticket = m_pages.startFirstPage();
     emit(CategoriesLoading{});
-    std::vector<CategoryModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getCategories(1);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self || self->m_generation != generation)
+    auto reply = co_await request(this, m_repository.getCategories(1));
+    if (reply.gone() || !m_pages.land(ticket))
         co_return;
-    if (failed) {
-        self->emit(CategoriesError{_handleErrorMessage(failure)});
+    if (reply.failed()) {
+        emit(CategoriesError{_handleErrorMessage(reply.failure())});
         co_return;
     }
-    self->m_all = page;
-    self->emit(CategoriesLoaded{page, 1, fullPage(page.size()), false});
+    m_pages.take(ticket, m_all, reply.take());
+    emit(CategoriesLoaded{m_all, 1, m_pages.hasMore(), false});
 }
 
 QCoro::Task<> CategoriesBloc::on(LoadMoreCategories)
 {
     const auto *loaded = std::get_if<CategoriesLoaded>(&state());
-    if (m_loadingMore || !loaded || !loaded->hasMore)
+    const std::optional<PagedList::Ticket> next = loaded ? m_pages.startNextPage() : std::nullopt;
+    if (!next)
         co_return;
-    QPointer<CategoriesBloc> self(this);
     const CategoriesLoaded base = *loaded;
-    const quint64 generation = m_generation;
-    m_loadingMore = true;
     emit(base.copyWith(true));
-    std::vector<CategoryModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getCategories(base.currentPage + 1);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    self->m_loadingMore = false;
+    auto reply = co_await request(this, m_repository.getCategories(next->page));
     // a first page asked for meanwhile replaces the list this page would extend
-    if (self->m_generation != generation)
+    if (reply.gone() || !m_pages.land(*next))
         co_return;
-    if (failed) {
-        self->emit(CategoriesError{_handleErrorMessage(failure)});
-        self->emit(base.copyWith(false));
-    } else if (page.empty()) {
-        self->emit(base.copyWith(false, std::nullopt, std::nullopt, false));
-    } else {
-        const bool more = fullPage(page.size());
-        self->m_all.insert(self->m_all.end(), page.begin(), page.end());
-        self->emit(base.copyWith(false, self->m_all, base.currentPage + 1, more));
+    if (reply.failed()) {
+        emit(CategoriesError{_handleErrorMessage(reply.failure())});
+        emit(base.copyWith(false));
+        co_return;
     }
+    m_pages.take(*next, m_all, reply.take());
+    emit(base.copyWith(false, m_all, m_pages.page(), m_pages.hasMore()));
 }
 
 QCoro::Task<> CategoriesBloc::runAction(QCoro::Task<void> action, QString successMessage)
 {
-    QPointer<CategoriesBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await action;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, std::move(action));
+    if (reply.gone())
         co_return;
-    if (failed)
-        self->emit(CategoryActionFailure{_handleErrorMessage(failure)});
+    if (reply.failed())
+        emit(CategoryActionFailure{_handleErrorMessage(reply.failure())});
     else
-        self->emit(CategoryActionSuccess{successMessage});
-    self->add(LoadCategories{});
+        emit(CategoryActionSuccess{successMessage});
+    add(LoadCategories{});
 }
 
-// (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> CategoriesBloc::on(AddCategory event)
 {
     emit(CategoriesLoading{});
-    QCoro::Task<> run = runAction(m_repository.addCategory(event.name), addedMessage());
-    co_await run;
+    co_await runAction(m_repository.addCategory(event.name), addedMessage());
 }
 
 QCoro::Task<> CategoriesBloc::on(UpdateCategory event)
 {
     emit(CategoriesLoading{});
-    QCoro::Task<> run = runAction(m_repository.updateCategory(event.id, event.name), updatedMessage());
-    co_await run;
+    co_await runAction(m_repository.updateCategory(event.id, event.name), updatedMessage());
 }
 
 QCoro::Task<> CategoriesBloc::on(DeleteCategory event)
 {
-    QCoro::Task<> run = runAction(m_repository.deleteCategory(event.id), deletedMessage());
-    co_await run;
+    co_await runAction(m_repository.deleteCategory(event.id), deletedMessage());
 }

@@ -3,6 +3,7 @@
 #include "features/categories/presentation/bloc/categories_event.h"
 #include "features/categories/presentation/bloc/categories_state.h"
 #include "kit/bloc/bloc.h"
+#include "kit/bloc/paged_list.h"
 
 class CategoriesRepository;
 
@@ -35,7 +36,6 @@ private:
     QCoro::Task<> runAction(QCoro::Task<void> action, QString successMessage);
 
     CategoriesRepository &m_repository;
+    PagedList m_pages;
     std::vector<CategoryModel> m_all;  // every category loaded since the last first page
-    bool m_loadingMore = false;
-    quint64 m_generation = 0;          // of the newest first-page load
 };

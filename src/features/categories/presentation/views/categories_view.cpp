@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/floating_action_button.h"
+#include "core/widgets/layout_class_switch.h"
 #include "core/widgets/page_route.h"
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/responsive_layout.h"
@@ -74,6 +75,8 @@ PullToRefresh *pullable(QAbstractScrollArea *area)
 
 CategoriesView::CategoriesView(QWidget *parent) : QWidget(parent)
 {
+    // the bars of each layout are made below; they are switched at the first show or resize
+    m_layoutClass = new LayoutClassSwitch(this, [this](bool desktop) { applyLayoutClass(desktop); });
     setObjectName(QStringLiteral("categories_view"));
     setWindowTitle(QStringLiteral("التصنيفات"));
     setAutoFillBackground(true);
@@ -211,25 +214,8 @@ void CategoriesView::applyScale()
     m_listBox->update();
 }
 
-void CategoriesView::showEvent(QShowEvent *event)
+void CategoriesView::applyLayoutClass(bool desktop)
 {
-    QWidget::showEvent(event);
-    applyLayoutClass();
-}
-
-void CategoriesView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyLayoutClass();
-}
-
-void CategoriesView::applyLayoutClass()
-{
-    const bool desktop = ResponsiveLayout::isDesktop(this);
-    if (m_layoutKnown && desktop == m_desktop)
-        return;
-    m_layoutKnown = true;
-    m_desktop = desktop;
     m_appBar->setVisible(!desktop);
     m_fab->setVisible(!desktop);
     m_desktopHeader->setVisible(desktop);

@@ -17,6 +17,7 @@ class LazyListView;
 class PaginationLoader;
 class PullToRefresh;
 class QPushButton;
+class LayoutClassSwitch;
 class QStackedWidget;
 
 // The categories screen: the paged list with adding, editing and swipe-to-delete. On a desktop
@@ -40,16 +41,12 @@ public:
     // The deletion question; true lets the row go.
     QCoro::Task<bool> _confirmDelete();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render(const CategoriesState &state);
     void react(const CategoriesState &state);
     void showList(const CategoriesLoaded &loaded);
     void onNearEnd();
-    void applyLayoutClass();
+    void applyLayoutClass(bool desktop);
     void applyScale();
 
     CategoriesBloc *m_bloc;
@@ -66,6 +63,5 @@ private:
     FloatingActionButton *m_fab;
     std::vector<CategoryModel> m_rows;
     bool m_hasMore = false;
-    bool m_desktop = false;
-    bool m_layoutKnown = false;
+    LayoutClassSwitch *m_layoutClass;
 };

@@ -3,32 +3,35 @@
 #include "core/utils/app_exception.h"
 #include "features/customers/data/repositories/customers_repository.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
-namespace {
-
-// A page of ten or more means that more may follow.
-bool fullPage(std::size_t size)
-{
-    return size >= 10;
-}
-
-std::vector<CustomerModel> matching(std::vector<CustomerModel> customers, const QString &search)
+std::vector<CustomerModel> CustomerListRules::narrowed(std::vector<CustomerModel> page, const QString &search)
 {
     if (search.isEmpty())
-        return customers;
-    customers.erase(std::remove_if(customers.begin(), customers.end(),
-                                   [&search](const CustomerModel &c) { return !CustomersBloc::matchesSearch(c, search); }),
-                    customers.end());
-    return customers;
+        return page;
+    std::erase_if(page, [&search](const CustomerModel &c) { return !CustomersBloc::matchesSearch(c, search); });
+    return page;
 }
 
-} // namespace
+CustomersLoaded CustomerListRules::firstPage(const std::vector<CustomerModel> &customers, bool hasMore, const QString &)
+{
+    return CustomersLoaded{customers, 1, hasMore, false};
+}
+
+CustomersLoaded CustomerListRules::nextPage(const CustomersLoaded &base, const std::vector<CustomerModel> &customers,
+                                            int page, bool hasMore)
+{
+    return base.copyWith(false, customers, page, hasMore);
+}
+
+std::optional<CustomersLoaded> CustomerListRules::fetchingMore(const CustomersLoaded &base)
+{
+    return base.copyWith(true);
+}
 
 CustomersBloc::CustomersBloc(CustomersRepository &repository, QObject *parent)
-    : Bloc(CustomersInitial{}, parent), m_repository(repository)
+    : AccountListBloc(repository, {&CustomersRepository::getCustomers, &CustomersRepository::getCustomerDetails,
+                                   &CustomersBloc::_handleErrorMessage}, parent)
 {}
 
 QCoro::Task<> CustomersBloc::mapEvent(CustomersEvent event)
@@ -54,160 +57,42 @@ bool CustomersBloc::matchesSearch(const CustomerModel &customer, const QString &
     return customer.name.toLower().contains(needle) || (customer.phone && customer.phone->toLower().contains(needle));
 }
 
-void CustomersBloc::_applyLocalSearch()
+QCoro::Task<> CustomersBloc::save(QCoro::Task<void> change)
 {
-    m_customers = matching(std::move(m_customers), m_search);
-}
-
-QCoro::Task<> CustomersBloc::on(LoadCustomers event)
-{
-    QPointer<CustomersBloc> self(this);
-    const quint64 generation = ++m_generation;
-    emit(CustomersLoading{});
-    m_search = event.search;
-    const QString search = m_search;
-    std::vector<CustomerModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getCustomers(1, search);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self || generation != self->m_generation)
+    auto reply = co_await request(this, std::move(change));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        self->emit(CustomersError{_handleErrorMessage(failure)});
-        co_return;
-    }
-    self->m_customers = std::move(page);
-    self->_applyLocalSearch();
-    // a next page of the list this one replaces no longer counts
-    self->m_loadingMore = false;
-    ++self->m_loadMoreRun;
-    self->emit(CustomersLoaded{self->m_customers, 1, fullPage(self->m_customers.size()), false});
-}
-
-QCoro::Task<> CustomersBloc::on(LoadMoreCustomers)
-{
-    const auto *loaded = std::get_if<CustomersLoaded>(&state());
-    if (m_loadingMore || !loaded || !loaded->hasMore)
-        co_return;
-    QPointer<CustomersBloc> self(this);
-    const CustomersLoaded base = *loaded;
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_loadMoreRun;
-    const QString search = m_search;
-    m_loadingMore = true;
-    emit(base.copyWith(true));
-    std::vector<CustomerModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getCustomers(base.currentPage + 1, search);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (self->m_loadMoreRun == run)
-        self->m_loadingMore = false;
-    if (generation != self->m_generation)
-        co_return;
-    if (failed) {
-        self->emit(CustomersError{_handleErrorMessage(failure)});
-        // the same page is asked for again at the next request
-        self->emit(base.copyWith(false));
-        co_return;
-    }
-    std::vector<CustomerModel> fresh = matching(std::move(page), search);
-    if (fresh.empty()) {
-        self->emit(base.copyWith(false, std::nullopt, std::nullopt, false));
-        co_return;
-    }
-    const bool more = fullPage(fresh.size());
-    self->m_customers.insert(self->m_customers.end(), std::make_move_iterator(fresh.begin()),
-                             std::make_move_iterator(fresh.end()));
-    self->emit(base.copyWith(false, self->m_customers, base.currentPage + 1, more));
-}
-
-QCoro::Task<> CustomersBloc::on(LoadCustomerDetails event)
-{
-    QPointer<CustomersBloc> self(this);
-    emit(CustomersLoading{});
-    std::optional<CustomerModel> customer;
-    QString failure;
-    try {
-        customer = co_await m_repository.getCustomerDetails(event.id);
-    } catch (const std::exception &e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (customer)
-        self->emit(CustomerDetailsLoaded{std::move(*customer)});
+    if (reply.failed())
+        emit(CustomerActionFailure{_handleErrorMessage(reply.failure())});
     else
-        self->emit(CustomersError{_handleErrorMessage(failure)});
+        emit(CustomerActionSuccess{QStringLiteral("تمت العملية بنجاح")});
 }
 
-QCoro::Task<> CustomersBloc::save(QCoro::Task<void> request)
-{
-    QPointer<CustomersBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failed)
-        self->emit(CustomerActionFailure{_handleErrorMessage(failure)});
-    else
-        self->emit(CustomerActionSuccess{QStringLiteral("تمت العملية بنجاح")});
-}
-
-// (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> CustomersBloc::on(AddCustomer event)
 {
     emit(CustomersLoading{});
-    QCoro::Task<> run = save(m_repository.addCustomer(event.name, event.phone, event.address));
-    co_await run;
+    co_await save(m_repository.addCustomer(event.name, event.phone, event.address));
 }
 
 QCoro::Task<> CustomersBloc::on(UpdateCustomer event)
 {
     emit(CustomersLoading{});
-    QCoro::Task<> run = save(m_repository.updateCustomer(event.id, event.name, event.phone, event.address));
-    co_await run;
+    co_await save(m_repository.updateCustomer(event.id, event.name, event.phone, event.address));
 }
 
 QCoro::Task<> CustomersBloc::on(DeleteCustomer event)
 {
-    QPointer<CustomersBloc> self(this);
     const CustomersState before = state();
-    QString failure;
-    bool failed = false;
-    try {
-        QCoro::Task<void> request = m_repository.deleteCustomer(event.id);
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, m_repository.deleteCustomer(event.id));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        self->emit(CustomerActionFailure{_handleErrorMessage(failure)});
+    if (reply.failed()) {
+        emit(CustomerActionFailure{_handleErrorMessage(reply.failure())});
         // the details screen shows its customer again
         if (std::holds_alternative<CustomerDetailsLoaded>(before))
-            self->emit(before);
+            emit(before);
         co_return;
     }
-    self->emit(CustomerActionSuccess{QStringLiteral("تم حذف الزبون بنجاح")});
-    self->add(LoadCustomers{});
+    emit(CustomerActionSuccess{QStringLiteral("تم حذف الزبون بنجاح")});
+    add(LoadCustomers{});
 }

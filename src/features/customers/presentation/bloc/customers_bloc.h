@@ -1,19 +1,27 @@
 #pragma once
 
+#include "core/bloc/account_list_bloc.h"
 #include "features/customers/presentation/bloc/customers_event.h"
 #include "features/customers/presentation/bloc/customers_state.h"
-#include "kit/bloc/bloc.h"
 
 class CustomersRepository;
 
+// What the customers' list does its own way: searched pages are narrowed again here (name or
+// phone, any letter case), an empty narrowed page ends the list, and a next page on its way
+// shows as `isLoadingMore`.
+struct CustomerListRules : AccountListTypes<CustomersRepository, CustomerModel, CustomersEvent, CustomersState,
+                                            CustomersLoading, CustomersLoaded, CustomersError, CustomerDetailsLoaded>
+{
+    static std::vector<CustomerModel> narrowed(std::vector<CustomerModel> page, const QString &search);
+    static CustomersLoaded firstPage(const std::vector<CustomerModel> &customers, bool hasMore, const QString &search);
+    static CustomersLoaded nextPage(const CustomersLoaded &base, const std::vector<CustomerModel> &customers, int page,
+                                    bool hasMore);
+    static std::optional<CustomersLoaded> fetchingMore(const CustomersLoaded &base);
+};
+
 // Behind every customer screen: the list with its search and paging, one customer's details,
-// and adding, changing and deleting customers. Searched pages are narrowed again here (name or
-// phone, any letter case).
-//
-// Every LoadCustomers has a generation: the answer of a load that a newer one superseded is
-// dropped, and so is a next page asked for before it, so the list always belongs to the last
-// search sent.
-class CustomersBloc : public Bloc<CustomersEvent, CustomersState>
+// and adding, changing and deleting customers.
+class CustomersBloc : public AccountListBloc<CustomerListRules>
 {
     Q_OBJECT
 public:
@@ -28,19 +36,11 @@ protected:
     QCoro::Task<> mapEvent(CustomersEvent event) override;
 
 private:
-    QCoro::Task<> on(LoadCustomers event);
-    QCoro::Task<> on(LoadMoreCustomers event);
-    QCoro::Task<> on(LoadCustomerDetails event);
+    QCoro::Task<> on(LoadCustomers event) { return loadFirstPage(event.search); }
+    QCoro::Task<> on(LoadMoreCustomers) { return loadNextPage(); }
+    QCoro::Task<> on(LoadCustomerDetails event) { return loadDetails(event.id); }
     QCoro::Task<> on(AddCustomer event);
     QCoro::Task<> on(UpdateCustomer event);
     QCoro::Task<> on(DeleteCustomer event);
-    QCoro::Task<> save(QCoro::Task<void> request);
-    void _applyLocalSearch();
-
-    CustomersRepository &m_repository;
-    std::vector<CustomerModel> m_customers;  // the pages so far
-    QString m_search;
-    bool m_loadingMore = false;
-    quint64 m_loadMoreRun = 0;
-    quint64 m_generation = 0;
+    QCoro::Task<> save(QCoro::Task<void> change);
 };

@@ -17,6 +17,7 @@
 #include "features/customers/presentation/bloc/customers_bloc.h"
 #include "features/customers/presentation/views/customer_form_view.h"
 #include "features/customers/utils/customer_pdf_helper.h"
+#include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/ui/bloc_provider.h"
 
@@ -87,6 +88,7 @@ CustomerDetailsView::CustomerDetailsView(CustomerModel customer, bool embedded, 
     connect(m_body, &AccountDetailsBody::shareRequested, this, [this] { shareStatement(false); });
     connect(m_body, &AccountDetailsBody::printRequested, this, [this] { printStatement(false); });
     connect(m_body, &AccountDetailsBody::paymentRequested, this, [this] { recordPayment(); });
+    connect(m_body, &AccountDetailsBody::invoiceActivated, this, [this](const InvoiceModel &invoice) { openInvoice(invoice); });
 
     m_shownDebt = _recalculateDebt(m_customer);
     render(m_bloc->state());
@@ -196,6 +198,16 @@ QCoro::Task<> CustomerDetailsView::printStatement(bool fromMenu)
     QCoro::Task<> reported = AccountDetailsActions::reportPrinted(QPointer<QWidget>(this), std::move(printing), fromMenu);
     co_await reported;
     prepared();  // a preview that failed before its dialog opened
+}
+
+QCoro::Task<> CustomerDetailsView::openInvoice(InvoiceModel invoice)
+{
+    QPointer<CustomerDetailsView> self(this);
+    QCoro::Task<bool> shown = pushFormPage(this, new InvoiceDetailsView(std::move(invoice), false));
+    co_await shown;
+    // a payment or a deletion there changes this account's figures
+    if (self)
+        self->m_bloc->add(LoadCustomerDetails{self->m_customer.id});
 }
 
 QCoro::Task<> CustomerDetailsView::recordPayment()

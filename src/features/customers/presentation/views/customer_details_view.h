@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/customers/data/models/customer_model.h"
+#include "features/invoices/data/models/invoice_model.h"
 #include "features/customers/presentation/bloc/customers_state.h"
 
 #include <QCoro/QCoroTask>
@@ -50,6 +51,8 @@ public:
     QCoro::Task<> shareStatement(bool fromMenu);
     QCoro::Task<> printStatement(bool fromMenu);
     QCoro::Task<> recordPayment();
+    // The invoice's own page; the account is read again when it closes.
+    QCoro::Task<> openInvoice(InvoiceModel invoice);
     QCoro::Task<> editCustomer();
     QCoro::Task<> confirmDelete();
 

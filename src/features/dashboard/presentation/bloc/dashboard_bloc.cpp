@@ -6,6 +6,7 @@
 #include "core/utils/json_type_error.h"
 #include "core/utils/secure_storage_helper.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
+#include "kit/bloc/request.h"
 
 namespace {
 
@@ -28,6 +29,42 @@ bool storedFlag(const std::optional<QString> &stored)
         return true;
     const nlohmann::json value = jsonParse(*stored);
     return value.is_boolean() && value.get<bool>();
+}
+
+// The dashboard data and the account flag it resolves to.
+struct Resolved
+{
+    nlohmann::json data;
+    bool active = true;
+};
+
+// Fetches the dashboard data and resolves the account flag; the flag of a fresh reply is written
+// to both stores. Any step that fails fails the whole.
+QCoro::Task<Resolved> fetchAndResolve(DashboardRepository *repository)
+{
+    DashboardReply reply = co_await repository->getDashboardData();
+    Resolved resolved{std::move(reply.data)};
+    const nlohmann::json user = mapField(resolved.data, "user");
+    const nlohmann::json shop = mapField(user, "shop");
+    const std::optional<QString> stored = co_await SecureStorageHelper::getData(SecureStorageHelper::isActiveKey);
+    const auto flag = shop.find("is_active");
+    const bool replyHasFlag = flag != shop.end() && !flag->is_null();
+    if (reply.fromCache) {
+        // Cached data is old: a suspension recorded since (a 403) must not be undone by it,
+        // so the stores decide and nothing is written back.
+        resolved.active = storedFlag(stored);
+        co_return resolved;
+    }
+    if (replyHasFlag && !flag->is_boolean())
+        throw JsonTypeError("the shop's \"is_active\" is not a boolean");
+    resolved.active = replyHasFlag ? flag->get<bool>() : storedFlag(stored);
+    const QString activeText = resolved.active ? QStringLiteral("true") : QStringLiteral("false");
+    co_await SecureStorageHelper::saveData(SecureStorageHelper::isActiveKey, activeText);
+    const nlohmann::json activeValue = resolved.active;
+    const bool saved = co_await CacheHelper::saveData(QStringLiteral("is_active"), activeValue);
+    if (!saved)
+        throw AppException(QStringLiteral("the account flag could not be stored"));
+    co_return resolved;
 }
 
 } // namespace
@@ -53,47 +90,16 @@ QString DashboardBloc::errorMessageFor(const QString &failureText)
 
 QCoro::Task<> DashboardBloc::on(FetchDashboardData)
 {
-    QPointer<DashboardBloc> self(this);
     emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
-
-    QString failure;
-    bool failed = false;
-    nlohmann::json data;
-    bool active = true;
-    try {
-        DashboardReply reply = co_await m_repository.getDashboardData();
-        data = std::move(reply.data);
-        const nlohmann::json user = mapField(data, "user");
-        const nlohmann::json shop = mapField(user, "shop");
-        const std::optional<QString> stored = co_await SecureStorageHelper::getData(SecureStorageHelper::isActiveKey);
-        const auto flag = shop.find("is_active");
-        const bool replyHasFlag = flag != shop.end() && !flag->is_null();
-        if (reply.fromCache) {
-            // Cached data is old: a suspension recorded since (a 403) must not be undone by it,
-            // so the stores decide and nothing is written back.
-            active = storedFlag(stored);
-        } else {
-            if (replyHasFlag && !flag->is_boolean())
-                throw JsonTypeError("the shop's \"is_active\" is not a boolean");
-            active = replyHasFlag ? flag->get<bool>() : storedFlag(stored);
-            const QString activeText = active ? QStringLiteral("true") : QStringLiteral("false");
-            co_await SecureStorageHelper::saveData(SecureStorageHelper::isActiveKey, activeText);
-            const nlohmann::json activeValue = active;
-            const bool saved = co_await CacheHelper::saveData(QStringLiteral("is_active"), activeValue);
-            if (!saved)
-                throw AppException(QStringLiteral("the account flag could not be stored"));
-        }
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, fetchAndResolve(&m_repository));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(failure)}));
+    if (reply.failed()) {
+        emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(reply.failure())}));
         co_return;
     }
-    emit(state().copyWith({.status = DashboardStatus::success, .data = std::move(data), .isActive = active}));
+    Resolved resolved = reply.take();
+    emit(state().copyWith({.status = DashboardStatus::success, .data = std::move(resolved.data), .isActive = resolved.active}));
 }
 
 QCoro::Task<> DashboardBloc::on(TabChangedEvent event)

@@ -4,6 +4,7 @@
 #include "features/customers/presentation/views/customers_view.h"
 #include "features/dashboard/presentation/views/home_content.h"
 #include "features/dashboard/presentation/views/placeholder_page.h"
+#include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/products/presentation/views/products_view.h"
 #include "features/reports/presentation/views/reports_view.h"
 #include "features/settings/presentation/views/settings_view.h"
@@ -36,7 +37,7 @@ QWidget *createDestinationScreen(Destination destination)
     switch (destination) {
     case Destination::home:       return new HomeContent;
     case Destination::products:   return new ProductsView;
-    case Destination::invoices:   return new PlaceholderPage(destinationEntry(destination));
+    case Destination::invoices:   return new InvoiceListView;
     case Destination::customers:  return new CustomersView;
     case Destination::expenses:   return new PlaceholderPage(destinationEntry(destination));
     case Destination::suppliers:  return new SuppliersView;

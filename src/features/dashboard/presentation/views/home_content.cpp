@@ -115,7 +115,8 @@ struct ChartBarData
     double height = 0;   // design units
     bool filled = false;
     QString letter;
-    QString spoken;  // the day's total, for a screen reader
+    QString day;     // as the reply names it
+    QString total;   // the text form of the day's total
 };
 
 QString dayLetter(const QString &day)
@@ -147,8 +148,10 @@ QList<ChartBarData> chartBars(const json &chartData)
         ChartBarData bar;
         bar.height = 70.0 * std::clamp(totals[i] / maximum, 0.08, 1.0);
         bar.filled = totals[i] > 0;
-        bar.letter = dayLetter(textOr(fieldOf(chartData[std::size_t(i)], "day"), QString()));
-        bar.spoken = QStringLiteral("$ ") + QString::number(totals[i], 'f', 2);
+        bar.day = textOr(fieldOf(chartData[std::size_t(i)], "day"), QString());
+        bar.letter = dayLetter(bar.day);
+        const json &total = fieldOf(chartData[std::size_t(i)], "total");
+        bar.total = total.is_null() ? QStringLiteral("0") : jsonTextForm(total);
         bars.append(bar);
     }
     return bars;
@@ -296,7 +299,9 @@ public:
     {
         QList<BarChart::Bar> bars;
         for (const ChartBarData &bar : chartBars(chartData))
-            bars.append({bar.height, bar.filled ? AppColors::amber : QColor(0xE0, 0xE7, 0xFF), bar.letter, false, bar.spoken});
+            // a screen reader reads the day and its sales, which the eye reads from the bar's height
+            bars.append({bar.height, bar.filled ? AppColors::amber : QColor(0xE0, 0xE7, 0xFF), bar.letter, false,
+                         QStringLiteral("$ ") + bar.total, bar.day.isEmpty() ? bar.letter : bar.day});
         m_bars->setBars(bars);
     }
 

@@ -3,7 +3,7 @@
 #include "core/utils/app_exception.h"
 #include "features/payments/data/repositories/payments_repository.h"
 
-#include <QPointer>
+#include "kit/bloc/request.h"
 
 PaymentsBloc::PaymentsBloc(PaymentsRepository &repository, QObject *parent)
     : Bloc(PaymentsInitial{}, parent), m_repository(repository)
@@ -27,39 +27,27 @@ QString PaymentsBloc::_handleError(const QString &failureText)
     });
 }
 
-QCoro::Task<> PaymentsBloc::run(QCoro::Task<void> request, QString successMessage)
+QCoro::Task<> PaymentsBloc::run(QCoro::Task<void> payment, QString successMessage)
 {
-    QPointer<PaymentsBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, std::move(payment));
+    if (reply.gone())
         co_return;
-    if (failed)
-        self->emit(PaymentsError{_handleError(failure)});
+    if (reply.failed())
+        emit(PaymentsError{_handleError(reply.failure())});
     else
-        self->emit(PaymentSuccess{successMessage});
+        emit(PaymentSuccess{successMessage});
 }
 
-// (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> PaymentsBloc::on(CreatePayment event)
 {
     emit(PaymentsLoading{});
-    QCoro::Task<> request =
-        run(m_repository.createInvoicePayment(event.invoiceId, event.amount, event.date, event.note), invoicePaidMessage());
-    co_await request;
+    co_await run(m_repository.createInvoicePayment(event.invoiceId, event.amount, event.date, event.note),
+                 invoicePaidMessage());
 }
 
 QCoro::Task<> PaymentsBloc::on(CreateBulkPayment event)
 {
     emit(PaymentsLoading{});
-    QCoro::Task<> request = run(m_repository.createBulkPayment(event.customerId, event.supplierId, event.amount,
-                                                               event.date, event.note),
-                                bulkPaidMessage());
-    co_await request;
+    co_await run(m_repository.createBulkPayment(event.customerId, event.supplierId, event.amount, event.date, event.note),
+                 bulkPaidMessage());
 }

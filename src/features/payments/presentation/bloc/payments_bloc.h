@@ -25,7 +25,7 @@ protected:
 private:
     QCoro::Task<> on(CreatePayment event);
     QCoro::Task<> on(CreateBulkPayment event);
-    QCoro::Task<> run(QCoro::Task<void> request, QString successMessage);
+    QCoro::Task<> run(QCoro::Task<void> payment, QString successMessage);
 
     PaymentsRepository &m_repository;
 };

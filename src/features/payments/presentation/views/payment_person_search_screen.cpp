@@ -3,7 +3,6 @@
 #include "core/di/service_locator.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
-#include "core/utils/app_exception.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/form_page.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/pagination_loader.h"
+#include "kit/bloc/request.h"
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
@@ -122,6 +122,36 @@ int lastPageOf(const nlohmann::json &holder)
     return last ? int(std::clamp<qint64>(*last, 0, std::numeric_limits<int>::max())) : 1;
 }
 
+// One page of people as the back end sent it, with the last page it reports.
+struct PeoplePage
+{
+    nlohmann::json items = nlohmann::json::array();
+    int lastPage = 1;
+};
+
+// Reads one page of the customers or suppliers endpoint; a failure when the reply is unreadable.
+QCoro::Task<PeoplePage> fetchPeople(QString address, QueryParameters query)
+{
+    DioClient &client = sl.get<DioClient>();
+    const ApiResponse response = co_await client.get(address, query);
+    const nlohmann::json &body = response.data;
+    requireJsonObject(body, "the people reply");
+    PeoplePage page;
+    const nlohmann::json *data = jsonField(body, "data");
+    if (data && data->is_array()) {
+        page.items = *data;
+        page.lastPage = lastPageOf(body);
+    } else if (data && data->is_object()) {
+        const nlohmann::json *inner = jsonField(*data, "data");
+        if (inner && inner->is_array())
+            page.items = *inner;
+        page.lastPage = lastPageOf(*data);
+    }
+    for (const nlohmann::json &item : page.items)
+        requireJsonObject(item, "a person");
+    co_return page;
+}
+
 } // namespace
 
 void PaymentPersonSearchScreen::setSearchDelay(std::chrono::milliseconds delay)
@@ -219,13 +249,12 @@ PaymentPersonSearchScreen::PaymentPersonSearchScreen(bool customers, std::option
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     connect(m_debounce, &QTimer::timeout, this, [this] {
-        ++m_generation;
+        // a new list: what is on its way for the old one no longer counts
         m_searchText = m_pendingSearch;
         m_items = nlohmann::json::array();
-        m_page = 1;
         m_lastPage = 1;
-        m_loading = false;
-        _loadPage(1, m_generation);
+        m_pages.reset();
+        _loadPage(m_pages.startFirstPage());
     });
 
     ScreenScale::instance().bind(this, [this, header] {
@@ -242,7 +271,7 @@ PaymentPersonSearchScreen::PaymentPersonSearchScreen(bool customers, std::option
     });
     render();
     // the first page at once, with an empty search
-    _loadPage(1);
+    _loadPage(m_pages.startFirstPage());
 }
 
 PaymentPersonSearchScreen::~PaymentPersonSearchScreen()
@@ -284,68 +313,37 @@ nlohmann::json PaymentPersonSearchScreen::_filterLocally(const nlohmann::json &i
     return kept;
 }
 
-QCoro::Task<> PaymentPersonSearchScreen::_loadPage(int page, std::optional<quint64> generation)
+QCoro::Task<> PaymentPersonSearchScreen::_loadPage(PagedList::Ticket ticket)
 {
-    const quint64 mine = generation.value_or(m_generation);
-    // a scroll never starts a second request while one runs; a search always starts its own
-    if (m_loading && !generation)
-        co_return;
-    QPointer<PaymentPersonSearchScreen> self(this);
-    m_loading = true;
     render();
-    QueryParameters query{{QStringLiteral("page"), page}, {QStringLiteral("per_page"), 10}};
+    QueryParameters query{{QStringLiteral("page"), ticket.page}, {QStringLiteral("per_page"), 10}};
     if (!m_searchText.isEmpty())
         query.emplace_back(QStringLiteral("search"), m_searchText.toStdString());
     const QString address = m_customers ? ApiEndpoints::customers() : ApiEndpoints::suppliers();
-    nlohmann::json items = nlohmann::json::array();
-    int lastPage = 1;
-    QString failure;
-    bool failed = false;
-    try {
-        DioClient &client = sl.get<DioClient>();
-        const ApiResponse response = co_await client.get(address, query);
-        if (!self)
-            co_return;
-        const nlohmann::json &body = response.data;
-        requireJsonObject(body, "the people reply");
-        const nlohmann::json *data = jsonField(body, "data");
-        if (data && data->is_array()) {
-            items = *data;
-            lastPage = lastPageOf(body);
-        } else if (data && data->is_object()) {
-            const nlohmann::json *inner = jsonField(*data, "data");
-            if (inner && inner->is_array())
-                items = *inner;
-            lastPage = lastPageOf(*data);
-        }
-        for (const nlohmann::json &item : items)
-            requireJsonObject(item, "a person");
-        items = self->_filterLocally(items);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self || self->m_closed || mine != self->m_generation)
+    auto reply = co_await request(this, fetchPeople(address, std::move(query)));
+    if (reply.gone() || m_closed || !m_pages.land(ticket))
         co_return;  // the screen went, or a newer search started: this answer counts no more
-    if (failed) {
-        qDebug().noquote() << "Payment search error: " + failure;
-        self->m_loading = false;
-        self->render();
+    if (reply.failed()) {
+        qDebug().noquote() << "Payment search error: " + reply.failure();
+        render();
         co_return;
     }
-    if (page == 1)
-        self->m_items = std::move(items);
+    const PeoplePage people = reply.take();
+    const nlohmann::json items = _filterLocally(people.items);
+    if (ticket.run == 0)
+        m_items = items;
     else
-        self->m_items.insert(self->m_items.end(), items.begin(), items.end());
-    self->m_page = page;
-    self->m_lastPage = lastPage;
-    self->m_loading = false;
+        m_items.insert(m_items.end(), items.begin(), items.end());
+    m_lastPage = people.lastPage;
+    // a page narrowed to nothing is no end: the back end's last page is
+    m_pages.accept(ticket, items.size());
+    m_pages.setHasMore(ticket.page < people.lastPage);
     // a first page binds every row anew; a later one only adds its rows
-    if (page == 1)
-        self->m_list->reset(int(self->m_items.size()));
+    if (ticket.run == 0)
+        m_list->reset(int(m_items.size()));
     else
-        self->m_list->setCount(int(self->m_items.size()));
-    self->render();
+        m_list->setCount(int(m_items.size()));
+    render();
 }
 
 void PaymentPersonSearchScreen::_onSearchChanged(const QString &text)
@@ -358,19 +356,21 @@ void PaymentPersonSearchScreen::_onSearchChanged(const QString &text)
 void PaymentPersonSearchScreen::_onScroll()
 {
     // nothing listed, nothing more to ask for: a first page that narrowed to nothing stays so
-    if (!m_items.empty() && m_page < m_lastPage)
-        _loadPage(m_page + 1);
+    if (m_items.empty())
+        return;
+    if (const std::optional<PagedList::Ticket> next = m_pages.startNextPage())
+        _loadPage(*next);
 }
 
 void PaymentPersonSearchScreen::render()
 {
     if (m_items.empty()) {
         m_list->reset(0);
-        m_body->setCurrentWidget(m_loading ? m_spinnerPage : static_cast<QWidget *>(m_empty));
+        m_body->setCurrentWidget(m_pages.loading() ? m_spinnerPage : static_cast<QWidget *>(m_empty));
         return;
     }
     m_body->setCurrentWidget(m_list);
-    m_list->setFooterVisible(m_page < m_lastPage);
+    m_list->setFooterVisible(m_pages.hasMore());
 }
 
 void PaymentPersonSearchScreen::pick(int index)

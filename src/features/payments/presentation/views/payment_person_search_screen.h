@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/bloc/paged_list.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +24,7 @@ class QTimer;
 // payment on a whole account. It reads the customers or suppliers endpoint page by page straight
 // through the API client (no repository, no cache), searches on the back end 400 ms after the
 // last keystroke and narrows the answer again by name or phone; the answers of superseded
-// searches are dropped by a generation counter. A tap on a row calls back with the id and name and
+// searches are dropped (every search is a new first page of its list). A tap on a row calls back with the id and name and
 // closes the screen; its back arrow closes it without calling back. Only the payment form opens it.
 class PaymentPersonSearchScreen : public QWidget
 {
@@ -43,9 +45,10 @@ public:
     LazyListView *list() const { return m_list; }
     QLabel *noResults() const { return m_empty; }
     const nlohmann::json &items() const { return m_items; }
-    int page() const { return m_page; }
+    // The last page shown (0 before the first) and the last one the back end reported.
+    int page() const { return m_pages.page(); }
     int lastPage() const { return m_lastPage; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_pages.loading(); }
     // Picks row `index` as a tap does.
     void pick(int index);
 
@@ -58,7 +61,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> _loadPage(int page, std::optional<quint64> generation = std::nullopt);
+    QCoro::Task<> _loadPage(PagedList::Ticket ticket);
     void _onSearchChanged(const QString &text);
     void _onScroll();
     nlohmann::json _filterLocally(const nlohmann::json &items) const;
@@ -69,12 +72,10 @@ private:
     std::optional<qint64> m_chosenId;
     Callback m_callback;
     nlohmann::json m_items = nlohmann::json::array();
-    int m_page = 1;
+    PagedList m_pages;
     int m_lastPage = 1;
-    bool m_loading = false;
     QString m_searchText;     // the search the items belong to
     QString m_pendingSearch;  // the text typed, searched when the pause is over
-    quint64 m_generation = 0;
     bool m_closed = false;
 
     QTimer *m_debounce;

@@ -3,15 +3,7 @@
 #include "core/utils/app_exception.h"
 #include "features/categories/data/repositories/categories_repository.h"
 
-#include <QPointer>
-
-namespace {
-// A full page of ten means that more may follow.
-bool fullPage(std::size_t size)
-{
-    return size > 9;
-}
-} // namespace
+#include "kit/bloc/request.h"
 
 ProductsBloc::ProductsBloc(CategoriesRepository &categories, ProductsRepository &products, QObject *parent)
     : Bloc(ProductsInitial{}, parent), m_categoriesRepository(categories), m_productsRepository(products)
@@ -45,180 +37,106 @@ ProductFields ProductsBloc::fieldsOf(const ProductInput &input)
     return fields;
 }
 
-void ProductsBloc::append(ProductList &list, std::vector<nlohmann::json> page)
+void ProductsBloc::showFirstPage(const PagedList::Ticket &ticket, const Query &query,
+                                 std::vector<nlohmann::json> products)
 {
-    list.reserve(list.size() + page.size());
-    for (nlohmann::json &product : page)
-        list.emplace_back(std::move(product));
-}
-
-void ProductsBloc::acceptFirstPage(const Query &query, std::vector<nlohmann::json> products)
-{
-    m_products.clear();
-    append(m_products, std::move(products));
     m_listQuery = query;
-    // a next page of the list this one replaces no longer counts
-    m_loadingMore = false;
-    ++m_loadMoreRun;
+    m_pages.take(ticket, m_products, std::move(products));
+    emit(ProductsLoaded{m_products, m_categories, query.categoryId, 1, m_pages.hasMore(), std::nullopt});
 }
 
 QCoro::Task<> ProductsBloc::on(LoadProducts event)
 {
-    QPointer<ProductsBloc> self(this);
-    const quint64 generation = ++m_generation;
+    const PagedList::Ticket ticket = m_pages.startFirstPage();
     emit(ProductsLoading{});
     m_query = Query{event.search, 0, event.inStock};
     const Query query = m_query;
-
     // both at once; each is awaited whatever the other did
-    QCoro::Task<std::vector<CategoryModel>> categoriesTask = m_categoriesRepository.getCategories(1);
-    QCoro::Task<std::vector<nlohmann::json>> productsTask =
-        m_productsRepository.getProducts(1, std::nullopt, query.inStock, query.search);
-    std::vector<CategoryModel> categories;
-    std::vector<nlohmann::json> products;
-    QString failure;
-    bool failed = false;
-    try {
-        categories = co_await categoriesTask;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    try {
-        products = co_await productsTask;
-    } catch (const std::exception &e) {
-        if (!failed)
-            failure = failureText(e);
-        failed = true;
-    }
-    if (!self || !self->isCurrent(generation))
+    auto categoriesCall = request(this, m_categoriesRepository.getCategories(1));
+    auto productsCall = request(this, m_productsRepository.getProducts(1, std::nullopt, query.inStock, query.search));
+    auto categories = co_await categoriesCall;
+    auto products = co_await productsCall;
+    if (categories.gone() || products.gone() || !m_pages.land(ticket))
         co_return;
-    if (failed) {
-        self->emit(ProductsError{_handleError(failure)});
+    if (categories.failed() || products.failed()) {
+        emit(ProductsError{_handleError(categories.failed() ? categories.failure() : products.failure())});
         co_return;
     }
-    const bool more = fullPage(products.size());
-    self->m_categories = std::move(categories);
-    self->acceptFirstPage(query, std::move(products));
-    self->emit(ProductsLoaded{self->m_products, self->m_categories, 0, 1, more, std::nullopt});
+    m_categories = categories.take();
+    showFirstPage(ticket, query, products.take());
 }
 
 QCoro::Task<> ProductsBloc::on(FilterProductsByCategory event)
 {
-    QPointer<ProductsBloc> self(this);
-    const quint64 generation = ++m_generation;
+    const PagedList::Ticket ticket = m_pages.startFirstPage();
     emit(ProductsLoading{});
     m_query.categoryId = event.categoryId;
     const Query query = m_query;
-    std::vector<nlohmann::json> products;
-    QString failure;
-    bool failed = false;
-    try {
-        products = co_await m_productsRepository.getProducts(1, query.categoryId, query.inStock, query.search);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self || !self->isCurrent(generation))
+    auto reply = co_await request(this, m_productsRepository.getProducts(1, query.categoryId, query.inStock, query.search));
+    if (reply.gone() || !m_pages.land(ticket))
         co_return;
-    if (failed) {
-        self->emit(ProductsError{_handleError(failure)});
+    if (reply.failed()) {
+        emit(ProductsError{_handleError(reply.failure())});
         co_return;
     }
-    const bool more = fullPage(products.size());
-    self->acceptFirstPage(query, std::move(products));
-    self->emit(ProductsLoaded{self->m_products, self->m_categories, query.categoryId, 1, more, std::nullopt});
+    showFirstPage(ticket, query, reply.take());
 }
 
+// A failed next page ends the paging with its message, until the next first page.
 QCoro::Task<> ProductsBloc::on(LoadMoreProducts)
 {
     const auto *loaded = std::get_if<ProductsLoaded>(&state());
-    if (m_loadingMore || !loaded || !loaded->hasMore)
+    const std::optional<PagedList::Ticket> next = loaded ? m_pages.startNextPage() : std::nullopt;
+    if (!next)
         co_return;
-    QPointer<ProductsBloc> self(this);
     const ProductsLoaded base = *loaded;
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_loadMoreRun;
     const Query query = m_listQuery;
-    m_loadingMore = true;
-    std::vector<nlohmann::json> page;
-    bool failed = false;
-    try {
-        page = co_await m_productsRepository.getProducts(base.currentPage + 1, query.categoryId, query.inStock,
-                                                         query.search);
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self)
+    auto reply = co_await request(
+        this, m_productsRepository.getProducts(next->page, query.categoryId, query.inStock, query.search));
+    if (reply.gone() || !m_pages.land(*next))
         co_return;
-    if (self->m_loadMoreRun == run)
-        self->m_loadingMore = false;
-    if (!self->isCurrent(generation))
+    if (reply.failed()) {
+        m_pages.setHasMore(false);
+        emit(base.copyWith(false, std::nullopt, std::nullopt, loadMoreErrorMessage()));
         co_return;
-    if (failed) {
-        self->emit(base.copyWith(false, std::nullopt, std::nullopt, loadMoreErrorMessage()));
-    } else if (page.empty()) {
-        self->emit(base.copyWith(false));
-    } else {
-        const bool more = fullPage(page.size());
-        append(self->m_products, std::move(page));
-        self->emit(base.copyWith(more, self->m_products, base.currentPage + 1));
     }
+    m_pages.take(*next, m_products, reply.take());
+    emit(base.copyWith(m_pages.hasMore(), m_products, m_pages.page()));
 }
 
-QCoro::Task<> ProductsBloc::save(QCoro::Task<void> request)
+QCoro::Task<> ProductsBloc::save(QCoro::Task<void> change)
 {
-    QPointer<ProductsBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, std::move(change));
+    if (reply.gone())
         co_return;
-    if (failed)
-        self->emit(ProductsError{_handleError(failure)});
+    if (reply.failed())
+        emit(ProductsError{_handleError(reply.failure())});
     else
-        self->emit(ProductAddSuccess{});
+        emit(ProductAddSuccess{});
 }
 
-// (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> ProductsBloc::on(SubmitAddProduct event)
 {
     emit(ProductAddLoading{});
-    QCoro::Task<> run = save(m_productsRepository.addProduct(fieldsOf(event.input), event.input.imagePath));
-    co_await run;
+    co_await save(m_productsRepository.addProduct(fieldsOf(event.input), event.input.imagePath));
 }
 
 QCoro::Task<> ProductsBloc::on(UpdateProduct event)
 {
     emit(ProductAddLoading{});
-    QCoro::Task<> run = save(m_productsRepository.updateProduct(event.id, fieldsOf(event.input), event.input.imagePath));
-    co_await run;
+    co_await save(m_productsRepository.updateProduct(event.id, fieldsOf(event.input), event.input.imagePath));
 }
 
 QCoro::Task<> ProductsBloc::on(DeleteProduct event)
 {
-    QPointer<ProductsBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        QCoro::Task<void> request = m_productsRepository.deleteProduct(event.id);
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, m_productsRepository.deleteProduct(event.id));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        self->emit(ProductsError{_handleError(failure)});
+    if (reply.failed()) {
+        emit(ProductsError{_handleError(reply.failure())});
         co_return;
     }
     // the success first, then the reload's loading and loaded states
-    self->emit(ProductDeleteSuccess{});
-    self->add(LoadProducts{});
+    emit(ProductDeleteSuccess{});
+    add(LoadProducts{});
 }

@@ -4,6 +4,7 @@
 #include "features/products/presentation/bloc/products_event.h"
 #include "features/products/presentation/bloc/products_state.h"
 #include "kit/bloc/bloc.h"
+#include "kit/bloc/paged_list.h"
 
 class CategoriesRepository;
 
@@ -44,19 +45,15 @@ private:
     QCoro::Task<> on(SubmitAddProduct event);
     QCoro::Task<> on(UpdateProduct event);
     QCoro::Task<> on(DeleteProduct event);
-    QCoro::Task<> save(QCoro::Task<void> request);
-    // After a first page arrived: false when a newer first-page load superseded it.
-    bool isCurrent(quint64 generation) const { return generation == m_generation; }
-    void acceptFirstPage(const Query &query, std::vector<nlohmann::json> products);
-    static void append(ProductList &list, std::vector<nlohmann::json> page);
+    QCoro::Task<> save(QCoro::Task<void> change);
+    // A first page that landed: the list on show from now on, fetched with `query`.
+    void showFirstPage(const PagedList::Ticket &ticket, const Query &query, std::vector<nlohmann::json> products);
 
     CategoriesRepository &m_categoriesRepository;
     ProductsRepository &m_productsRepository;
     Query m_query;        // what the next first-page load starts from
     Query m_listQuery;    // what the list on show was fetched with
+    PagedList m_pages;
     ProductList m_products;
     std::vector<CategoryModel> m_categories;
-    bool m_loadingMore = false;
-    quint64 m_loadMoreRun = 0;
-    quint64 m_generation = 0;
 };

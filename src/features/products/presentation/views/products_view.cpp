@@ -10,6 +10,7 @@
 #include "core/widgets/error_state.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/icon_button.h"
+#include "core/widgets/layout_class_switch.h"
 #include "core/widgets/page_route.h"
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/responsive_layout.h"
@@ -75,6 +76,8 @@ QString idText(const ProductRef &product)
 
 ProductsView::ProductsView(QWidget *parent) : QWidget(parent)
 {
+    // the bars of each layout are made below; they are switched at the first show or resize
+    m_layoutClass = new LayoutClassSwitch(this, [this](bool desktop) { applyLayoutClass(desktop); });
     setObjectName(QStringLiteral("products_view"));
     setWindowTitle(QStringLiteral("المنتجات"));
     setAutoFillBackground(true);
@@ -308,25 +311,8 @@ void ProductsView::applyScale()
         rebuildChips(*loaded);
 }
 
-void ProductsView::showEvent(QShowEvent *event)
+void ProductsView::applyLayoutClass(bool desktop)
 {
-    QWidget::showEvent(event);
-    applyLayoutClass();
-}
-
-void ProductsView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyLayoutClass();
-}
-
-void ProductsView::applyLayoutClass()
-{
-    const bool desktop = ResponsiveLayout::isDesktop(this);
-    if (m_layoutKnown && desktop == m_desktop)
-        return;
-    m_layoutKnown = true;
-    m_desktop = desktop;
     m_appBar->setVisible(!desktop);
     m_fab->setVisible(!desktop);
     m_desktopAdd->setVisible(desktop);
@@ -341,7 +327,7 @@ void ProductsView::applyLayoutClass()
 
 LazyListView *ProductsView::activeList() const
 {
-    return m_desktop ? m_grid : m_list;
+    return m_layoutClass->isDesktop() ? m_grid : m_list;
 }
 
 void ProductsView::render(const ProductsState &state)
@@ -376,8 +362,8 @@ void ProductsView::render(const ProductsState &state)
 void ProductsView::showProducts(const ProductsLoaded &loaded)
 {
     LazyListView *active = activeList();
-    LazyListView *other = m_desktop ? m_list : m_grid;
-    const int targetPage = m_desktop ? gridPage : listPage;
+    LazyListView *other = m_layoutClass->isDesktop() ? m_list : m_grid;
+    const int targetPage = m_layoutClass->isDesktop() ? gridPage : listPage;
     // a next page only appends: the cards on show keep their pictures and bindings
     const bool appended = m_shownPage > 0 && loaded.currentPage > m_shownPage
                           && loaded.products.size() > m_shown.size() && m_body->currentIndex() == targetPage
@@ -474,7 +460,7 @@ void ProductsView::select(const std::optional<ProductRef> &product)
     m_selected = product;
     if (product)
         m_panelContent->setProduct(*product);
-    m_panel->setOpen(m_desktop && product.has_value());
+    m_panel->setOpen(m_layoutClass->isDesktop() && product.has_value());
     // only the marks of the cards change
     for (QWidget *widget : m_grid->visibleRowWidgets()) {
         auto *card = static_cast<ProductCard *>(widget);

@@ -20,6 +20,7 @@ class PullToRefresh;
 class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
+class LayoutClassSwitch;
 class QStackedWidget;
 class SidePanel;
 
@@ -55,10 +56,6 @@ public:
 
     static QString deletedMessage() { return QStringLiteral("تم حذف المنتج بنجاح"); }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render(const ProductsState &state);
     void react(const ProductsState &state);
@@ -67,7 +64,7 @@ private:
     void _onScroll();
     void onCardActivated(ProductCard *card, const ProductRef &product);
     void scrollChips(int delta);
-    void applyLayoutClass();
+    void applyLayoutClass(bool desktop);
     void applyScale();
     LazyListView *activeList() const;
     LazyListView *makeProductList(bool grid);
@@ -103,6 +100,5 @@ private:
     std::vector<CategoryModel> m_chipCategories;
     qint64 m_chipSelected = -1;
     std::optional<ProductRef> m_selected;
-    bool m_desktop = false;
-    bool m_layoutKnown = false;
+    LayoutClassSwitch *m_layoutClass;
 };

@@ -5,6 +5,7 @@
 #include "core/widgets/network_image_view.h"
 #include "features/products/data/models/product_map.h"
 #include "kit/ui/screen_scale.h"
+#include "kit/ui/accessible_press.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@ constexpr double kThumbnail = 55;           // design units, list cards
 ProductCard::ProductCard(Style style, QWidget *parent) : QWidget(parent), m_style(style)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessiblePress(this, [this] { Q_EMIT activated(m_product); });
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_thumbnail = new NetworkImageView(this);

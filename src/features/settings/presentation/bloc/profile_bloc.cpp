@@ -5,7 +5,11 @@
 #include "core/utils/json_type_error.h"
 #include "features/settings/data/repositories/profile_repository.h"
 
+#include "kit/bloc/request.h"
+
 #include <QDebug>
+
+#include <stdexcept>
 
 namespace {
 
@@ -56,33 +60,46 @@ nlohmann::json ProfileBloc::userOf(const nlohmann::json &body)
     return user;
 }
 
+namespace {
+
+// The user object of the back end's profile, or a failure (a reply that is no profile too).
+QCoro::Task<nlohmann::json> fetchUser(ProfileRepository *repository)
+{
+    const nlohmann::json body = co_await repository->getUserProfile();
+    co_return ProfileBloc::userOf(body);
+}
+
+// Sends the change, then mirrors it on this device; a failure when either did not happen.
+QCoro::Task<> sendAndMirror(ProfileRepository *repository, QString name, QString phone)
+{
+    co_await repository->updateUserProfile(name, phone);
+    const nlohmann::json nameValue = toStd(name);
+    const nlohmann::json phoneValue = toStd(phone);
+    const bool nameSaved = co_await CacheHelper::saveData(kUserName, nameValue);
+    const bool phoneSaved = co_await CacheHelper::saveData(kUserPhone, phoneValue);
+    if (!nameSaved || !phoneSaved)
+        throw std::runtime_error("the profile could not be stored on this device");
+}
+
+} // namespace
+
 QCoro::Task<> ProfileBloc::on(FetchUserProfile)
 {
-    QPointer<ProfileBloc> self(this);
     emit(ProfileLoading{});
     const QString storedName = storedText(kUserName);
     const bool publishedStored = !storedName.isEmpty();
     if (publishedStored)
         emit(ProfileLoaded{{{"name", toStd(storedName)}, {"phone", toStd(storedText(kUserPhone))}}});
-
-    bool failed = false;
-    QString failure;
-    nlohmann::json user;
-    try {
-        const nlohmann::json body = co_await m_repository.getUserProfile();
-        user = userOf(body);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    auto reply = co_await request(this, fetchUser(&m_repository));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        qDebug().noquote() << "FetchUserProfile error: " + failure;
+    if (reply.failed()) {
+        qDebug().noquote() << "FetchUserProfile error: " + reply.failure();
         if (!publishedStored)
             emit(ProfileError{QStringLiteral("فشل تحميل بيانات المستخدم")});
         co_return;
     }
+    const nlohmann::json user = reply.take();
     // The mirror is refreshed without waiting; the state below does not depend on it.
     CacheHelper::saveData(kUserName, toStd(textOf(user, "name")));
     CacheHelper::saveData(kUserPhone, toStd(textOf(user, "phone")));
@@ -91,26 +108,12 @@ QCoro::Task<> ProfileBloc::on(FetchUserProfile)
 
 QCoro::Task<> ProfileBloc::on(UpdateUserProfile event)
 {
-    QPointer<ProfileBloc> self(this);
     emit(ProfileLoading{});
-    bool failed = false;
-    QString failure;
-    try {
-        co_await m_repository.updateUserProfile(event.name, event.phone);
-        const nlohmann::json name = toStd(event.name);
-        const nlohmann::json phone = toStd(event.phone);
-        const bool nameSaved = co_await CacheHelper::saveData(kUserName, name);
-        const bool phoneSaved = co_await CacheHelper::saveData(kUserPhone, phone);
-        if (!nameSaved || !phoneSaved)
-            throw std::runtime_error("the profile could not be stored on this device");
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    auto reply = co_await request(this, sendAndMirror(&m_repository, event.name, event.phone));
+    if (reply.gone())
         co_return;
-    if (failed) {
-        qDebug().noquote() << "UpdateUserProfile error: " + failure;
+    if (reply.failed()) {
+        qDebug().noquote() << "UpdateUserProfile error: " + reply.failure();
         emit(ProfileError{QStringLiteral("فشل تحديث البيانات، يرجى المحاولة لاحقاً")});
         co_return;
     }

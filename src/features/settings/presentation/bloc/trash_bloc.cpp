@@ -2,6 +2,7 @@
 
 #include "core/utils/app_exception.h"
 #include "features/settings/data/repositories/trash_repository.h"
+#include "kit/bloc/request.h"
 
 namespace {
 
@@ -54,41 +55,25 @@ QString TrashBloc::_handleError(const std::exception_ptr &error)
 
 QCoro::Task<> TrashBloc::on(LoadTrash event)
 {
-    QPointer<TrashBloc> self(this);
     emit(TrashLoading{event.type});
-    bool failed = false;
-    nlohmann::json items;
-    try {
-        const nlohmann::json reply = co_await m_repository.getTrashItems(event.type);
-        if (const nlohmann::json *list = itemsOf(reply))
-            items = *list;
-        else
-            failed = true;
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self)
+    auto reply = co_await request(this, m_repository.getTrashItems(event.type));
+    if (reply.gone())
         co_return;
-    if (failed)
+    const nlohmann::json *items = reply.succeeded() ? itemsOf(reply.value()) : nullptr;
+    if (!items)
         emit(TrashError{QStringLiteral("فشل تحميل سلة المهملات")});
     else
-        emit(TrashLoaded{std::move(items), event.type});
+        emit(TrashLoaded{*items, event.type});
 }
 
 QCoro::Task<> TrashBloc::on(RestoreItem event)
 {
-    QPointer<TrashBloc> self(this);
     emit(TrashLoading{event.type});
-    std::exception_ptr error;
-    try {
-        co_await m_repository.restoreItem(event.type, event.id);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
+    auto reply = co_await request(this, m_repository.restoreItem(event.type, event.id));
+    if (reply.gone())
         co_return;
-    if (error) {
-        emit(TrashError{_handleError(error), event.type});
+    if (reply.failed()) {
+        emit(TrashError{_handleError(reply.error()), event.type});
         co_return;
     }
     emit(TrashActionSuccess{QStringLiteral("تمت الاستعادة بنجاح")});
@@ -97,18 +82,14 @@ QCoro::Task<> TrashBloc::on(RestoreItem event)
 
 QCoro::Task<> TrashBloc::on(RestoreMultipleItems event)
 {
-    QPointer<TrashBloc> self(this);
     emit(TrashLoading{event.type});
     QList<qint64> restored;
     std::exception_ptr error;
     for (const qint64 id : event.ids) {
-        try {
-            co_await m_repository.restoreItem(event.type, id);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!self)
+        auto reply = co_await request(this, m_repository.restoreItem(event.type, id));
+        if (reply.gone())
             co_return;
+        error = reply.error();
         if (error)
             break;  // the rest are not sent; those restored stay restored
         restored.append(id);

@@ -5,17 +5,9 @@
 
 #include <QPointer>
 
-namespace {
-
-bool fullPage(std::size_t size)
-{
-    return size >= 10;
-}
-
-} // namespace
-
 SuppliersBloc::SuppliersBloc(SuppliersRepository &repository, QObject *parent)
-    : Bloc(SuppliersInitial{}, parent), m_repository(repository)
+    : AccountListBloc(repository, {&SuppliersRepository::getSuppliers, &SuppliersRepository::getSupplierDetails,
+                                   &SuppliersBloc::_handleError}, parent)
 {}
 
 QCoro::Task<> SuppliersBloc::mapEvent(SuppliersEvent event)
@@ -44,140 +36,39 @@ nlohmann::json SuppliersBloc::supplierBody(const QString &name, const QString &p
                           {"balance", balance}};
 }
 
-QCoro::Task<> SuppliersBloc::on(LoadSuppliers event)
+QCoro::Task<bool> SuppliersBloc::run(QCoro::Task<void> change, QString successMessage)
 {
-    QPointer<SuppliersBloc> self(this);
-    const quint64 generation = ++m_generation;
-    emit(SuppliersLoading{});
-    m_search = event.search;
-    const QString search = m_search;
-    std::vector<SupplierModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getSuppliers(1, search);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self || generation != self->m_generation)
-        co_return;
-    if (failed) {
-        self->emit(SuppliersError{_handleError(failure)});
-        co_return;
-    }
-    self->m_suppliers = std::move(page);
-    self->m_loadingMore = false;
-    ++self->m_loadMoreRun;
-    self->emit(SuppliersLoaded{self->m_suppliers, 1, fullPage(self->m_suppliers.size()), search});
-}
-
-QCoro::Task<> SuppliersBloc::on(LoadMoreSuppliers)
-{
-    const auto *loaded = std::get_if<SuppliersLoaded>(&state());
-    if (m_loadingMore || !loaded || !loaded->hasMore)
-        co_return;
-    QPointer<SuppliersBloc> self(this);
-    const SuppliersLoaded base = *loaded;
-    const quint64 generation = m_generation;
-    const quint64 run = ++m_loadMoreRun;
-    const QString search = m_search;
-    m_loadingMore = true;
-    std::vector<SupplierModel> page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_repository.getSuppliers(base.currentPage + 1, search);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (self->m_loadMoreRun == run)
-        self->m_loadingMore = false;
-    if (generation != self->m_generation)
-        co_return;
-    if (failed) {
-        self->emit(SuppliersError{_handleError(failure)});
-        self->emit(base);
-        co_return;
-    }
-    if (page.empty()) {
-        self->emit(base.copyWith(false));
-        co_return;
-    }
-    const bool more = fullPage(page.size());
-    self->m_suppliers.insert(self->m_suppliers.end(), std::make_move_iterator(page.begin()),
-                             std::make_move_iterator(page.end()));
-    self->emit(base.copyWith(more, self->m_suppliers, base.currentPage + 1));
-}
-
-QCoro::Task<> SuppliersBloc::on(LoadSupplierDetails event)
-{
-    QPointer<SuppliersBloc> self(this);
-    emit(SuppliersLoading{});
-    std::optional<SupplierModel> supplier;
-    QString failure;
-    try {
-        supplier = co_await m_repository.getSupplierDetails(event.id);
-    } catch (const std::exception &e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (supplier)
-        self->emit(SupplierDetailsLoaded{std::move(*supplier)});
-    else
-        self->emit(SuppliersError{_handleError(failure)});
-}
-
-QCoro::Task<bool> SuppliersBloc::run(QCoro::Task<void> request, QString successMessage)
-{
-    QPointer<SuppliersBloc> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await request;
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = failureText(e);
-    }
-    if (!self)
+    auto reply = co_await request(this, std::move(change));
+    if (reply.gone())
         co_return false;
-    if (failed)
-        self->emit(SuppliersError{_handleError(failure)});
+    if (reply.failed())
+        emit(SuppliersError{_handleError(reply.failure())});
     else
-        self->emit(SupplierActionSuccess{successMessage});
-    co_return !failed;
+        emit(SupplierActionSuccess{successMessage});
+    co_return reply.succeeded();
 }
 
-// (Tasks are named before they are awaited: g++ 12 mishandles temporaries inside co_await.)
 QCoro::Task<> SuppliersBloc::on(CreateSupplier event)
 {
     emit(SuppliersLoading{});
-    QCoro::Task<bool> request = run(m_repository.createSupplier(
-                                    supplierBody(event.name, event.phone, event.contactName, event.address, event.balance)),
-                                createdMessage());
-    co_await request;
+    co_await run(m_repository.createSupplier(
+                     supplierBody(event.name, event.phone, event.contactName, event.address, event.balance)),
+                 createdMessage());
 }
 
 QCoro::Task<> SuppliersBloc::on(UpdateSupplier event)
 {
     emit(SuppliersLoading{});
-    QCoro::Task<bool> request = run(m_repository.updateSupplier(event.id, supplierBody(event.name, event.phone,
-                                                                                   event.contactName, event.address,
-                                                                                   event.balance)),
-                                updatedMessage());
-    co_await request;
+    co_await run(m_repository.updateSupplier(
+                     event.id, supplierBody(event.name, event.phone, event.contactName, event.address, event.balance)),
+                 updatedMessage());
 }
 
 QCoro::Task<> SuppliersBloc::on(DeleteSupplier event)
 {
     // no loading state: the screen or form stays as it is while the request runs
     QPointer<SuppliersBloc> self(this);
-    QCoro::Task<bool> request = run(m_repository.deleteSupplier(event.id), deletedMessage());
-    const bool succeeded = co_await request;
+    const bool succeeded = co_await run(m_repository.deleteSupplier(event.id), deletedMessage());
     if (self && !self->isClosed())
         Q_EMIT self->deleteFinished(succeeded);
 }

@@ -1,21 +1,36 @@
 #pragma once
 
+#include "core/bloc/account_list_bloc.h"
 #include "features/suppliers/presentation/bloc/suppliers_event.h"
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
-#include "kit/bloc/bloc.h"
 
 #include <nlohmann/json.hpp>
 
 class SuppliersRepository;
 
-// Behind every supplier screen: the list with its search and paging (the pages as the back end
-// or the cache gave them, not narrowed again), one supplier's details, and creating, changing
-// and deleting suppliers. Every failure, of actions too, is a SuppliersError.
-//
-// Like the customers, every LoadSuppliers has a generation, and the answers of superseded loads
-// (and of next pages asked for before them) are dropped: the list is searched on every
-// keystroke, and a slow answer to "a" must not replace the one to "ab".
-class SuppliersBloc : public Bloc<SuppliersEvent, SuppliersState>
+// What the suppliers' list does its own way: the pages as the back end or the cache gave them,
+// not narrowed again; the list carries its search text; nothing shows a next page on its way.
+// (The list is searched on every keystroke: a slow answer to "a" must not replace the one to "ab".)
+struct SupplierListRules : AccountListTypes<SuppliersRepository, SupplierModel, SuppliersEvent, SuppliersState,
+                                            SuppliersLoading, SuppliersLoaded, SuppliersError, SupplierDetailsLoaded>
+{
+    static std::vector<SupplierModel> narrowed(std::vector<SupplierModel> page, const QString &) { return page; }
+    static SuppliersLoaded firstPage(const std::vector<SupplierModel> &suppliers, bool hasMore, const QString &search)
+    {
+        return SuppliersLoaded{suppliers, 1, hasMore, search};
+    }
+    static SuppliersLoaded nextPage(const SuppliersLoaded &base, const std::vector<SupplierModel> &suppliers, int page,
+                                    bool hasMore)
+    {
+        return base.copyWith(hasMore, suppliers, page);
+    }
+    static std::optional<SuppliersLoaded> fetchingMore(const SuppliersLoaded &) { return std::nullopt; }
+};
+
+// Behind every supplier screen: the list with its search and paging, one supplier's details,
+// and creating, changing and deleting suppliers. Every failure, of actions too, is a
+// SuppliersError.
+class SuppliersBloc : public AccountListBloc<SupplierListRules>
 {
     Q_OBJECT
 public:
@@ -41,19 +56,12 @@ protected:
     QCoro::Task<> mapEvent(SuppliersEvent event) override;
 
 private:
-    QCoro::Task<> on(LoadSuppliers event);
-    QCoro::Task<> on(LoadMoreSuppliers event);
-    QCoro::Task<> on(LoadSupplierDetails event);
+    QCoro::Task<> on(LoadSuppliers event) { return loadFirstPage(event.search); }
+    QCoro::Task<> on(LoadMoreSuppliers) { return loadNextPage(); }
+    QCoro::Task<> on(LoadSupplierDetails event) { return loadDetails(event.id); }
     QCoro::Task<> on(CreateSupplier event);
     QCoro::Task<> on(UpdateSupplier event);
     QCoro::Task<> on(DeleteSupplier event);
     // Publishes the success or the error; yields whether the request succeeded.
-    QCoro::Task<bool> run(QCoro::Task<void> request, QString successMessage);
-
-    SuppliersRepository &m_repository;
-    std::vector<SupplierModel> m_suppliers;
-    QString m_search;
-    bool m_loadingMore = false;
-    quint64 m_loadMoreRun = 0;
-    quint64 m_generation = 0;
+    QCoro::Task<bool> run(QCoro::Task<void> change, QString successMessage);
 };

@@ -10,6 +10,7 @@
 #include "core/widgets/form_scaffold.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/ui_helpers.h"
+#include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
@@ -90,6 +91,7 @@ SupplierDetailsView::SupplierDetailsView(SupplierModel supplier, bool embedded, 
     connect(m_body, &AccountDetailsBody::shareRequested, this, [this] { shareStatement(false); });
     connect(m_body, &AccountDetailsBody::printRequested, this, [this] { printStatement(false); });
     connect(m_body, &AccountDetailsBody::paymentRequested, this, [this] { recordPayment(); });
+    connect(m_body, &AccountDetailsBody::invoiceActivated, this, [this](const InvoiceModel &invoice) { openInvoice(invoice); });
 
     render(m_bloc->state());
     listenTo(m_bloc, this, [this](const SuppliersState &state) {
@@ -159,6 +161,16 @@ QCoro::Task<> SupplierDetailsView::printStatement(bool fromMenu)
     QCoro::Task<> reported = AccountDetailsActions::reportPrinted(QPointer<QWidget>(this), std::move(printing), fromMenu);
     co_await reported;
     prepared();  // a preview that failed before its dialog opened
+}
+
+QCoro::Task<> SupplierDetailsView::openInvoice(InvoiceModel invoice)
+{
+    QPointer<SupplierDetailsView> self(this);
+    QCoro::Task<bool> shown = pushFormPage(this, new InvoiceDetailsView(std::move(invoice), false));
+    co_await shown;
+    // a payment or a deletion there changes this account's figures
+    if (self)
+        self->m_bloc->add(LoadSupplierDetails{self->m_supplier.id});
 }
 
 QCoro::Task<> SupplierDetailsView::recordPayment()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/suppliers/data/models/supplier_model.h"
+#include "features/invoices/data/models/invoice_model.h"
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
 
 #include <QCoro/QCoroTask>
@@ -45,6 +46,8 @@ public:
     QCoro::Task<> shareStatement(bool fromMenu);
     QCoro::Task<> printStatement(bool fromMenu);
     QCoro::Task<> recordPayment();
+    // The invoice's own page; the account is read again when it closes.
+    QCoro::Task<> openInvoice(InvoiceModel invoice);
     QCoro::Task<> editSupplier();
     QCoro::Task<> confirmDelete();
 

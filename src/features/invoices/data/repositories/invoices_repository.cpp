@@ -1,0 +1,99 @@
+#include "features/invoices/data/repositories/invoices_repository.h"
+
+#include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/dio_client.h"
+#include "core/utils/json_fields.h"
+
+#include <exception>
+#include <optional>
+
+std::vector<InvoiceModel> InvoicesRepository::readPage(const nlohmann::json &body)
+{
+    requireJsonObject(body, "the invoices reply");
+    const nlohmann::json &list = jsonDataOrSelf(body);
+    std::vector<InvoiceModel> invoices;
+    if (!list.is_array())
+        return invoices;
+    invoices.reserve(list.size());
+    for (const nlohmann::json &element : list)
+        invoices.push_back(InvoiceModel::fromJson(element));
+    return invoices;
+}
+
+QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page, QString status, QString type)
+{
+    std::optional<std::vector<InvoiceModel>> fetched;
+    try {
+        QueryParameters query{{QStringLiteral("page"), page},
+                              {QStringLiteral("per_page"), DatabaseHelper::pageSize},
+                              {QStringLiteral("type"), type.toStdString()}};
+        if (status != InvoiceModel::filterAll)
+            query.emplace_back(QStringLiteral("status"), status.toStdString());
+        const QString address = ApiEndpoints::invoices();
+        const ApiResponse response = co_await m_client.get(address, query);
+        fetched = readPage(response.data);
+    } catch (const std::exception &) {
+        // a failed request or an unreadable page: the cached page stands in for it
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        // a failed cache write must not hide what the back end sent
+        co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type));
+        std::vector<InvoiceModel> result = std::move(*fetched);
+        co_return result;
+    }
+    std::vector<InvoiceModel> cached = co_await db.getLocalInvoices(page, status, type);
+    co_return cached;
+}
+
+QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
+{
+    const QString key = detailsCacheKey(id);
+    std::exception_ptr failure;
+    std::optional<InvoiceModel> fetched;
+    nlohmann::json value;
+    try {
+        const QString address = ApiEndpoints::invoiceDetails(id);
+        const ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(response.data);
+        requireJsonObject(value, "the invoice reply");
+        // read first: a reply that cannot be read never replaces a good cached invoice
+        fetched = InvoiceModel::fromJson(value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DatabaseHelper &db = DatabaseHelper::instance();
+    if (fetched) {
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        InvoiceModel invoice = std::move(*fetched);
+        co_return invoice;
+    }
+    // a failing cache read goes on in place of the request's failure
+    const std::optional<nlohmann::json> cached = co_await db.getLocalReport(key);
+    if (!cached)
+        std::rethrow_exception(failure);
+    requireJsonObject(*cached, "the cached invoice");
+    InvoiceModel invoice = InvoiceModel::fromJson(*cached);
+    co_return invoice;
+}
+
+QCoro::Task<void> InvoicesRepository::createInvoice(nlohmann::json body)
+{
+    const RequestBody data(std::move(body));
+    const QString endpoint = ApiEndpoints::invoices();
+    co_await m_client.post(endpoint, data);
+}
+
+QCoro::Task<void> InvoicesRepository::updateInvoice(qint64 id, nlohmann::json body)
+{
+    const RequestBody data(std::move(body));
+    const QString endpoint = ApiEndpoints::invoiceById(id);
+    co_await m_client.put(endpoint, data);
+}
+
+QCoro::Task<void> InvoicesRepository::deleteInvoice(qint64 id)
+{
+    const QString endpoint = ApiEndpoints::invoiceById(id);
+    co_await m_client.del(endpoint);
+}

@@ -1,0 +1,132 @@
+#include "features/invoices/presentation/widgets/invoice_lines_view.h"
+
+#include "core/utils/money.h"
+#include "core/widgets/app_colors.h"
+#include "core/widgets/app_theme.h"
+#include "kit/ui/screen_scale.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+
+const QColor kRule(0xF0, 0xF0, 0xF8);
+
+QString quantityText(const InvoiceItem &item)
+{
+    return QString::number(item.quantity) + QStringLiteral(" وحدة");
+}
+
+QString priceText(const InvoiceItem &item)
+{
+    return centsText(toCents(item.price).value_or(0)) + QStringLiteral(" $");
+}
+
+} // namespace
+
+InvoiceLinesView::InvoiceLinesView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoice_lines"));
+    setAccessibleName(QStringLiteral("بنود الفاتورة"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ScreenScale::instance().bind(this, [this] {
+        setFixedHeight(heightForWidth(width()));
+        update();
+    });
+}
+
+void InvoiceLinesView::setItems(std::vector<InvoiceItem> items)
+{
+    m_items = std::move(items);
+    QStringList spoken;
+    spoken.reserve(int(m_items.size()));
+    for (int i = 0; i < count(); ++i)
+        spoken << rowTexts(i).join(QStringLiteral("، "));
+    setAccessibleDescription(spoken.join(QLatin1Char('\n')));
+    setFixedHeight(heightForWidth(width()));
+    update();
+}
+
+QStringList InvoiceLinesView::rowTexts(int row) const
+{
+    const InvoiceItem &item = m_items.at(std::size_t(row));
+    return {item.productName, quantityText(item), priceText(item)};
+}
+
+QStringList InvoiceLinesView::rowKeys() const
+{
+    QStringList keys;
+    for (const InvoiceItem &item : m_items)
+        keys << QStringLiteral("invoice_item_") + QString::number(item.productId);
+    return keys;
+}
+
+int InvoiceLinesView::rowHeight() const
+{
+    return int(QFontMetricsF(AppTheme::font(12, QFont::Bold)).height()) + ScreenScale::instance().hi(12);
+}
+
+int InvoiceLinesView::heightForWidth(int) const
+{
+    return rowHeight() * count();
+}
+
+QSize InvoiceLinesView::sizeHint() const
+{
+    return {200, heightForWidth(200)};
+}
+
+QSize InvoiceLinesView::minimumSizeHint() const
+{
+    return {100, heightForWidth(100)};
+}
+
+void InvoiceLinesView::paintEvent(QPaintEvent *event)
+{
+    if (m_items.empty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int h = rowHeight();
+    const int first = std::max(0, event->rect().top() / h);
+    const int last = std::min(count() - 1, event->rect().bottom() / h);
+    const QFont nameFont = AppTheme::font(12, QFont::Bold);
+    const QFont plainFont = AppTheme::font(12);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double unit = width() / 4.0;
+    const auto column = [&](double from, double span) {
+        // logical columns from the start edge
+        const double x = rtl ? width() - (from + span) * unit : from * unit;
+        return std::pair<double, double>(x, span * unit);
+    };
+    const Qt::Alignment startSide = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment endSide = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    const double gap = ScreenScale::instance().w(8);
+    for (int row = first; row <= last; ++row) {
+        const InvoiceItem &item = m_items[std::size_t(row)];
+        const double y = row * h;
+        const auto [nameX, nameW] = column(0, 2);
+        const auto [countX, countW] = column(2, 1);
+        const auto [priceX, priceW] = column(3, 1);
+        p.setFont(nameFont);
+        p.setPen(AppColors::ink);
+        const double nameRoom = std::max(0.0, nameW - gap);
+        p.drawText(QRectF(rtl ? nameX + gap : nameX, y, nameRoom, h), startSide | Qt::AlignVCenter,
+                   QFontMetricsF(nameFont).elidedText(item.productName, Qt::ElideRight, nameRoom));
+        p.setFont(plainFont);
+        p.setPen(AppColors::muted);
+        p.drawText(QRectF(countX, y, countW, h), startSide | Qt::AlignVCenter,
+                   QFontMetricsF(plainFont).elidedText(quantityText(item), Qt::ElideRight, countW));
+        p.setFont(nameFont);
+        p.setPen(AppColors::ink);
+        QTextOption option(endSide | Qt::AlignVCenter);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(priceX, y, priceW, h), priceText(item), option);
+        if (row + 1 < count()) {
+            p.setPen(kRule);
+            p.drawLine(QPointF(0, y + h - 0.5), QPointF(width(), y + h - 0.5));
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#include "kit/ui/accessible_press.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+QHash<const QObject *, std::function<void()>> &pressActions()
+{
+    static QHash<const QObject *, std::function<void()>> actions;
+    return actions;
+}
+
+class PressableAccessible : public QAccessibleWidget
+{
+public:
+    explicit PressableAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // copied first: the press may delete the widget and with it the entry
+        const std::function<void()> press = pressActions().value(object());
+        if (press && widget()->isEnabled())
+            press();
+    }
+
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == pressAction())
+            return {QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+};
+
+QAccessibleInterface *pressableFactory(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && pressActions().contains(object))
+        return new PressableAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void setAccessiblePress(QWidget *widget, std::function<void()> press)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pressableFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    const QObject *key = widget;
+    const bool known = pressActions().contains(key);
+    pressActions().insert(key, std::move(press));
+    if (!known)
+        QObject::connect(widget, &QObject::destroyed, [key] { pressActions().remove(key); });
+}
+
+bool hasAccessiblePress(const QWidget *widget)
+{
+    return pressActions().contains(widget);
+}

@@ -1,0 +1,243 @@
+// What a screen reader finds on the shell's screens: every figure, amount and status that a screen
+// paints reaches the accessibility tree (walked from the window, as assistive technology walks it),
+// and every card and row that opens something offers a press action that opens it.
+#include "core/widgets/bar_chart.h"
+#include "core/widgets/account_details_body.h"
+#include "core/widgets/account_tile.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/stat_card.h"
+#include "core/widgets/status_badge.h"
+#include "features/dashboard/presentation/views/dashboard_view.h"
+#include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
+#include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
+#include "features/dashboard/presentation/widgets/navigation_item.h"
+#include "features/products/presentation/widgets/product_card.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/side_panel.h"
+#include "support/shell_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Everything the tree says of `node` and below, one line per interface that is not hidden.
+void collect(QAccessibleInterface *node, QStringList &out, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
+        return;
+    QStringList parts;
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+        const QString text = node->text(kind);
+        if (!text.isEmpty())
+            parts << text;
+    }
+    if (!parts.isEmpty())
+        out << parts.join(QLatin1Char(' '));
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), out, depth + 1);
+}
+
+QStringList spokenTexts(QWidget *top)
+{
+    QStringList out;
+    collect(QAccessible::queryAccessibleInterface(top), out);
+    return out;
+}
+
+bool spoken(const QStringList &texts, const QString &needle)
+{
+    for (const QString &text : texts) {
+        if (text.contains(needle))
+            return true;
+    }
+    return false;
+}
+
+// What one widget's own interface says: its name and description.
+QString ownWords(QWidget *widget)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    return node ? node->text(QAccessible::Name) + QLatin1Char(' ') + node->text(QAccessible::Description) : QString();
+}
+
+bool press(QWidget *widget)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = node ? node->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+template<typename T>
+QList<T *> shownOf(QWidget *top)
+{
+    QList<T *> shown;
+    for (T *w : top->findChildren<T *>()) {
+        if (w->isVisible())
+            shown << w;
+    }
+    return shown;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_app;
+
+    DashboardView *openAt(QSize size)
+    {
+        ShellFixture::Options options;
+        options.width = size.width();
+        options.height = size.height();
+        m_app = std::make_unique<ShellFixture>(options);
+        m_app->open();
+        return m_app->shell(15000);
+    }
+
+    // Opens a destination as a user does: the rail on desktop, the bottom bar or its more menu.
+    QWidget *go(DashboardView *dash, int railIndex, int barIndex, const QString &menuKey, const QString &screen)
+    {
+        if (dash->width() >= 1100) {
+            QTest::mouseClick(dash->rail()->item(railIndex), Qt::LeftButton);
+        } else if (barIndex >= 0) {
+            QTest::mouseClick(dash->bottomBar()->item(barIndex), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dash->bottomBar()->item(4), Qt::LeftButton);
+            QWidget *menu = m_app->waitForScreen(QStringLiteral("more_menu"));
+            if (!menu)
+                return nullptr;
+            QWidget *tile = menu->findChild<QWidget *>(QStringLiteral("more_tile_") + menuKey);
+            if (!tile)
+                return nullptr;
+            QTest::mouseClick(tile, Qt::LeftButton);
+            return m_app->waitForPage(screen, 15000);
+        }
+        return m_app->waitForScreen(screen, 15000);
+    }
+
+    // Pressing through the accessibility interface opens what a click opens: the side panel on
+    // desktop, a page on a narrow window.
+    void pressOpens(QWidget *card)
+    {
+        const int depth = m_app->navigator()->depth();
+        QVERIFY2(press(card), qPrintable(card->objectName()));
+        if (m_app->window()->width() >= 1100) {
+            QTRY_VERIFY_WITH_TIMEOUT(!shownOf<SidePanel>(m_app->window()).isEmpty()
+                                         && shownOf<SidePanel>(m_app->window()).front()->currentWidth() > 0,
+                                     15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_app->navigator()->depth() > depth, 15000);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(AppTheme::install(*qApp)); }
+    void cleanup() { m_app.reset(); }
+
+    void sizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+
+    void theHomeTabsFiguresAndBarsAreRead_data() { sizes_data(); }
+    void theHomeTabsFiguresAndBarsAreRead()
+    {
+        QFETCH(QSize, size);
+        DashboardView *dash = openAt(size);
+        QVERIFY(dash);
+        QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"), 15000);
+        QVERIFY(home);
+        auto *chart = home->findChild<BarChart *>(QStringLiteral("home_chart_bars"));
+        QVERIFY(chart);
+        QTRY_VERIFY_WITH_TIMEOUT(!chart->bars().isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownOf<StatCard>(home).size(), 4, 15000);
+        const QStringList texts = spokenTexts(m_app->window());
+        for (StatCard *card : shownOf<StatCard>(home)) {
+            QVERIFY2(spoken(texts, card->title()), qPrintable(card->title()));
+            QVERIFY2(spoken(texts, card->value()), qPrintable(card->title() + QLatin1Char('=') + card->value()));
+            QVERIFY(ownWords(card).contains(card->value()));
+        }
+        // the painted chart says each bar's day and its sales
+        for (const BarChart::Bar &bar : chart->bars()) {
+            QVERIFY(!bar.spokenName.isEmpty());
+            QVERIFY(bar.spokenValue.startsWith(QStringLiteral("$ ")));
+            QVERIFY(ownWords(chart).contains(bar.spokenName + QLatin1Char(' ') + bar.spokenValue));
+        }
+        for (StatusBadge *badge : shownOf<StatusBadge>(home))
+            QVERIFY(spoken(texts, badge->text()));
+    }
+
+    void productCardsSayTheirPriceAndQuantityAndOpen_data() { sizes_data(); }
+    void productCardsSayTheirPriceAndQuantityAndOpen()
+    {
+        QFETCH(QSize, size);
+        DashboardView *dash = openAt(size);
+        QVERIFY(dash);
+        QWidget *screen = go(dash, 1, 1, {}, QStringLiteral("products_view"));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<ProductCard>(screen).size() >= 3, 15000);
+        const QStringList texts = spokenTexts(m_app->window());
+        for (ProductCard *card : shownOf<ProductCard>(screen)) {
+            QVERIFY2(spoken(texts, card->priceText()), qPrintable(card->nameText()));
+            QVERIFY2(spoken(texts, card->quantityText()), qPrintable(card->nameText()));
+        }
+        pressOpens(shownOf<ProductCard>(screen).front());
+    }
+
+    void accountTilesSayTheirAmountAndOpen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rail");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<QString>("menuKey");
+        QTest::addColumn<QString>("screen");
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            QTest::addRow("customers %dx%d", size.width(), size.height())
+                << size << 3 << 3 << QString() << QStringLiteral("customers");
+            QTest::addRow("suppliers %dx%d", size.width(), size.height())
+                << size << 5 << -1 << QStringLiteral("suppliers") << QStringLiteral("suppliers");
+        }
+    }
+    void accountTilesSayTheirAmountAndOpen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, rail);
+        QFETCH(int, bar);
+        QFETCH(QString, menuKey);
+        QFETCH(QString, screen);
+        DashboardView *dash = openAt(size);
+        QVERIFY(dash);
+        QWidget *shown = go(dash, rail, bar, menuKey, screen);
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<AccountTile>(shown).size() >= 3, 15000);
+        const QStringList texts = spokenTexts(m_app->window());
+        for (AccountTile *tile : shownOf<AccountTile>(shown)) {
+            QVERIFY2(spoken(texts, tile->content().title), qPrintable(tile->objectName()));
+            QVERIFY2(spoken(texts, tile->content().amount), qPrintable(tile->objectName()));
+        }
+        pressOpens(shownOf<AccountTile>(shown).front());
+        // the details the press opened read their figure too
+        AccountDetailsBody *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = m_app->window()->findChild<AccountDetailsBody *>()) && details->isVisible()
+                                     && details->shown() == AccountDetailsBody::Shown::account,
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!details->figureAmount().isEmpty(), 15000);
+        QVERIFY2(spoken(spokenTexts(m_app->window()), details->figureAmount()), qPrintable(details->figureAmount()));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,520 @@
+// The invoice editor's screen against the test back end: what each type shows, the cart rows
+// and their dialogs, the discount and the pounds entry on screen, a sale saved with its effect on
+// the stock and the customer's debt, an edited sale, a failed save that keeps everything, a
+// whole sale made with the keyboard, and the screenshots of all of it.
+#include "core/di/service_locator.h"
+#include "core/widgets/app_primary_button.h"
+#include "features/invoices/data/repositories/invoices_repository.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/currency_toggle.h"
+#include "core/widgets/form_page.h"
+#include "core/widgets/syp_input_row.h"
+#include "core/widgets/ui_helpers.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
+#include "features/invoices/presentation/views/invoice_editor_route.h"
+#include "features/invoices/presentation/widgets/invoice_cart_item_widget.h"
+#include "features/invoices/presentation/widgets/invoice_discount_section.h"
+#include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
+#include "features/invoices/presentation/widgets/invoice_search_screen.h"
+#include "kit/bloc/bloc.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/lazy_list_view.h"
+#include "support/screen_fixture.h"
+#include "support/shop_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+const QString kInvoices = QStringLiteral("/api/invoices");
+
+// A product as the picker hands it over.
+json productMap(qint64 id, const std::string &name, qint64 quantity, double sell, double buy = 1.0)
+{
+    return {{"id", id}, {"name", name}, {"quantity", quantity}, {"sell_price", sell}, {"buy_price", buy}};
+}
+} // namespace
+
+class TestCreateInvoiceView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShopFixture> m_shop;
+    std::unique_ptr<ScreenFixture> m_screen;
+    std::optional<bool> m_result;
+
+    TestBackend &backend() { return m_shop->backend(); }
+
+    CreateInvoiceView *editor() const { return m_screen ? m_screen->window()->findChild<CreateInvoiceView *>() : nullptr; }
+
+    CreateInvoiceView *open(const QString &type, std::optional<InvoiceModel> invoice = std::nullopt, QSize size = {1280, 800},
+                            bool inDialog = false)
+    {
+        m_result.reset();
+        auto *host = new QWidget;
+        m_screen = std::make_unique<ScreenFixture>(host, size);
+        [](std::optional<bool> *result, QWidget *host, QString type, std::optional<InvoiceModel> invoice,
+           bool inDialog) -> QCoro::Task<> {
+            QPointer<QWidget> alive(host);
+            QCoro::Task<bool> opened = openInvoiceEditor(host, std::move(invoice), std::move(type), inDialog);
+            const bool saved = co_await opened;
+            if (alive)
+                *result = saved;
+        }(&m_result, host, type, std::move(invoice), inDialog);
+        QTest::qWaitFor([this] { return editor() && editor()->isVisible(); }, 5000);
+        return editor();
+    }
+
+    // The first demo customer and the list loaded.
+    void waitForPeople()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!editor()->personDropdown()->isShowingPlaceholder(), 15000);
+    }
+
+    json shopRecord(const std::string &collection, qint64 id) { return *backend().shop().find(collection, id); }
+
+    // Products of the demo shop with at least `minimum` on hand.
+    std::vector<json> stockedProducts(int count, qint64 minimum)
+    {
+        std::vector<json> found;
+        for (const json &p : backend().shop().collection("products")) {
+            if (p.value("quantity", 0) >= minimum && p.value("deleted_at", json()).is_null())
+                found.push_back(backend().shop().productOut(p));
+            if (int(found.size()) == count)
+                break;
+        }
+        return found;
+    }
+
+    // The invoice as its details reply gives it (the details view opens the editor with it).
+    InvoiceModel storedInvoice(qint64 id)
+    {
+        std::optional<InvoiceModel> read;
+        [](std::optional<InvoiceModel> *read, qint64 id) -> QCoro::Task<> {
+            QCoro::Task<InvoiceModel> fetching = sl.get<InvoicesRepository>().getInvoiceDetails(id);
+            *read = co_await std::move(fetching);
+        }(&read, id);
+        QTest::qWaitFor([&read] { return read.has_value(); }, 15000);
+        return read.value_or(InvoiceModel{});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(AppTheme::install(*qApp));
+        QApplication::setQuitOnLastWindowClosed(false);
+        InvoiceSearchScreen::setSearchDelay(60ms);
+        setAppNotificationDuration(60000ms);
+        setAppSnackBarDuration(60000ms);
+    }
+
+    void init() { m_shop = std::make_unique<ShopFixture>(); }
+
+    void cleanup()
+    {
+        // an editor left open is closed, so the opener's coroutine ends
+        if (editor())
+            closeForm(editor(), false);
+        QTest::qWait(20);
+        m_screen.reset();
+        m_shop.reset();
+    }
+
+    void eachType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QColor>("accent");
+        QTest::addColumn<bool>("discount");
+        QTest::newRow("sale") << "sale" << "إنشاء فاتورة مبيعات" << "الزبون" << QColor("#059669") << true;
+        QTest::newRow("purchase") << "purchase" << "إنشاء فاتورة مشتريات" << "المورد" << QColor("#059669") << false;
+        QTest::newRow("sale_return") << "sale_return" << "إنشاء فاتورة مرتجع مبيعات" << "الزبون" << QColor("#EF4444") << false;
+        QTest::newRow("purchase_return") << "purchase_return" << "إنشاء فاتورة مرتجع مشتريات" << "المورد" << QColor("#EF4444")
+                                         << false;
+    }
+    // A new invoice of each type: its title, colour, person, the empty cart, the discount of a
+    // sale only, the save held back until a person and a line are there; the first products
+    // request asks for the products in stock on a sale only.
+    void eachType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QColor, accent);
+        QFETCH(bool, discount);
+        open(type);
+        QTEST(editor()->windowTitle(), "title");
+        QCOMPARE(editor()->primaryColor(), accent);
+        QFETCH(QString, person);
+        QCOMPARE(editor()->personDropdown()->heading()->text(), person + QStringLiteral(" المستهدف *"));
+        QCOMPARE(editor()->personDropdown()->addLink()->text(), QStringLiteral("إضافة ") + person);
+        QVERIFY(editor()->emptyCartLabel()->isVisible());
+        QCOMPARE(editor()->emptyCartLabel()->text(), QStringLiteral("السلة فارغة"));
+        QCOMPARE(editor()->discountSection() != nullptr, discount);
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 0.00 $"));
+        QCOMPARE(editor()->saveButton()->text(), QStringLiteral("اعتماد وحفظ الفاتورة"));
+        QVERIFY(!editor()->saveButton()->isEnabled());
+        waitForPeople();
+        QTRY_VERIFY_WITH_TIMEOUT(backend().lastRequestTo(QStringLiteral("/api/products")).has_value(), 15000);
+        const HttpRequest products = *backend().lastRequestTo(QStringLiteral("/api/products"));
+        QCOMPARE(products.queryValue(QStringLiteral("in_stock")),
+                 type == QLatin1String("sale") ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            m_screen->resize(size);
+            QTest::qWait(50);
+            m_screen->screenshot(QStringLiteral("invoice_editor_%1_empty_%2x%3").arg(type).arg(size.width()).arg(size.height()));
+        }
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 2.5), productMap(2, "شاي", 4, 3.0)});
+        // a sale refuses the product without stock
+        const int rows = type == QLatin1String("sale") ? 1 : 2;
+        QCOMPARE(editor()->cartRows().size(), rows);
+        if (type == QLatin1String("sale"))
+            QVERIFY(m_screen->notices().contains(QStringLiteral("هذا المنتج غير متوفر بالمستودع")));
+        QVERIFY(!editor()->emptyCartLabel()->isVisible());
+        QVERIFY(!editor()->saveButton()->isEnabled());
+        editor()->choosePerson(1, QStringLiteral("أحد"));
+        QVERIFY(editor()->saveButton()->isEnabled());
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            m_screen->resize(size);
+            QTest::qWait(50);
+            m_screen->screenshot(QStringLiteral("invoice_editor_%1_%2x%3").arg(type).arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // Plus, minus, the bin and the two dialogs of a row; one row's change redraws that row and
+    // the totals only.
+    void cartRowsAndTheirDialogs()
+    {
+        open(QStringLiteral("sale"));
+        editor()->addItemsToCart({productMap(1, "سكر", 5, 2.5), productMap(2, "شاي", 9, 1.0)});
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        InvoiceCartItemWidget *other = editor()->cartRows().back();
+        QCOMPARE(row->objectName(), QStringLiteral("cart_item_1"));
+        QCOMPARE(row->priceButton()->accessibleName(), QStringLiteral("تعديل السعر الإفرادي، 2.5 $"));
+        QTest::mouseClick(row->minusButton(), Qt::LeftButton);  // at 1: nothing
+        QCOMPARE(editor()->draft().cart().front().quantity, 1);
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QCOMPARE(row->quantityButton()->text(), QStringLiteral("5"));
+        QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("عذراً، الحد الأقصى المتاح هو 5 فقط")));
+        QCOMPARE(row->totalLabel()->accessibleName(), QStringLiteral("12.50 $"));
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 13.50 $"));
+        QCOMPARE(other->quantityButton()->text(), QStringLiteral("1"));
+        waitForPeople();
+
+        // the quantity dialog: 6 is over the stock, 0 and empty do nothing, 3 is taken
+        // (clicked, not a mouse press: the notice at the top right may lie over the row)
+        row->quantityButton()->click();
+        QTRY_VERIFY(m_screen->topDialog());
+        QDialog *dialog = m_screen->topDialog();
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
+        QCOMPARE(field->text(), QStringLiteral("5"));
+        field->setText(QStringLiteral("6"));
+        m_screen->screenshot(QStringLiteral("invoice_editor_quantity_dialog"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        field->setText(QStringLiteral("0"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        field->clear();
+        typeText(field, QStringLiteral("3a"));  // only digits are typed
+        QCOMPARE(field->text(), QStringLiteral("3"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(editor()->draft().cart().front().quantity, 3);
+
+        // the price dialog: "." and "0" are refused with the message, 0.5 is taken
+        row->priceButton()->click();
+        QTRY_VERIFY(m_screen->topDialog() && m_screen->topDialog()->isVisible());
+        dialog = m_screen->topDialog();
+        field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
+        confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
+        QCOMPARE(field->text(), QStringLiteral("2.5"));
+        m_screen->screenshot(QStringLiteral("invoice_editor_price_dialog"));
+        for (const QString &bad : {QStringLiteral("."), QStringLiteral("0"), QString()}) {
+            field->setText(bad);
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+        }
+        QVERIFY(m_screen->notices().contains(QStringLiteral("يرجى إدخال سعر أكبر من صفر")));
+        field->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(editor()->draft().cart().front().price, 0.5);
+        QCOMPARE(row->totalLabel()->accessibleName(), QStringLiteral("1.50 $"));
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 2.50 $"));
+
+        // the bin removes the line at once; the other row keeps its widget
+        row->removeButton()->click();
+        QCOMPARE(editor()->cartRows(), QList<InvoiceCartItemWidget *>{other});
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 1.00 $"));
+    }
+
+    // The discount on screen, the 100 % rule, the pounds mode with its read-only paid field.
+    void discountAndPounds()
+    {
+        open(QStringLiteral("sale"));
+        waitForPeople();
+        editor()->choosePerson(1, QStringLiteral("أحد"));
+        editor()->addItemsToCart({productMap(1, "سكر", 50, 100.0)});
+        InvoiceDiscountSection *discount = editor()->discountSection();
+        QVERIFY(discount->fixedChip()->isChecked());
+        QTest::mouseClick(discount->percentChip(), Qt::LeftButton);
+        QVERIFY(discount->percentChip()->isChecked());
+        discount->field()->setFocus();
+        typeText(discount->field(), QStringLiteral("15-x0"));
+        QCOMPARE(discount->field()->text(), QStringLiteral("150"));
+        QVERIFY(m_screen->notices().contains(QStringLiteral("نسبة الحسم لا يمكن أن تتجاوز 100%")));
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 100.00 $"));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(backend().requestCount(kInvoices), 0);
+        discount->field()->setText(QStringLiteral("10"));
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 90.00 $"));
+        QCOMPARE(discount->subtotalLabel()->accessibleName(), QStringLiteral("100.00 $"));
+        m_screen->screenshot(QStringLiteral("invoice_editor_discount"));
+
+        QTest::mouseClick(editor()->currencyToggle()->sypButton(), Qt::LeftButton);
+        QVERIFY(editor()->sypInputRow()->isVisible());
+        QVERIFY(editor()->paidField()->isReadOnly());
+        editor()->poundsField()->setFocus();
+        typeText(editor()->poundsField(), QStringLiteral("100000"));
+        editor()->rateField()->setFocus();
+        typeText(editor()->rateField(), QStringLiteral("13000"));
+        QCOMPARE(editor()->poundsField()->text(), QStringLiteral("100,000"));
+        QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        editor()->findChild<QScrollArea *>()->ensureWidgetVisible(editor()->saveButton());
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            m_screen->resize(size);
+            QTest::qWait(50);
+            m_screen->screenshot(QStringLiteral("invoice_editor_pounds_%1x%2").arg(size.width()).arg(size.height()));
+        }
+        QTest::mouseClick(editor()->currencyToggle()->usdButton(), Qt::LeftButton);
+        QVERIFY(!editor()->sypInputRow()->isVisible());
+        QVERIFY(!editor()->paidField()->isReadOnly());
+        QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+    }
+
+    // A sale to a demo customer: three products, one at its whole stock, 10 % off, part paid in
+    // pounds. The back end lowers the stock and raises the debt by what is left; the editor
+    // closes with true after showing the success.
+    void aSavedSaleChangesStockAndDebt()
+    {
+        const std::vector<json> products = stockedProducts(3, 3);
+        QCOMPARE(products.size(), std::size_t(3));
+        const qint64 customerId = 1;
+        const double debtBefore = shopRecord("customers", customerId).value("debt", 0.0);
+        open(QStringLiteral("sale"));
+        waitForPeople();
+        QTest::mouseClick(editor()->personDropdown()->field(), Qt::LeftButton);
+        InvoiceSearchScreen *people = nullptr;
+        QTRY_VERIFY((people = m_screen->window()->findChild<InvoiceSearchScreen *>()) && !people->rows().empty()
+                    && !people->isLoading());
+        int index = -1;
+        for (std::size_t i = 0; i < people->rows().size(); ++i)
+            if (people->rows()[i].value("id", 0) == customerId)
+                index = int(i);
+        QVERIFY(index >= 0);
+        m_screen->screenshot(QStringLiteral("invoice_editor_person_picker"));
+        people->activate(index);
+        QTRY_COMPARE(editor()->draft().personId(), std::optional<qint64>(customerId));
+        QVERIFY(editor()->personDropdown()->shownName() != QStringLiteral("اختر من القائمة..."));
+
+        editor()->addItemsToCart(products);
+        // the first one up to its whole stock
+        const qint64 stock0 = products[0].value("quantity", 0);
+        InvoiceCartItemWidget *first = editor()->cartRows().front();
+        for (qint64 i = 1; i < stock0; ++i)
+            QTest::mouseClick(first->plusButton(), Qt::LeftButton);
+        QCOMPARE(editor()->draft().cart().front().quantity, stock0);
+        QTest::mouseClick(editor()->discountSection()->percentChip(), Qt::LeftButton);
+        editor()->discountSection()->field()->setText(QStringLiteral("10"));
+        QTest::mouseClick(editor()->currencyToggle()->sypButton(), Qt::LeftButton);
+        editor()->rateField()->setText(QStringLiteral("13,000"));
+        editor()->poundsField()->setText(QStringLiteral("26,000"));
+        QCOMPARE(editor()->paidField()->text(), QStringLiteral("2.00"));
+        const qint64 total = editor()->draft().totalCents();
+        QVERIFY(total > 200);
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QCOMPARE(*m_result, true);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("تم حفظ الفاتورة بنجاح")));
+
+        const json sent = *backend().lastRequestTo(kInvoices)->jsonBody();
+        QCOMPARE(sent["customer_id"], json(customerId));
+        QCOMPARE(sent["type"], json("sale"));
+        QCOMPARE(sent["total"].get<double>(), double(total) / 100);
+        QCOMPARE(sent["paid"].get<double>(), 2.0);
+        QCOMPARE(sent["status"], json("partial"));
+        QCOMPARE(sent["discount_type"], json("percentage"));
+        QCOMPARE(sent["note"], json("دُفع بالسوري: 26,000 ل.س (سعر الصرف: 13,000)"));
+        QCOMPARE(sent["date"], json(QDate::currentDate().toString(Qt::ISODate).toStdString()));
+        QCOMPARE(sent["items"].size(), std::size_t(3));
+        QCOMPARE(sent["items"][0]["quantity"], json(stock0));
+
+        QCOMPARE(shopRecord("products", products[0]["id"].get<qint64>()).value("quantity", -1), 0);
+        QCOMPARE(shopRecord("products", products[1]["id"].get<qint64>()).value("quantity", -1),
+                 products[1]["quantity"].get<qint64>() - 1);
+        const double debtAfter = shopRecord("customers", customerId).value("debt", 0.0);
+        QCOMPARE(qRound64((debtAfter - debtBefore) * 100), total - 200);
+    }
+
+    // An edited sale: prefilled, its quantity raised to the stock plus what it held, sent back
+    // with its own id and date text.
+    void anEditedSale()
+    {
+        const std::vector<json> products = stockedProducts(1, 2);
+        const qint64 productId = products[0]["id"].get<qint64>();
+        const qint64 stock = products[0]["quantity"].get<qint64>();
+        const json created = backend().shop().insert("invoices", {
+            {"type", "sale"}, {"customer_id", 2}, {"number", "S-9000"}, {"total", 6.0}, {"paid", 0.0}, {"remaining", 6.0},
+            {"status", "unpaid"}, {"date", "2026-02-03"}, {"payments", json::array()},
+            {"items", json::array({{{"product_id", productId}, {"quantity", 2}, {"unit_price", 3.0}, {"total", 6.0}}})}});
+        const qint64 id = created["id"].get<qint64>();
+        open(QString(), storedInvoice(id), {1280, 800}, true);
+        QCOMPARE(editor()->windowTitle(), QStringLiteral("تعديل فاتورة مبيعات"));
+        QCOMPARE(editor()->saveButton()->text(), QStringLiteral("حفظ التعديلات"));
+        QVERIFY(editor()->discountSection());
+        waitForPeople();
+        QVERIFY(editor()->personDropdown()->shownName() != QStringLiteral("اختر من القائمة..."));
+        QCOMPARE(editor()->draft().cart().front().stock, stock + 2);
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        for (qint64 i = 2; i < stock + 2; ++i)
+            QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QCOMPARE(editor()->draft().cart().front().quantity, stock + 2);
+        QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QCOMPARE(editor()->draft().cart().front().quantity, stock + 2);
+        m_screen->screenshot(QStringLiteral("invoice_editor_edit_sale_dialog"));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QCOMPARE(*m_result, true);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("تم تعديل الفاتورة بنجاح")));
+        const HttpRequest put = *backend().lastRequestTo(kInvoices + QStringLiteral("/") + QString::number(id));
+        QCOMPARE(put.method, QByteArray("PUT"));
+        QCOMPARE((*put.jsonBody())["date"], json("2026-02-03"));
+        QCOMPARE(shopRecord("products", productId).value("quantity", -1), 0);
+        QCOMPARE(storedInvoice(id).items.front().quantity, stock + 2);
+    }
+
+    // A failed save keeps everything and lets the user save again; while a save runs the button
+    // takes no second press.
+    void aFailedSaveKeepsEverything()
+    {
+        open(QStringLiteral("purchase"));
+        waitForPeople();
+        editor()->choosePerson(1, QStringLiteral("مورد"));
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 9.0, 2.0)});
+        editor()->paidField()->setFocus();
+        typeText(editor()->paidField(), QStringLiteral("1.5"));
+        Fault slowFailure = Fault::reply(R"({"message":"المورد غير موجود حالياً"})", 422);
+        slowFailure.delayMs = 400;
+        backend().script("POST", kInvoices, slowFailure);
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(editor()->isBusy());
+        QVERIFY(!editor()->saveButton()->isEnabled());
+        editor()->save();  // a second press while it runs
+        QTRY_VERIFY_WITH_TIMEOUT(!editor()->isBusy(), 15000);
+        QCOMPARE(backend().requestCount(kInvoices), 1);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("المورد غير موجود حالياً")));
+        QVERIFY(!m_result.has_value());
+        QCOMPARE(editor()->draft().cart().size(), std::size_t(1));
+        QCOMPARE(editor()->paidField()->text(), QStringLiteral("1.5"));
+        QVERIFY(editor()->saveButton()->isEnabled());
+        // more than the total is refused before anything is sent
+        editor()->paidField()->setFocus();
+        editor()->paidField()->selectAll();
+        typeText(editor()->paidField(), QStringLiteral("9.5"));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("المبلغ المدفوع لا يمكن أن يتجاوز إجمالي الفاتورة")));
+        QTest::qWait(100);
+        QCOMPARE(backend().requestCount(kInvoices), 1);
+    }
+
+    // A whole sale with the keyboard only: the person picker from the field, the product picker
+    // from its button (or Ctrl+F), rows ticked with Space and confirmed with Ctrl+Enter, the
+    // quantity raised with its plus button reached by Tab, and Ctrl+S.
+    void aSaleMadeWithTheKeyboard()
+    {
+        open(QStringLiteral("sale"));
+        waitForPeople();
+        editor()->personDropdown()->field()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(editor()->personDropdown()->field(), Qt::Key_Space);
+        InvoiceSearchScreen *people = nullptr;
+        QTRY_VERIFY((people = m_screen->window()->findChild<InvoiceSearchScreen *>()) && !people->rows().empty()
+                    && !people->isLoading());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(people->searchField()));
+        QTest::keyClick(people->searchField(), Qt::Key_Return);  // the first row
+        QTRY_VERIFY(editor()->draft().personId().has_value());
+
+        QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
+        InvoiceSearchScreen *products = nullptr;
+        QTRY_VERIFY((products = m_screen->window()->findChild<InvoiceSearchScreen *>(QStringLiteral("invoice_product_search")))
+                    && products->rows().size() >= 3 && !products->isLoading());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(products->searchField()));
+        QTest::keyClick(products->searchField(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
+
+        // Tab from the add button reaches every control of the rows, the discount, the payment
+        QList<QWidget *> reached;
+        editor()->addProductsButton()->setFocus(Qt::TabFocusReason);
+        QWidget *start = QApplication::focusWidget();
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == start)
+                break;
+            reached << QApplication::focusWidget();
+        }
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        for (QWidget *w : QList<QWidget *>{row->priceButton(), row->minusButton(), row->quantityButton(), row->plusButton(),
+                                           row->removeButton(), editor()->discountSection()->percentChip(),
+                                           editor()->discountSection()->field(), editor()->currencyToggle()->sypButton(),
+                                           editor()->paidField(), editor()->saveButton()})
+            QVERIFY2(reached.contains(w), qPrintable(w->objectName() + QStringLiteral(" not reached by Tab")));
+        row->plusButton()->setFocus(Qt::TabFocusReason);
+        const qint64 before = editor()->draft().cart().front().quantity;
+        QTest::keyClick(row->plusButton(), Qt::Key_Space);
+        QCOMPARE(editor()->draft().cart().front().quantity, std::min(before + 1, editor()->draft().cart().front().stock));
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QCOMPARE(*m_result, true);
+    }
+
+    // A long cart at both sizes, the editor inside the desktop dialog frame.
+    void aLongCart()
+    {
+        std::vector<json> many;
+        for (int i = 1; i <= 40; ++i)
+            many.push_back(productMap(i, "منتج طويل الاسم رقم " + std::to_string(i) + " من القائمة الموسعة", 100, 1.25 * i));
+        open(QStringLiteral("purchase_return"), std::nullopt, {1280, 800}, true);
+        editor()->addItemsToCart(many);
+        QCOMPARE(editor()->cartRows().size(), 40);
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 40.00 $"));
+        m_screen->screenshot(QStringLiteral("invoice_editor_long_cart_dialog_1280x800"));
+        closeForm(editor(), false);
+        QTest::qWait(20);
+        m_screen.reset();
+        open(QStringLiteral("sale"), std::nullopt, {960, 700});
+        editor()->addItemsToCart(many);
+        m_screen->screenshot(QStringLiteral("invoice_editor_long_cart_960x700"));
+    }
+};
+
+QTEST_MAIN(TestCreateInvoiceView)
+#include "tst_create_invoice_view.moc"

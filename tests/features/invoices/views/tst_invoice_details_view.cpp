@@ -1,0 +1,493 @@
+// The invoice details against the test back end: what the page and the panel form show, the
+// refresh after opening (from the cache, failing, not overlapping), the discount card, the pay
+// button and a payment that changes the invoice, the delete with its dialog and outcomes.
+#include "core/di/service_locator.h"
+#include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/app_primary_button.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/ui_helpers.h"
+#include "features/invoices/data/repositories/invoices_repository.h"
+#include "features/invoices/presentation/views/invoice_details_view.h"
+#include "features/invoices/presentation/widgets/invoice_lines_view.h"
+#include "features/payments/presentation/views/payment_form_view.h"
+#include "kit/navigation/navigator.h"
+#include "kit/ui/pull_to_refresh.h"
+#include "support/screen_fixture.h"
+#include "support/shop_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPath = QStringLiteral("/api/invoices/");
+
+Fault delayed(int ms)
+{
+    Fault fault;
+    fault.delayMs = ms;
+    return fault;
+}
+
+} // namespace
+
+class TestInvoiceDetailsView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShopFixture> m_shop;
+    std::unique_ptr<ScreenFixture> m_screen;
+    QPointer<InvoiceDetailsView> m_view;
+
+    TestBackend &backend() { return m_shop->backend(); }
+
+    // An invoice of the shop, as the list would hand it over (lines and all).
+    InvoiceModel seeded(qint64 id)
+    {
+        const auto invoice = backend().shop().find("invoices", id);
+        if (!invoice)
+            qFatal("no invoice %lld in the demo shop", id);
+        return InvoiceModel::fromJson(backend().shop().invoiceOut(*invoice));
+    }
+
+    // Adds an invoice to the shop and returns it as handed over.
+    InvoiceModel added(json invoice)
+    {
+        return InvoiceModel::fromJson(backend().shop().insert("invoices", std::move(invoice)));
+    }
+
+    InvoiceDetailsView *open(const InvoiceModel &invoice, bool embedded, QSize size = {960, 700},
+                             std::function<void()> onDeleted = {})
+    {
+        m_view = new InvoiceDetailsView(invoice, embedded, std::move(onDeleted));
+        m_screen = std::make_unique<ScreenFixture>(m_view, size);
+        return m_view;
+    }
+
+    void waitRefreshed(int times = 1)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_view && m_view->refreshesDone() >= times, 15000);
+    }
+
+    void trigger(const QString &item)
+    {
+        QVERIFY(m_view->menu());
+        auto *action = m_view->menu()->findChild<QAction *>(QStringLiteral("invoice_menu_") + item);
+        QVERIFY(action);
+        action->trigger();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(AppTheme::install(*qApp));
+        QApplication::setQuitOnLastWindowClosed(false);
+        setAppNotificationDuration(60s);
+        setAppSnackBarDuration(60s);
+    }
+
+    void init()
+    {
+        m_shop = std::make_unique<ShopFixture>();
+        if (!sl.isRegistered<InvoicesRepository>()) {
+            sl.resetForTesting();
+            QCoro::waitFor(initServiceLocator());
+        }
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_shop.reset();
+    }
+
+    void showsTheInvoice()
+    {
+        // S-1002 in the demo shop: a partly paid sale with lines and one payment
+        const InvoiceModel invoice = seeded(2);
+        open(invoice, false);
+        waitRefreshed();
+        QCOMPARE(backend().requestCount(kPath + QStringLiteral("2")), 1);
+        QCOMPARE(m_view->appBar()->title(), invoice.number);
+        QCOMPARE(m_view->appBar()->subtitle(), invoice.date.left(10));
+        QCOMPARE(m_view->findChild<QWidget *>(QStringLiteral("invoice_person"))->property("text").toString().isEmpty(),
+                 false);
+        QCOMPARE(m_view->lineTexts().size(), int(invoice.items.size()));
+        const InvoiceItem &first = m_view->currentInvoice().items.front();
+        QCOMPARE(m_view->linesView()->rowKeys().front(), QStringLiteral("invoice_item_%1").arg(first.productId));
+        QCOMPARE(m_view->lineTexts().front(),
+                 QStringLiteral("%1 | %2 وحدة | %3 $").arg(first.productName).arg(first.quantity).arg(first.price, 0, 'f', 2));
+        QCOMPARE(m_view->totalTexts(),
+                 QStringList({QStringLiteral("الصافي النهائي | %1").arg(invoice.total, 0, 'f', 2),
+                              QStringLiteral("المدفوع | %1").arg(invoice.paid, 0, 'f', 2),
+                              QStringLiteral("المتبقي | %1").arg(invoice.remaining, 0, 'f', 2)}));
+        // no toolbar on the page: its PDF is in the menu, which has the five entries
+        QVERIFY(!m_view->shareButton());
+        QStringList entries;
+        for (QAction *action : m_view->menu()->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, QStringList({QStringLiteral("تعديل الفاتورة"), QStringLiteral("-"),
+                                       QStringLiteral("مشاركة الفاتورة"), QStringLiteral("طباعة / معاينة"),
+                                       QStringLiteral("-"), QStringLiteral("حذف الفاتورة")}));
+        m_screen->screenshot(QStringLiteral("invoice_details_page_960"));
+    }
+
+    // The badge: the status in lower case, partial and unpaid by name, anything else paid.
+    void statusBadge_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("partial") << "partial" << "جزئي" << QColor(0xD9, 0x77, 0x06) << QColor(0xFE, 0xF3, 0xC7);
+        QTest::newRow("PARTIAL") << "PARTIAL" << "جزئي" << QColor(0xD9, 0x77, 0x06) << QColor(0xFE, 0xF3, 0xC7);
+        QTest::newRow("Unpaid") << "Unpaid" << "غير مدفوع" << QColor(0xEF, 0x44, 0x44) << QColor(0xFE, 0xE2, 0xE2);
+        QTest::newRow("paid") << "paid" << "مدفوع" << QColor(0x05, 0x96, 0x69) << QColor(0xD1, 0xFA, 0xE5);
+        QTest::newRow("empty") << "" << "مدفوع" << QColor(0x05, 0x96, 0x69) << QColor(0xD1, 0xFA, 0xE5);
+        QTest::newRow("unknown") << "overdue" << "مدفوع" << QColor(0x05, 0x96, 0x69) << QColor(0xD1, 0xFA, 0xE5);
+    }
+
+    void statusBadge()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, text);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, fill);
+        const InvoiceDetailsView::Badge badge = InvoiceDetailsView::badgeFor(status);
+        QCOMPARE(badge.text, text);
+        QCOMPARE(badge.ink, ink);
+        QCOMPARE(badge.fill, fill);
+    }
+
+    // The panel form: a toolbar with "فاتورة #" and the number (the id without one), no menu.
+    void theEmbeddedFormHasItsToolbar()
+    {
+        const InvoiceModel invoice = added({{"number", ""}, {"type", "sale_return"}, {"customer_id", 3}, {"total", 12.5},
+                                            {"paid", 12.5}, {"remaining", 0.0}, {"status", "paid"},
+                                            {"date", "2026-01-10T09:30:00"}});
+        open(invoice, true, {380, 700});
+        waitRefreshed();
+        QVERIFY(!m_view->appBar() && !m_view->menu());
+        QCOMPARE(m_view->toolbarTitle(), QStringLiteral("فاتورة #%1").arg(invoice.id));
+        QVERIFY(m_view->shareButton() && m_view->printButton());
+        QCOMPARE(m_view->shareButton()->text(), QStringLiteral("مشاركة PDF"));
+        QCOMPARE(m_view->printButton()->text(), QStringLiteral("طباعة"));
+        // nothing left to pay: no pay button; no lines, no payments
+        QVERIFY(!m_view->payButton());
+        QCOMPARE(m_view->lineTexts(), QStringList({QStringLiteral("لا توجد عناصر")}));
+        QCOMPARE(m_view->paymentTexts(), QStringList({QStringLiteral("ℹ️ لا توجد دفعات")}));
+    }
+
+    // Payments: "date" as it is (time part and all); without it "created_at" up to the "T".
+    void paymentRows()
+    {
+        const InvoiceModel invoice =
+            added({{"number", "S-77"}, {"type", "sale"}, {"customer_id", 3}, {"total", 30.0}, {"paid", 15.5},
+                   {"remaining", 14.5}, {"status", "partial"}, {"date", "2026-01-10"},
+                   {"payments", json::array({{{"id", 901}, {"amount", 10}, {"date", "2026-01-10T08:00:00"}},
+                                             {{"amount", 5.5}, {"created_at", "2026-01-11T12:00:00.000000Z"}}})}});
+        open(invoice, false);
+        waitRefreshed();
+        QCOMPARE(m_view->paymentTexts(), QStringList({QStringLiteral("2026-01-10T08:00:00 | 10 $"),
+                                                      QStringLiteral("2026-01-11 | 5.5 $")}));
+        QVERIFY(m_view->findChild<QWidget *>(QStringLiteral("payment_901_10")));
+        QVERIFY(m_view->findChild<QWidget *>(QStringLiteral("payment_2026-01-11_5.5")));
+    }
+
+    void discountCard_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList percent{QStringLiteral("الإجمالي قبل الحسم: | 200.00 $"),
+                                  QStringLiteral("الحسم الممنوح (\u206610.0\u2069%) | - 20.00 $"),
+                                  QStringLiteral("الإجمالي الصافي: | 185.00 $")};
+        QTest::newRow("ten percent") << "sale" << "percentage" << 10.0 << percent;
+        QTest::newRow("fixed") << "sale" << "fixed" << 7.5
+                               << QStringList({QStringLiteral("الإجمالي قبل الحسم: | 200.00 $"),
+                                               QStringLiteral("الحسم الممنوح (مبلغ ثابت) | - 7.50 $"),
+                                               QStringLiteral("الإجمالي الصافي: | 185.00 $")});
+        QTest::newRow("no discount") << "sale" << "percentage" << 0.0 << QStringList();
+        QTest::newRow("a sale return") << "sale_return" << "percentage" << 10.0 << QStringList();
+    }
+
+    // Lines whose totals are 0 count quantity × price; the net shown is the stored total.
+    void discountCard()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, kind);
+        QFETCH(double, value);
+        QFETCH(QStringList, rows);
+        json invoice{{"number", "S-5"}, {"type", type.toStdString()}, {"customer_id", 3}, {"total", 185.0},
+                     {"paid", 0.0}, {"remaining", 185.0}, {"status", "unpaid"}, {"date", "2026-01-10"},
+                     {"discount_type", kind.toStdString()}, {"discount_value", value},
+                     {"items", json::array({{{"product_id", 1}, {"name", "أرز"}, {"quantity", 2}, {"unit_price", 50}, {"total", 0}},
+                                            {{"product_id", 2}, {"name", "سكر"}, {"quantity", 1}, {"unit_price", 100}}})}};
+        open(added(invoice), false);
+        waitRefreshed();
+        QCOMPARE(m_view->discountTexts(), rows);
+        QCOMPARE(bool(m_view->findChild<QWidget *>(QStringLiteral("invoice_discount_card"))), !rows.isEmpty());
+    }
+
+    void payButtonOnlyWhileSomethingRemains_data()
+    {
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("0") << 0.0 << false;
+        QTest::newRow("below 0") << -3.0 << false;
+        QTest::newRow("a cent") << 0.01 << true;
+    }
+
+    void payButtonOnlyWhileSomethingRemains()
+    {
+        QFETCH(double, remaining);
+        QFETCH(bool, shown);
+        open(added({{"type", "purchase"}, {"supplier_id", 1}, {"total", 10.0}, {"paid", 10.0 - remaining},
+                    {"remaining", remaining}, {"status", "partial"}}),
+             false);
+        waitRefreshed();
+        QCOMPARE(bool(m_view->payButton()), shown);
+        if (shown)
+            QCOMPARE(m_view->payButton()->text(), QStringLiteral("+ تسجيل دفعة"));
+    }
+
+    // A payment from the page: the form pays the invoice, the page reads it anew (paid,
+    // remaining, status) and the customer's debt falls by the payment.
+    void aPaymentChangesTheInvoice()
+    {
+        const InvoiceModel invoice = seeded(2);
+        QCOMPARE(invoice.status, QStringLiteral("partial"));
+        const qint64 customerId = invoice.customerId;
+        const double debtBefore = backend().shop().find("customers", customerId)->value("debt", 0.0);
+        open(invoice, false);
+        waitRefreshed();
+        m_view->payButton()->click();
+        PaymentFormView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PaymentFormView *>(m_screen->navigator()->top())), 5000);
+        QCOMPARE(form->invoiceId(), std::optional<qint64>(invoice.id));
+        const QString remaining = QString::number(invoice.remaining, 'f', 2);
+        form->amountField()->setFocus();
+        typeText(form->amountField(), remaining);
+        QTRY_VERIFY(form->submitButton()->isEnabled());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 15000);
+        waitRefreshed(2);
+        QCOMPARE(m_view->currentInvoice().status, QStringLiteral("paid"));
+        QCOMPARE(m_view->currentInvoice().remaining, 0.0);
+        QCOMPARE(m_view->currentInvoice().paid, invoice.total);
+        QVERIFY(!m_view->payButton());
+        QCOMPARE(m_view->statusText(), QStringLiteral("مدفوع"));
+        const double debtAfter = backend().shop().find("customers", customerId)->value("debt", 0.0);
+        QCOMPARE(std::llround(debtAfter * 100), std::llround((debtBefore - invoice.remaining) * 100));
+    }
+
+    void leavingThePaymentFormChangesNothing()
+    {
+        open(seeded(2), false);
+        waitRefreshed();
+        m_view->payButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentFormView *>(m_screen->navigator()->top()), 5000);
+        m_screen->navigator()->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 5000);
+        QTest::qWait(200);
+        QCOMPARE(m_view->refreshesDone(), 1);
+    }
+
+    // The panel form pays in a dialog.
+    void theEmbeddedFormPaysInADialog()
+    {
+        open(seeded(2), true, {1280, 800});
+        waitRefreshed();
+        m_view->payButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog() && m_screen->topDialog()->findChild<PaymentFormView *>(), 5000);
+        m_screen->topDialog()->reject();
+        QTRY_VERIFY(!m_screen->topDialog());
+    }
+
+    // Leaving the editor reads the invoice again, whatever it returned.
+    void leavingTheEditorRefreshes()
+    {
+        open(seeded(2), false);
+        waitRefreshed();
+        trigger(QStringLiteral("edit"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->navigator()->top() != m_view, 5000);
+        m_screen->navigator()->pop();
+        waitRefreshed(2);
+    }
+
+    void aCachedCopyReplacesTheShownInvoiceSilently()
+    {
+        const InvoiceModel invoice = seeded(2);
+        InvoiceModel stale = invoice;
+        stale.items.clear();
+        open(stale, false);
+        waitRefreshed();  // fetched and cached
+        QCOMPARE(int(m_view->currentInvoice().items.size()), int(invoice.items.size()));
+        m_view.clear();
+        m_screen.reset();
+        m_shop->goOffline(kPath + QStringLiteral("2"));
+        open(stale, false);
+        waitRefreshed();
+        QCOMPARE(int(m_view->currentInvoice().items.size()), int(invoice.items.size()));
+        QVERIFY(!m_screen->notices().contains(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود")));
+    }
+
+    // Neither fetched nor cached: an invoice without lines says so once; one with lines says nothing.
+    void aFailedRefreshKeepsTheInvoice_data()
+    {
+        QTest::addColumn<bool>("withLines");
+        QTest::newRow("without lines") << false;
+        QTest::newRow("with lines") << true;
+    }
+
+    void aFailedRefreshKeepsTheInvoice()
+    {
+        QFETCH(bool, withLines);
+        InvoiceModel invoice = seeded(3);
+        if (!withLines)
+            invoice.items.clear();
+        m_shop->goOffline(kPath + QStringLiteral("3"));
+        open(invoice, false);
+        waitRefreshed();
+        QCOMPARE(m_view->currentInvoice(), invoice);
+        const QStringList notices = m_screen->notices();
+        QCOMPARE(notices.count(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود")), withLines ? 0 : 1);
+        if (!withLines)
+            QCOMPARE(m_view->lineTexts(), QStringList({QStringLiteral("لا توجد عناصر")}));
+    }
+
+    // A pull while a refresh runs sends no second request.
+    void refreshesNeverOverlap()
+    {
+        backend().script("GET", kPath + QStringLiteral("2"), delayed(600));
+        open(seeded(2), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->isRefreshing(), 5000);
+        m_view->pullToRefresh()->refresh();
+        m_view->pullToRefresh()->refresh();
+        waitRefreshed();
+        QTest::qWait(100);
+        QCOMPARE(backend().requestCount(kPath + QStringLiteral("2")), 1);
+        QTRY_VERIFY(!m_view->pullToRefresh()->isRefreshing());
+    }
+
+    // Delete from the menu: the dialog stays while the back end deletes; then the page closes
+    // with true, onDeleted is called and the success is told. The invoice is in the trash.
+    void deleteFromTheMenu()
+    {
+        const InvoiceModel invoice = seeded(4);
+        const QString path = kPath + QString::number(invoice.id);
+        // the opener awaits the page's result
+        auto *opener = new QWidget;
+        m_screen = std::make_unique<ScreenFixture>(opener, QSize(960, 700));
+        int deletedCalls = 0;
+        m_view = new InvoiceDetailsView(invoice, false, [&deletedCalls] { ++deletedCalls; });
+        std::optional<QVariant> result;
+        [](Navigator *navigator, QWidget *page, std::optional<QVariant> *out) -> QCoro::Task<> {
+            *out = co_await navigator->push(page);
+        }(m_screen->navigator(), m_view, &result);
+        waitRefreshed();
+        backend().script("DELETE", path, delayed(400));
+        trigger(QStringLiteral("delete"));
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        QCOMPARE(dialog->text(), QStringLiteral("هل تريد حذف هذه الفاتورة؟ يمكن استعادتها من سلة المهملات"));
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("تأكيد الحذف"));
+        dialog->confirmButton()->click();
+        QTest::qWait(100);
+        QVERIFY(dialog->isVisible());  // still open while the back end works
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(result->toBool(), true);
+        QCOMPARE(deletedCalls, 1);
+        QTRY_VERIFY(m_screen->notices().contains(QStringLiteral("تم حذف الفاتورة بنجاح")));
+        QVERIFY(!backend().shop().find("invoices", invoice.id));
+        QCOMPARE(backend().shop().trashOf("invoices").back()["id"], json(invoice.id));
+    }
+
+    void aFailedDeleteKeepsThePage()
+    {
+        const InvoiceModel invoice = seeded(4);
+        open(invoice, false);
+        waitRefreshed();
+        backend().script("DELETE", kPath + QString::number(invoice.id), Fault::reply(R"({"message":"boom"})", 500));
+        trigger(QStringLiteral("delete"));
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        dialog->confirmButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("تأكد من اتصالك بالإنترنت لحذف الفاتورة")), 10000);
+        QVERIFY(!m_screen->topDialog());
+        QCOMPARE(m_screen->navigator()->top(), static_cast<QWidget *>(m_view));
+        QVERIFY(backend().shop().find("invoices", invoice.id));
+    }
+
+    void cancellingTheDeleteDoesNothing()
+    {
+        open(seeded(4), false);
+        waitRefreshed();
+        trigger(QStringLiteral("delete"));
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!m_screen->topDialog());
+        QCOMPARE(backend().requestCount(kPath + QStringLiteral("4")), 1);
+    }
+
+    // A long invoice: its lines are painted rows, all of them there at once.
+    void aLongInvoiceShowsEveryLine()
+    {
+        json items = json::array();
+        for (int i = 1; i <= 1000; ++i)
+            items.push_back({{"product_id", i}, {"name", "صنف " + std::to_string(i)}, {"quantity", 1}, {"unit_price", 1.25}});
+        open(added({{"number", "S-LONG"}, {"type", "sale"}, {"customer_id", 3}, {"total", 1250.0}, {"paid", 0.0},
+                    {"remaining", 1250.0}, {"status", "unpaid"}, {"items", items}}),
+             false);
+        waitRefreshed();
+        QCOMPARE(m_view->lineTexts().size(), 1000);
+        QCOMPARE(m_view->lineTexts().back(), QStringLiteral("صنف 1000 | 1 وحدة | 1.25 $"));
+        QCOMPARE(m_view->linesView()->rowKeys().back(), QStringLiteral("invoice_item_1000"));
+        QCOMPARE(m_view->linesView()->height(), 1000 * m_view->linesView()->rowHeight());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("invoice_details_sale_1280") << qint64(2) << false << QSize(1280, 800);
+        QTest::newRow("invoice_details_sale_960") << qint64(2) << false << QSize(960, 700);
+        QTest::newRow("invoice_details_discount_960") << qint64(0) << false << QSize(960, 700);
+        QTest::newRow("invoice_details_return_960") << qint64(-1) << false << QSize(960, 700);
+    }
+
+    void screenshots()
+    {
+        QFETCH(qint64, id);
+        QFETCH(bool, embedded);
+        QFETCH(QSize, size);
+        InvoiceModel invoice;
+        for (const auto &record : backend().shop().collection("invoices")) {
+            const bool discounted = record.value("discount_value", json()).is_number() && record.value("type", "") == "sale";
+            const bool isReturn = record.value("type", "") == "sale_return" && !record["items"].empty();
+            if ((id > 0 && intOf(record, "id") == id) || (id == 0 && discounted) || (id == -1 && isReturn)) {
+                invoice = InvoiceModel::fromJson(backend().shop().invoiceOut(record));
+                break;
+            }
+        }
+        open(invoice, embedded, size);
+        waitRefreshed();
+        QTest::qWait(100);
+        m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+QTEST_MAIN(TestInvoiceDetailsView)
+#include "tst_invoice_details_view.moc"
