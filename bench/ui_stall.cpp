@@ -52,6 +52,11 @@
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "features/products/presentation/views/products_view.h"
+#include "features/reports/presentation/bloc/reports_bloc.h"
+#include "features/reports/presentation/views/reports_view.h"
+#include "features/reports/presentation/views/widgets/debts_report_body.h"
+#include "features/reports/presentation/views/widgets/inventory_report_body.h"
+#include "features/reports/presentation/views/widgets/sales_report_body.h"
 #include "features/settings/presentation/views/trash_view.h"
 #include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
@@ -685,6 +690,37 @@ QList<Step> walk(App &app, TestBackend &backend)
             qobject_cast<TrashView *>(app.top())->tabBar()->setCurrentIndex(tab); }, settled});
     }
     steps.append({QStringLiteral("back from the trash"), back, shellOnTop});
+    // the reports: each tab, each period of the sales, the inventory paged to 1,000 products, both debts
+    const auto reports = [&app] { return qobject_cast<ReportsView *>(app.screen()); };
+    const auto reportIs = [reports](auto check) { return [reports, check] {
+        return reports() && settled() && check(reports()->bloc()->state()); }; };
+    steps.append({QStringLiteral("reports: today's sales"), [&app, &backend] {
+        for (int i = int(backend.shop().collection("products").size()); i < 1000; ++i)
+            backend.shop().insert("products", {{"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"buy_price", 2.5},
+                                               {"sell_price", 3.0}, {"quantity", i % 40}});
+        press(app.shell()->rail()->item(7)); }, reportIs([](const ReportsState &s) {
+        return std::holds_alternative<ProfitLossLoaded>(s); })});
+    for (const QString &period : {QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("year"), QStringLiteral("today")}) {
+        steps.append({QStringLiteral("reports: sales of ") + period, [reports, period] {
+            press(reports()->salesBody()->pill(period)); }, reportIs([period](const ReportsState &s) {
+            const auto *loaded = std::get_if<ProfitLossLoaded>(&s);
+            return loaded && loaded->period == period; })});
+    }
+    steps.append({QStringLiteral("reports: profits"), [reports] { press(reports()->desktopTabs()[1]); },
+                  [reports] { return reports() && reports()->profitBody() && settled(); }});
+    steps.append({QStringLiteral("reports: inventory"), [reports] { press(reports()->desktopTabs()[2]); },
+                  [reports] { return reports() && reports()->inventoryBody() && settled(); }});
+    steps.append({QStringLiteral("reports: inventory paged to 1,000"), [] {}, [reports] {
+        LazyListView *list = reports()->inventoryBody()->list();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const auto *loaded = std::get_if<InventoryLoaded>(&reports()->bloc()->state());
+        return loaded && !loaded->hasMore && !loaded->isLoadingMore && settled(); }});
+    steps.append({QStringLiteral("reports: customers' debts"), [reports] { press(reports()->desktopTabs()[3]); },
+                  [reports] { return reports() && reports()->debtsBody() && settled(); }});
+    steps.append({QStringLiteral("reports: suppliers' debts"), [reports] { press(reports()->debtsBody()->suppliersButton()); },
+                  [reports] { return reports()->debtsBody() && reports()->debtsBody()->showsSuppliers() && settled(); }});
+    steps.append({QStringLiteral("reports: customers' debts again"), [reports] { press(reports()->debtsBody()->customersButton()); },
+                  [reports] { return reports()->debtsBody() && !reports()->debtsBody()->showsSuppliers() && settled(); }});
     steps.append({QStringLiteral("home"), [&app] { press(app.shell()->rail()->item(0)); },
                   screenIs(QStringLiteral("home_content"))});
     return steps;

@@ -1,6 +1,7 @@
 // What a screen reader finds on the shell's screens: every figure, amount and status that a screen
 // paints reaches the accessibility tree (walked from the window, as assistive technology walks it),
 // and every card and row that opens something offers a press action that opens it.
+#include "core/widgets/bar_chart.h"
 #include "core/widgets/account_details_body.h"
 #include "core/widgets/account_tile.h"
 #include "core/widgets/app_theme.h"
@@ -159,8 +160,9 @@ private Q_SLOTS:
         QVERIFY(dash);
         QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"), 15000);
         QVERIFY(home);
-        QTRY_VERIFY_WITH_TIMEOUT(!home->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^chart_bar_"))).isEmpty(),
-                                 15000);
+        auto *chart = home->findChild<BarChart *>(QStringLiteral("home_chart_bars"));
+        QVERIFY(chart);
+        QTRY_VERIFY_WITH_TIMEOUT(!chart->bars().isEmpty(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownOf<StatCard>(home).size(), 4, 15000);
         const QStringList texts = spokenTexts(m_app->window());
         for (StatCard *card : shownOf<StatCard>(home)) {
@@ -168,10 +170,11 @@ private Q_SLOTS:
             QVERIFY2(spoken(texts, card->value()), qPrintable(card->title() + QLatin1Char('=') + card->value()));
             QVERIFY(ownWords(card).contains(card->value()));
         }
-        // each bar says its day and its sales
-        for (QWidget *bar : home->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^chart_bar_")))) {
-            QVERIFY(!ownWords(bar).trimmed().isEmpty());
-            QVERIFY(ownWords(bar).contains(QStringLiteral("$ ")));
+        // the painted chart says each bar's day and its sales
+        for (const BarChart::Bar &bar : chart->bars()) {
+            QVERIFY(!bar.spokenName.isEmpty());
+            QVERIFY(bar.spokenValue.startsWith(QStringLiteral("$ ")));
+            QVERIFY(ownWords(chart).contains(bar.spokenName + QLatin1Char(' ') + bar.spokenValue));
         }
         for (StatusBadge *badge : shownOf<StatusBadge>(home))
             QVERIFY(spoken(texts, badge->text()));

@@ -1,6 +1,7 @@
 // The shell's screens as a person sees them, at a desktop and a narrow window size, on the real
 // root against the test back end: every label must show its whole text. Set VORTELAN_SCREENS_DIR
 // to a folder to save a screenshot of each.
+#include "core/widgets/bar_chart.h"
 #include "app/app_root.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/asset_image_loader.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
         if (screen == QLatin1String("home")) {
             shown = m_app->waitForScreen(QStringLiteral("home_content"));
             QVERIFY(shown);
-            QTRY_VERIFY_WITH_TIMEOUT(!shown->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^chart_bar_"))).isEmpty(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->findChild<BarChart *>(QStringLiteral("home_chart_bars"))->bars().isEmpty(), 15000);
         } else if (screen == QLatin1String("more_menu")) {
             if (desktop) {
                 // the menu belongs to narrow windows; looked at wide as a page

@@ -11,6 +11,7 @@ void registerAllRoutes(TestBackend &backend)
     registerInvoiceRoutes(backend);  // before the trash: it restores invoices with their effect
     registerTrashRoutes(backend);
     registerExpenseRoutes(backend);
+    registerReportRoutes(backend);
 }
 
 namespace routes {

@@ -20,6 +20,7 @@ void registerPaymentRoutes(TestBackend &backend);    // payments (one invoice, o
 void registerInvoiceRoutes(TestBackend &backend);    // invoices, and restoring one from the trash
 void registerTrashRoutes(TestBackend &backend);      // trash/{type}, trash/{type}/{id}/restore
 void registerExpenseRoutes(TestBackend &backend);    // expenses
+void registerReportRoutes(TestBackend &backend);     // reports/sales, profit-loss, inventory, customer-debts, supplier-debts
 
 // Helpers shared by the route files.
 namespace routes {

@@ -9,6 +9,7 @@
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/payments/data/repositories/payments_repository.h"
 #include "features/products/data/repositories/products_repository.h"
+#include "features/reports/data/repositories/reports_repository.h"
 #include "features/settings/data/repositories/profile_repository.h"
 #include "features/settings/data/repositories/trash_repository.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
@@ -52,7 +53,9 @@ QCoro::Task<void> initServiceLocator()
     sl.registerLazySingleton<ProductsRepository>(QStringLiteral("ProductsRepository"), [] {
         return std::make_shared<ProductsRepository>(sl.get<DioClient>());
     });
-    // (reports)
+    sl.registerLazySingleton<ReportsRepository>(QStringLiteral("ReportsRepository"), [] {
+        return std::make_shared<ReportsRepository>(sl.get<DioClient>());
+    });
     sl.registerLazySingleton<ProfileRepository>(QStringLiteral("ProfileRepository"), [] {
         return std::make_shared<ProfileRepository>(sl.get<DioClient>());
     });

@@ -152,3 +152,9 @@ void AppGradientBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QBrush(m_gradient));
 }
+
+void GradientStrip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QBrush(AppGradientBar::darkGradient()));
+}

@@ -57,3 +57,14 @@ private:
     QHBoxLayout *m_actions;
     std::function<void()> m_onBack;
 };
+
+// A band on the bar's gradient that continues it below (the tabs under a title bar).
+class GradientStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GradientStrip(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

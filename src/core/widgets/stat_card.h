@@ -6,7 +6,7 @@
 
 class QLabel;
 class IconView;
-class StatValueLine;
+class FitValueLine;
 
 // A dashboard figure: an icon on a tinted tile, a title, and the value with its unit on one
 // line that shrinks as a whole to fit the card's width.
@@ -32,5 +32,5 @@ private:
     IconView *m_icon;
     QColor m_iconBackground;
     QLabel *m_title;
-    StatValueLine *m_valueLine;
+    FitValueLine *m_valueLine;
 };

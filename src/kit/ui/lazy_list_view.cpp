@@ -114,6 +114,37 @@ void LazyListView::setFooter(QWidget *footer)
     relayout();
 }
 
+void LazyListView::setHeader(QWidget *header)
+{
+    if (m_header == header)
+        return;
+    delete m_header;
+    m_header = header;
+    if (m_header) {
+        m_header->setParent(viewport());
+        m_header->installEventFilter(this);
+        m_header->show();
+    }
+    relayout();
+}
+
+int LazyListView::headerBlock() const
+{
+    if (!m_header)
+        return 0;
+    const int width = std::max(1, viewport()->width() - m_margins.left() - m_margins.right());
+    const int height = m_header->hasHeightForWidth() ? m_header->heightForWidth(width) : m_header->sizeHint().height();
+    return std::max(0, height) + m_spacing;
+}
+
+bool LazyListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // the header asked for another height (a part of it shown or hidden, new texts)
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { relayout(); });
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void LazyListView::setFooterVisible(bool visible)
 {
     if (m_footerVisible == visible)
@@ -183,7 +214,7 @@ int LazyListView::contentHeight() const
 {
     const int cell = cellHeight();
     const bool footer = m_footer && m_footerVisible;
-    int height = m_margins.top() + m_margins.bottom();
+    int height = m_margins.top() + m_margins.bottom() + headerBlock();
     if (m_grid) {
         const int cells = m_count + (footer ? 1 : 0);
         const int rows = (cells + m_columns - 1) / m_columns;
@@ -206,7 +237,7 @@ QRect LazyListView::itemRect(int index) const
     const int height = cellHeight();
     const int x0 = m_margins.left() + int(std::lround(column * (width + m_spacing)));
     const int x1 = m_margins.left() + int(std::lround(column * (width + m_spacing) + width));
-    const int y = m_margins.top() + row * (height + m_spacing);
+    const int y = m_margins.top() + headerBlock() + row * (height + m_spacing);
     return QRect(x0, y, x1 - x0, height);
 }
 
@@ -214,7 +245,7 @@ QRect LazyListView::footerRect() const
 {
     if (m_grid)
         return itemRect(m_count);
-    const int y = m_margins.top() + m_count * (m_rowHeight + m_spacing);
+    const int y = m_margins.top() + headerBlock() + m_count * (m_rowHeight + m_spacing);
     const int width = viewport()->width() - m_margins.left() - m_margins.right();
     return QRect(m_margins.left(), y, width, footerHeight());
 }
@@ -257,10 +288,11 @@ void LazyListView::layoutOnce()
     const int offset = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();
     const int step = cellHeight() + m_spacing;
+    const int header = headerBlock();
     const int rows = (m_count + m_columns - 1) / m_columns;
     int first = 0, last = -1;
     if (m_count > 0 && m_create && m_bind && viewHeight > 0) {
-        const int top = offset - m_margins.top();
+        const int top = std::max(0, offset - m_margins.top() - header);
         const int firstRow = std::clamp(top / step, 0, rows - 1);
         const int lastRow = std::clamp((top + viewHeight - 1) / step, 0, rows - 1);
         first = firstRow * m_columns;
@@ -341,6 +373,12 @@ void LazyListView::layoutOnce()
         slot->widget->setGeometry(visualRect(itemRect(index)).translated(0, -offset));
         if (!slot->widget->isVisible())
             slot->widget->show();
+    }
+
+    if (m_header) {
+        const int width = viewport()->width() - m_margins.left() - m_margins.right();
+        const QRect rect(m_margins.left(), m_margins.top(), width, std::max(0, header - m_spacing));
+        m_header->setGeometry(visualRect(rect).translated(0, -offset));
     }
 
     if (m_footer) {

@@ -64,6 +64,12 @@ public:
     // Row `index` changed: bound again when in view.
     void refreshRow(int index);
 
+    // A widget above the rows (a summary that scrolls with them), as wide as the rows and as high
+    // as it asks for at that width; its own layout changes are followed. Owned by the list; a new
+    // header deletes the previous one.
+    void setHeader(QWidget *header);
+    QWidget *header() const { return m_header; }
+
     // One more row (list) or cell (grid) after the rows while it is visible. Owned by the list;
     // a new footer deletes the previous one.
     void setFooter(QWidget *footer);
@@ -102,6 +108,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -122,6 +129,7 @@ private:
     double cellWidth() const;
     int cellHeight() const;
     int footerHeight() const;
+    int headerBlock() const;  // the header's height and the spacing under it
     QRect footerRect() const;
     QRect visualRect(const QRect &logical) const;
 
@@ -139,6 +147,7 @@ private:
     quint64 m_generation = 1;
     std::vector<Slot> m_slots;
     QPointer<QWidget> m_footer;
+    QPointer<QWidget> m_header;
     bool m_footerVisible = false;
     int m_endThreshold = 200;
     double m_endFraction = 0.0;

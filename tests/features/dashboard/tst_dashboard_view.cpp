@@ -1,6 +1,7 @@
 // The navigation shell and the home tab on the real root, against the test back end: the
 // destinations and their screens, the two layouts across the desktop width, the more menu, the
 // disabled-account screen, the return to the foreground, and what the home tab shows of a reply.
+#include "core/widgets/bar_chart.h"
 #include "app/app_root.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/json_text.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
             QCOMPARE(card->value(), jsonTextForm(expected["cards"][key]));
         }
         QVERIFY(list->findChild<StatCard *>(QStringLiteral("figure_today_sales"))->value().toDouble() > 0);
-        QCOMPARE(list->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^chart_bar_\\d+$"))).size(), 7);
+        QCOMPARE(list->findChild<BarChart *>(QStringLiteral("home_chart_bars"))->bars().size(), 7);
         QStringList latest;
         for (const auto &invoice : expected["latest_invoices"]) {
             if (invoice["type"] == "sale" && latest.size() < 3)
@@ -190,14 +191,14 @@ private Q_SLOTS:
         auto *none = list->findChild<QLabel *>(QStringLiteral("home_no_invoices"));
         QCOMPARE(none->isVisible(), rows.isEmpty());
         QCOMPARE(none->text(), QStringLiteral("لا توجد فواتير مبيعات حالياً"));
+        const QList<BarChart::Bar> bars = list->findChild<BarChart *>(QStringLiteral("home_chart_bars"))->bars();
+        QCOMPARE(bars.size(), barHeights.size());
         for (int i = 0; i < barHeights.size(); ++i) {
-            auto *bar = list->findChild<QWidget *>(QStringLiteral("chart_bar_%1").arg(i));
-            QVERIFY(bar);
-            QCOMPARE(bar->property("barHeight").toDouble(), barHeights[i]);
-            QCOMPARE(bar->property("barFilled").toBool(), barFilled[i]);
-            QCOMPARE(bar->property("dayLetter").toString(), letters[i]);
+            QCOMPARE(bars[i].height, barHeights[i]);
+            // a day with sales is amber, an empty one the pale blue stub
+            QCOMPARE(bars[i].color, barFilled[i] ? QColor(0xF5, 0x9E, 0x0B) : QColor(0xE0, 0xE7, 0xFF));
+            QCOMPARE(bars[i].label, letters[i]);
         }
-        QVERIFY(!list->findChild<QWidget *>(QStringLiteral("chart_bar_%1").arg(barHeights.size())));
     }
 
     void anInvoiceRowReadsItsEntry_data()
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(!dash->bottomBar()->isVisible());
         const QStringList screens = {"home_content", "products_view", "invoices_view",
                                      "customers", "placeholder_expenses", "suppliers",
-                                     "categories_view", "placeholder_reports", "settings"};
+                                     "categories_view", "reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
             QPointer<QWidget> before = dash->currentScreen();
             clickRail(dash, i);
@@ -402,7 +403,7 @@ private Q_SLOTS:
         QTest::newRow("categories") << "more_tile_categories" << "categories_view";
         QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
         QTest::newRow("suppliers") << "more_tile_suppliers" << "suppliers";
-        QTest::newRow("reports") << "more_tile_reports" << "placeholder_reports";
+        QTest::newRow("reports") << "more_tile_reports" << "reports";
         QTest::newRow("settings") << "more_tile_settings" << "settings";
     }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void gridRunsRightToLeft();
     void arrowKeysMoveTheFocusAndScroll();
     void pullToRefreshWrapsIt();
+    void aHeaderScrollsAboveTheRows();
 };
 
 void TestLazyListView::makesWidgetsOnlyForRowsInView_data()
@@ -300,6 +301,39 @@ void TestLazyListView::pullToRefreshWrapsIt()
         send(target, QEvent::MouseMove, {20, 10 + dy}, Qt::NoButton, Qt::LeftButton);
     send(target, QEvent::MouseButtonRelease, {20, 230}, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(requested.count(), 1);
+}
+
+// A header stands above the first row, as high as its layout asks, scrolls with the rows and
+// moves them when it grows.
+void TestLazyListView::aHeaderScrollsAboveTheRows()
+{
+    Fixture f(50, 40, {400, 400});
+    auto *header = new QWidget;
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *first = new QLabel(QStringLiteral("summary"));
+    first->setFixedHeight(100);
+    column->addWidget(first);
+    auto *second = new QLabel(QStringLiteral("more"));
+    second->setFixedHeight(60);
+    second->hide();
+    column->addWidget(second);
+    f.list->setHeader(header);
+    QCOMPARE(f.list->header(), header);
+    QTRY_COMPARE(f.list->itemRect(0).top(), 100);
+    QCOMPARE(header->geometry().top(), 0);
+    QCOMPARE(f.list->contentHeight(), 100 + 50 * 40);
+    QVERIFY(f.list->widgetForIndex(0));
+    QCOMPARE(f.list->widgetForIndex(0)->geometry().top(), 100);
+
+    second->show();
+    QTRY_COMPARE(f.list->itemRect(0).top(), 100 + column->spacing() + 60);
+    QTRY_COMPARE(f.list->widgetForIndex(0)->geometry().top(), 160 + column->spacing());
+
+    f.scrollTo(f.maximum());
+    QVERIFY(header->geometry().bottom() < 0);
+    QCOMPARE(f.textAt(49), QStringLiteral("item 49"));
+    QVERIFY(!f.list->widgetForIndex(0));
 }
 
 QTEST_MAIN(TestLazyListView)

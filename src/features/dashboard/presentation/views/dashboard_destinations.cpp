@@ -7,6 +7,7 @@
 #include "features/expenses/presentation/views/expenses_view.h"
 #include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/products/presentation/views/products_view.h"
+#include "features/reports/presentation/views/reports_view.h"
 #include "features/settings/presentation/views/settings_view.h"
 #include "features/suppliers/presentation/views/suppliers_view.h"
 
@@ -42,7 +43,7 @@ QWidget *createDestinationScreen(Destination destination)
     case Destination::expenses:   return new ExpensesView;
     case Destination::suppliers:  return new SuppliersView;
     case Destination::categories: return new CategoriesView;
-    case Destination::reports:    return new PlaceholderPage(destinationEntry(destination));
+    case Destination::reports:    return new ReportsView;
     case Destination::settings:   return new SettingsView;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/number_parse.h"
 #include "core/widgets/app_colors.h"
+#include "core/widgets/bar_chart.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
@@ -271,50 +272,6 @@ private:
     QLabel *m_initial;
 };
 
-// One day of the chart: the bar standing on the band's foot and the day's letter under it.
-class ChartBar : public QWidget
-{
-public:
-    ChartBar(const ChartBarData &bar, int index, QWidget *parent) : QWidget(parent), m_bar(bar)
-    {
-        setObjectName(QStringLiteral("chart_bar_%1").arg(index));
-        setProperty("barHeight", bar.height);
-        setProperty("barFilled", bar.filled);
-        setProperty("dayLetter", bar.letter);
-        // a screen reader reads the day and its sales, which the eye reads from the bar's height
-        setAccessibleName(bar.day.isEmpty() ? bar.letter : bar.day);
-        setAccessibleDescription(QStringLiteral("$ ") + bar.total);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        ScreenScale::instance().bind(this, [this] {
-            setFixedHeight(bandHeight() + ScreenScale::instance().hi(8) + QFontMetrics(letterFont()).height());
-            update();
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ScreenScale &s = ScreenScale::instance();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double side = s.w(4);
-        const double h = s.h(m_bar.height);
-        const QRectF bar(side, bandHeight() - h, std::max(0.0, width() - 2 * side), h);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_bar.filled ? AppColors::amber : QColor(0xE0, 0xE7, 0xFF));
-        p.drawRoundedRect(bar, s.r(4), s.r(4));
-        p.setFont(letterFont());
-        p.setPen(AppColors::muted);
-        p.drawText(QRectF(0, bandHeight() + s.h(8), width(), height()), Qt::AlignHCenter | Qt::AlignTop, m_bar.letter);
-    }
-
-private:
-    int bandHeight() const { return ScreenScale::instance().hi(100); }
-    static QFont letterFont() { return AppTheme::font(10, QFont::Bold); }
-
-    ChartBarData m_bar;
-};
-
 // The chart: its title and one bar per day, right to left in the reply's order.
 class ChartSection : public QWidget
 {
@@ -323,23 +280,29 @@ public:
     {
         setObjectName(QStringLiteral("home_chart"));
         m_title = makeLabel(QStringLiteral("نشاط المبيعات (آخر 7 أيام)"), AppColors::ink, this);
-        m_bars = new QHBoxLayout;
-        m_bars->setSpacing(0);
+        BarChart::Style style;
+        style.bandHeight = 100;
+        style.sideGap = 4;
+        style.labelsBold = true;
+        m_bars = new BarChart(style, this);
+        m_bars->setObjectName(QStringLiteral("home_chart_bars"));
+        m_bars->setAccessibleName(m_title->text());
         auto *column = new QVBoxLayout(this);
         column->addWidget(m_title);
-        column->addLayout(m_bars);
+        column->addWidget(m_bars);
         ScreenScale::instance().bind(this, [this] { applyScale(); });
     }
 
+    BarChart *bars() const { return m_bars; }
+
     void setChartData(const json &chartData)
     {
-        while (QLayoutItem *item = m_bars->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const QList<ChartBarData> bars = chartBars(chartData);
-        for (qsizetype i = 0; i < bars.size(); ++i)
-            m_bars->addWidget(new ChartBar(bars[i], int(i), this), 1);
+        QList<BarChart::Bar> bars;
+        for (const ChartBarData &bar : chartBars(chartData))
+            // a screen reader reads the day and its sales, which the eye reads from the bar's height
+            bars.append({bar.height, bar.filled ? AppColors::amber : QColor(0xE0, 0xE7, 0xFF), bar.letter, false,
+                         QStringLiteral("$ ") + bar.total, bar.day.isEmpty() ? bar.letter : bar.day});
+        m_bars->setBars(bars);
     }
 
 protected:
@@ -358,7 +321,7 @@ private:
     }
 
     QLabel *m_title;
-    QHBoxLayout *m_bars;
+    BarChart *m_bars;
 };
 
 // One of the latest sale invoices: the customer and the time at the start, the amount and the

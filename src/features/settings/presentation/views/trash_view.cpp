@@ -13,24 +13,6 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// The tabs on the dark gradient, continuing the title bar above them.
-class GradientStrip : public QWidget
-{
-public:
-    explicit GradientStrip(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QBrush(AppGradientBar::darkGradient()));
-    }
-};
-
-} // namespace
-
 const QList<TrashView::TrashType> &TrashView::types()
 {
     static const QList<TrashType> list = {

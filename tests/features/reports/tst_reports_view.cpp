@@ -1,0 +1,601 @@
+// The reports screen on the test back end: its tabs and what each sends, the slots that keep each
+// report's last data (the sales and the profits apart), the four bodies with the demo shop's
+// figures, their charts, paging and texts for missing figures, the debts' switch and fallback,
+// failures shown as notices, and screenshots of every tab at 1280×800 and 960×700.
+#include "core/local_db/database_helper.h"
+#include "core/utils/json_text.h"
+#include "core/widgets/account_tile.h"
+#include "core/widgets/app_theme.h"
+#include "core/widgets/bar_chart.h"
+#include "core/widgets/fit_value_line.h"
+#include "core/widgets/icon_button.h"
+#include "core/widgets/responsive_layout.h"
+#include "features/reports/data/repositories/reports_repository.h"
+#include "kit/navigation/navigator.h"
+#include "core/widgets/ui_helpers.h"
+#include "features/reports/presentation/bloc/reports_bloc.h"
+#include "features/reports/presentation/views/reports_view.h"
+#include "features/reports/presentation/views/widgets/debts_report_body.h"
+#include "features/reports/presentation/views/widgets/inventory_report_body.h"
+#include "features/reports/presentation/views/widgets/profit_loss_body.h"
+#include "features/reports/presentation/views/widgets/report_parts.h"
+#include "features/reports/presentation/views/widgets/sales_report_body.h"
+#include "kit/ui/lazy_list_view.h"
+#include "kit/ui/pull_to_refresh.h"
+#include "support/await_task.h"
+#include "support/screen_fixture.h"
+#include "support/shop_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+const QString kSales = QStringLiteral("/api/reports/sales");
+const QString kProfit = QStringLiteral("/api/reports/profit-loss");
+const QString kInventory = QStringLiteral("/api/reports/inventory");
+const QString kCustomers = QStringLiteral("/api/reports/customer-debts");
+const QString kSuppliers = QStringLiteral("/api/reports/supplier-debts");
+
+QByteArray body(const json &value)
+{
+    return QByteArray::fromStdString(value.dump());
+}
+
+} // namespace
+
+class TestReportsView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShopFixture> m_shop;
+    std::unique_ptr<ScreenFixture> m_screen;
+    ReportsView *m_view = nullptr;
+
+    TestBackend &backend() { return m_shop->backend(); }
+    bool idle() const { return BlocBase::runningHandlers() == 0; }
+
+    void open(QSize size = {1280, 800})
+    {
+        m_view = new ReportsView;
+        m_screen = std::make_unique<ScreenFixture>(m_view, size);
+    }
+
+    QStringList periodsAsked() const
+    {
+        QStringList periods;
+        for (const HttpRequest &request : m_shop->backend().requests()) {
+            if (request.path == kSales)
+                periods << request.queryValue(QStringLiteral("period")).value_or(QString());
+        }
+        return periods;
+    }
+
+    void click(QWidget *widget)
+    {
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    json stored(const QString &key)
+    {
+        return awaitTask(DatabaseHelper::instance().getLocalReport(key)).value_or(json());
+    }
+
+    bool salesShown(const QString &period)
+    {
+        const auto *loaded = std::get_if<ProfitLossLoaded>(&m_view->bloc()->state());
+        return idle() && loaded && loaded->period == period && m_view->salesBody();
+    }
+
+    void answer(const QString &path, const json &value, int delayMs = 0)
+    {
+        Fault fault = Fault::reply(body(value));
+        fault.delayMs = delayMs;
+        backend().script("GET", path, fault);
+    }
+
+    void shot(const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        m_screen->screenshot(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(AppTheme::install(*qApp));
+        QApplication::setQuitOnLastWindowClosed(false);
+        setAppNotificationDuration(60s);
+        setAppSnackBarDuration(60s);
+        report_parts::setRefreshHoldsForTesting(100ms, 100ms);
+    }
+
+    void init() { m_shop = std::make_unique<ShopFixture>(); }
+
+    void cleanup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 15000);
+        m_screen.reset();
+        m_view = nullptr;
+        m_shop.reset();
+    }
+
+    // ---- the screen ----------------------------------------------------------------------------
+
+    void openingAsksForTodaysSalesOnce()
+    {
+        answer(kSales, json{{"data", {{"total_sales", 1}}}}, 400);
+        open();
+        QVERIFY(m_view->showsSpinner(ReportsView::salesTab));
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        QCOMPARE(periodsAsked(), QStringList{QStringLiteral("today")});
+        QVERIFY(!m_view->showsSpinner(ReportsView::salesTab));
+        QCOMPARE(m_view->currentTab(), 0);
+        QVERIFY(m_view->desktopStrip()->isVisible());
+        QVERIFY(!m_view->tabBar()->isVisible());
+        QCOMPARE(m_view->tabBar()->count(), 4);
+        QCOMPARE(ReportsView::tabLabels(), (QList<QString>{"المبيعات", "الأرباح", "المخزون", "الديون"}));
+    }
+
+    // The demo shop's figures: today's sales are the home tab's, the bars the home tab's week.
+    void theSalesOfEachPeriod()
+    {
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        const json home = backend().shop().dashboard();
+        SalesReportBody *sales = m_view->salesBody();
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value().toDouble(), home["cards"]["today_sales"].get<double>());
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), jsonTextForm(*m_view->salesData()->find("total_sales")));
+        QVERIFY(static_cast<ReportPill *>(sales->pill(QStringLiteral("today")))->isChosen());
+        shot(QStringLiteral("reports_sales_today_1280"));
+
+        QStringList seen;
+        for (const QString &period : {QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("year")}) {
+            click(m_view->salesBody()->pill(period));
+            // the pill is active at once; the figures follow the reply
+            QCOMPARE(m_view->selectedPeriod(), period);
+            QVERIFY(static_cast<ReportPill *>(m_view->salesBody()->pill(period))->isChosen());
+            QVERIFY(!static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("today")))->isChosen());
+            QTRY_VERIFY_WITH_TIMEOUT(salesShown(period), 10000);
+            const json data = stored(ReportsRepository::salesKey(period));
+            QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_paid"))->value(), jsonTextForm(data["total_paid"]));
+            QCOMPARE(m_view->salesBody()->weeklyChart()->chart()->bars().size(), qsizetype(data["weekly_sales"].size()));
+            seen << m_view->salesBody()->total(QStringLiteral("total_sales"))->value();
+            shot(QStringLiteral("reports_sales_%1_1280").arg(period));
+        }
+        // the week's bars are the home tab's seven days
+        const json week = stored(ReportsRepository::salesKey(QStringLiteral("week")));
+        for (std::size_t i = 0; i < 7; ++i)
+            QCOMPARE(week["weekly_sales"][i]["value"].get<double>(), home["chart_data"][i]["total"].get<double>());
+        QCOMPARE(periodsAsked(), (QStringList{"today", "week", "month", "year"}));
+        QVERIFY(seen[0] != seen[2]);
+
+        // a pull asks for the period chosen, and so does a return to the tab
+        m_screen->resize({960, 700});
+        QTRY_VERIFY(m_view->tabBar()->isVisible());
+        shot(QStringLiteral("reports_sales_year_960"));
+        auto *refresh = m_view->findChild<PullToRefresh *>(QStringLiteral("reports_refresh_0"));
+        QVERIFY(refresh);
+        refresh->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isRefreshing() && idle(), 10000);
+        m_view->tabBar()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
+        m_view->tabBar()->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("year")), 10000);
+        QCOMPARE(periodsAsked(), (QStringList{"today", "week", "month", "year", "year", "year"}));
+        for (const QString &period : {QStringLiteral("today"), QStringLiteral("week"), QStringLiteral("month")}) {
+            click(m_view->salesBody()->pill(period));
+            QTRY_VERIFY_WITH_TIMEOUT(salesShown(period), 10000);
+            shot(QStringLiteral("reports_sales_%1_960").arg(period));
+        }
+    }
+
+    // The profits tab shows its spinner until its own figures come, never the sales map; a late
+    // sales reply never takes the profits' place.
+    void theProfitsKeepTheirOwnFigures()
+    {
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        const json sales = *m_view->salesData();
+        answer(kProfit, json{{"data", {{"net_profit", -1200}, {"total_sales", 3000}}}}, 500);
+        click(m_view->desktopTabs()[1]);
+        QCOMPARE(m_view->currentTab(), 1);
+        QVERIFY(static_cast<ReportPill *>(m_view->desktopTabs()[1])->isChosen());
+        QVERIFY(!static_cast<ReportPill *>(m_view->desktopTabs()[0])->isChosen());
+        QVERIFY(m_view->showsSpinner(ReportsView::profitsTab));
+        QVERIFY(!m_view->profitBody());
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->profitBody(), 10000);
+        QCOMPARE(m_view->profitBody()->netProfit()->value(), QStringLiteral("-1200"));
+        QCOMPARE(m_view->profitBody()->salesValue()->text(), QStringLiteral("3000"));
+        QCOMPARE(m_view->profitBody()->expensesValue()->text(), QStringLiteral("0"));
+        QCOMPARE(*m_view->salesData(), sales);
+
+        // back to the sales, whose reply comes late, then to the profits again before it does
+        answer(kSales, json{{"data", {{"total_sales", 77}}}}, 500);
+        click(m_view->desktopTabs()[0]);
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(sales["total_sales"]));
+        click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+        QCOMPARE(m_view->profitBody()->netProfit()->value(), jsonTextForm(stored(ReportsRepository::profitLossKey())["net_profit"]));
+        QCOMPARE(*m_view->salesData(), sales);
+    }
+
+    void theDemoShopsProfitAndLoss()
+    {
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
+        const json data = stored(ReportsRepository::profitLossKey());
+        QCOMPARE(m_view->profitBody()->netProfit()->value(), jsonTextForm(data["net_profit"]));
+        QCOMPARE(m_view->profitBody()->salesValue()->text(), jsonTextForm(data["total_sales"]));
+        QCOMPARE(m_view->profitBody()->expensesValue()->text(), jsonTextForm(data["total_expenses"]));
+        QCOMPARE(m_view->profitBody()->miniChart()->bars().size(), 6);
+        // this month's sales are the sales report's month
+        click(m_view->desktopTabs()[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        click(m_view->salesBody()->pill(QStringLiteral("month")));
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("month")), 10000);
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(data["total_sales"]));
+        click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+        shot(QStringLiteral("reports_profit_1280"));
+        m_screen->resize({960, 700});
+        QTRY_VERIFY(m_view->tabBar()->isVisible());
+        shot(QStringLiteral("reports_profit_960"));
+    }
+
+    // ---- the charts ----------------------------------------------------------------------------
+
+    void theSalesBars_data()
+    {
+        QTest::addColumn<json>("values");
+        QTest::addColumn<QList<double>>("heights");
+        QTest::addColumn<QList<bool>>("dark");
+        QTest::newRow("10, 30, 20") << json::array({10, 30, 20}) << QList<double>{100.0 / 3, 100, 200.0 / 3}
+                                    << QList<bool>{false, true, true};
+        QTest::newRow("all zero") << json::array({0, 0}) << QList<double>{5, 5} << QList<bool>{false, false};
+        QTest::newRow("all negative") << json::array({-3, -1}) << QList<double>{5, 5} << QList<bool>{false, false};
+        QTest::newRow("60 is light, 3 is a stub") << json::array({60, 100, 3, 60.01}) << QList<double>{60, 100, 5, 60.01}
+                                                  << QList<bool>{false, true, false, true};
+        QTest::newRow("texts") << json::array({"abc", "125.5", nullptr}) << QList<double>{5, 100, 5}
+                               << QList<bool>{false, true, false};
+    }
+
+    void theSalesBars()
+    {
+        QFETCH(json, values);
+        QFETCH(QList<double>, heights);
+        QFETCH(QList<bool>, dark);
+        json points = json::array();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            points.push_back({{"day", "d" + std::to_string(i)}, {"value", values[i]}});
+        answer(kSales, json{{"data", {{"weekly_sales", points}}}});
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        const QList<BarChart::Bar> bars = m_view->salesBody()->weeklyChart()->chart()->bars();
+        QCOMPARE(bars.size(), heights.size());
+        for (int i = 0; i < bars.size(); ++i) {
+            QVERIFY2(qAbs(bars[i].height - heights[i]) < 1e-9, qPrintable(QString::number(bars[i].height)));
+            QCOMPARE(bars[i].color, dark[i] ? QColor(0x1D, 0x4E, 0xD8) : QColor(0xE0, 0xE7, 0xFF));
+            QCOMPARE(bars[i].label, QStringLiteral("d%1").arg(i));
+        }
+        // the first point stands at the start edge, the right one
+        const BarChart *chart = m_view->salesBody()->weeklyChart()->chart();
+        QVERIFY(chart->barRect(0).center().x() > chart->barRect(1).center().x());
+    }
+
+    void theMonthsBars_data()
+    {
+        QTest::addColumn<json>("values");
+        QTest::addColumn<QList<double>>("heights");
+        QTest::newRow("100, 50") << json::array({100, 50}) << QList<double>{60, 30};
+        QTest::newRow("0, 0, 0") << json::array({0, 0, 0}) << QList<double>{5, 5, 5};
+        QTest::newRow("200, -40") << json::array({200, -40}) << QList<double>{60, 5};
+        QTest::newRow("texts") << json::array({"250.5", "abc", nullptr}) << QList<double>{60, 5, 5};
+    }
+
+    void theMonthsBars()
+    {
+        QFETCH(json, values);
+        QFETCH(QList<double>, heights);
+        json months = json::array();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            months.push_back({{"month", "m" + std::to_string(i)}, {"value", values[i]}});
+        months.push_back({{"value", nullptr}});
+        months.erase(months.size() - 1);
+        answer(kProfit, json{{"data", {{"monthly_chart", months}}}});
+        open();
+        click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
+        const QList<BarChart::Bar> bars = m_view->profitBody()->miniChart()->bars();
+        QCOMPARE(bars.size(), heights.size());
+        for (int i = 0; i < bars.size(); ++i) {
+            QVERIFY2(qAbs(bars[i].height - heights[i]) < 1e-9, qPrintable(QString::number(bars[i].height)));
+            const bool last = i + 1 == bars.size();
+            QCOMPARE(bars[i].color, last ? QColor(0x1A, 0x1A, 0x2E) : QColor(0x1A, 0x1A, 0x2E, 51));
+            QCOMPARE(bars[i].boldLabel, last);
+        }
+        QVERIFY(m_view->profitBody()->emptyChartText()->isHidden());
+    }
+
+    // ---- missing figures -----------------------------------------------------------------------
+
+    void missingFiguresShowZero()
+    {
+        answer(kSales, json{{"data", json::object()}});
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        SalesReportBody *sales = m_view->salesBody();
+        for (const char *key : {"total_sales", "total_paid", "total_remaining"})
+            QCOMPARE(sales->total(QLatin1String(key))->value(), QStringLiteral("0"));
+        QVERIFY(sales->weeklyChart()->emptyText()->isVisible());
+        QCOMPARE(sales->weeklyChart()->emptyText()->text(), QStringLiteral("لا تتوفر بيانات للمخطط"));
+        QVERIFY(sales->noProductsText()->isVisible());
+        QCOMPARE(sales->noProductsText()->text(), QStringLiteral("لا توجد منتجات مباعة في هذه الفترة"));
+        // desktop-wide the arrows are there, and with nothing to scroll do nothing
+        QVERIFY(sales->weeklyChart()->forwardArrow()->isVisible());
+        click(sales->weeklyChart()->forwardArrow());
+        QCOMPARE(sales->weeklyChart()->scrollArea()->horizontalScrollBar()->value(), 0);
+        shot(QStringLiteral("reports_sales_empty_1280"));
+
+        answer(kProfit, json{{"data", json::object()}});
+        click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
+        QCOMPARE(m_view->profitBody()->netProfit()->value(), QStringLiteral("0"));
+        QCOMPARE(m_view->profitBody()->salesValue()->text(), QStringLiteral("0"));
+        QCOMPARE(m_view->profitBody()->expensesValue()->text(), QStringLiteral("0"));
+        QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
+        QCOMPARE(m_view->profitBody()->emptyChartText()->text(), QStringLiteral("لا توجد بيانات مخطط حالياً"));
+        shot(QStringLiteral("reports_profit_empty_1280"));
+
+        answer(kInventory, json{{"data", json::object()}});
+        click(m_view->desktopTabs()[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 10000);
+        InventoryReportBody *inventory = m_view->inventoryBody();
+        QCOMPARE(inventory->piecesText(), QStringLiteral("٠ قطعة"));
+        QCOMPARE(inventory->valueText(), QStringLiteral("$ ٠"));
+        QVERIFY(!inventory->showsLowStock());
+        QVERIFY(inventory->showsNoProducts());
+        QCOMPARE(inventory->rowCount(), 0);
+        shot(QStringLiteral("reports_inventory_empty_1280"));
+
+        answer(kCustomers, json{{"data", {{"customers", {{"data", json::array({json::object()})}}}}}});
+        click(m_view->desktopTabs()[3]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        DebtsReportBody *debts = m_view->debtsBody();
+        QCOMPARE(debts->rowTexts(0), (QStringList{"اسم مجهول", "لا يوجد رقم", "٠", "ا"}));
+        QCOMPARE(debts->totalText(), QStringLiteral("0$ "));
+    }
+
+    // The first request fails with nothing cached: the sales body over an empty map, one notice.
+    void aFirstFailureShowsTheEmptyBodyAndOneNotice()
+    {
+        m_shop->goOffline(kSales);
+        open({960, 700});
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ReportsError>(m_view->bloc()->state()) && m_view->salesBody(), 10000);
+        QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), QStringLiteral("0"));
+        QVERIFY(!m_view->salesData());
+        shot(QStringLiteral("reports_sales_error_960"));
+    }
+
+    // ---- the inventory -------------------------------------------------------------------------
+
+    void theInventoryPagesToItsEnd()
+    {
+        open();
+        click(m_view->desktopTabs()[2]);
+        QVERIFY(m_view->showsSpinner(ReportsView::inventoryTab));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 10000);
+        InventoryReportBody *inventory = m_view->inventoryBody();
+        const json first = stored(ReportsRepository::inventoryKey(1));
+        QCOMPARE(inventory->valueText(), QStringLiteral("$ ") + jsonTextForm(first["total_value"]));
+        QCOMPARE(inventory->piecesText(), jsonTextForm(first["total_items"]) + QStringLiteral(" قطعة"));
+        // the stock's value is the home tab's
+        QCOMPARE(first["total_value"].get<double>(), backend().shop().dashboard()["cards"]["inventory_value"].get<double>());
+        QVERIFY(inventory->showsLowStock());
+        QCOMPARE(inventory->lowStockLines().size(), qsizetype(first["low_stock"].size()));
+        QCOMPARE(inventory->rowTexts(0)[0], QString::fromStdString(first["products"][0]["name"].get<std::string>()));
+        shot(QStringLiteral("reports_inventory_1280"));
+
+        const int products = int(backend().shop().collection("products").size());
+        LazyListView *list = inventory->list();
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            const auto *loaded = std::get_if<InventoryLoaded>(&m_view->bloc()->state());
+            return loaded && !loaded->hasMore && !loaded->isLoadingMore && idle();
+        }(), 60000);
+        QCOMPARE(m_view->inventoryBody(), inventory);  // the same body all along
+        QCOMPARE(inventory->rowCount(), products);
+        QCOMPARE(list->count(), products);
+        // the totals stay page 1's
+        QCOMPARE(inventory->valueText(), QStringLiteral("$ ") + jsonTextForm(first["total_value"]));
+        shot(QStringLiteral("reports_inventory_end_1280"));
+        m_screen->resize({960, 700});
+        list->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(m_view->tabBar()->isVisible());
+        shot(QStringLiteral("reports_inventory_960"));
+    }
+
+    void inventoryRowsReadTheirKeys()
+    {
+        answer(kInventory, json{{"data", {{"products", json::array({
+            {{"name", "a"}, {"qty", 0}, {"stock_value", 250}, {"price", 10}},
+            {{"name", "b"}, {"quantity", 4}, {"price", 10}},
+            {{"name", "c"}}})},
+            {"low_stock", json::array({{{"quantity", 3}}, {{"name", "x"}, {"qty", 2}}})}}}});
+        open();
+        click(m_view->desktopTabs()[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 10000);
+        InventoryReportBody *inventory = m_view->inventoryBody();
+        QCOMPARE(inventory->rowTexts(0), (QStringList{"a", "0", "250"}));
+        QCOMPARE(inventory->rowTexts(1), (QStringList{"b", "4", "10"}));
+        QCOMPARE(inventory->rowTexts(2), (QStringList{"c", "٠", "٠"}));
+        QCOMPARE(inventory->lowStockLines(),
+                 (QStringList{"منتج غير معروف — باقي ٠ قطع فقط", "x — باقي 2 قطع فقط"}));
+    }
+
+    // ---- the debts -----------------------------------------------------------------------------
+
+    void theDebtsOfCustomersAndSuppliers()
+    {
+        open();
+        click(m_view->desktopTabs()[3]);
+        QVERIFY(m_view->showsSpinner(ReportsView::debtsTab));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        DebtsReportBody *debts = m_view->debtsBody();
+        const json customers = stored(ReportsRepository::customerDebtsKey(1));
+        QCOMPARE(debts->title(), QStringLiteral("ديون الزبائن"));
+        QCOMPARE(debts->caption(), QStringLiteral("إجمالي الديون لنا"));
+        QCOMPARE(debts->totalText(), DebtsReportBody::wholeTotal(customers["total_debts"].get<double>()) + QStringLiteral("$ "));
+        // the total is the customers' debts on the customers' screen
+        double debtSum = 0;
+        int debtors = 0;
+        for (const json &customer : backend().shop().collection("customers")) {
+            debtSum += customer["debt"].get<double>() > 0 ? customer["debt"].get<double>() : 0;
+            debtors += customer["debt"].get<double>() > 0 ? 1 : 0;
+        }
+        QCOMPARE(debts->totalText(), DebtsReportBody::wholeTotal(debtSum) + QStringLiteral("$ "));
+        QVERIFY(debts->list()->isGridMode());
+        shot(QStringLiteral("reports_debts_customers_1280"));
+
+        // the next pages as the list nears its end; the count grows, the total stays
+        LazyListView *list = debts->list();
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            const auto *loaded = std::get_if<DebtsLoaded>(&m_view->bloc()->state());
+            return loaded && !loaded->hasMore && idle();
+        }(), 30000);
+        QCOMPARE(debts->countText(), QStringLiteral("%1 زبون").arg(debtors));
+
+        click(debts->suppliersButton());
+        QVERIFY(m_view->showsSpinner(ReportsView::debtsTab));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody() && m_view->debtsBody()->showsSuppliers(), 10000);
+        debts = m_view->debtsBody();
+        int owed = 0;
+        for (const json &supplier : backend().shop().collection("suppliers"))
+            owed += supplier["balance"].get<double>() < 0 ? 1 : 0;
+        QCOMPARE(debts->title(), QStringLiteral("ديون الموردين"));
+        QCOMPARE(debts->caption(), QStringLiteral("مطلوب للموردين"));
+        QCOMPARE(debts->countText(), QStringLiteral("%1 مورد").arg(owed));
+        // the largest balance first, as the suppliers' screen shows it
+        QCOMPARE(debts->rowTexts(0)[2], QStringLiteral("328.91"));
+        shot(QStringLiteral("reports_debts_suppliers_1280"));
+        m_screen->resize({960, 700});
+        QTRY_VERIFY(m_view->tabBar()->isVisible());
+        QTRY_VERIFY(!m_view->debtsBody()->list()->isGridMode());
+        shot(QStringLiteral("reports_debts_suppliers_960"));
+        click(m_view->debtsBody()->customersButton());
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody() && !m_view->debtsBody()->showsSuppliers(), 10000);
+        shot(QStringLiteral("reports_debts_customers_960"));
+    }
+
+    void theDebtsGridFollowsTheWindow()
+    {
+        open();
+        click(m_view->desktopTabs()[3]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        QVERIFY(m_view->debtsBody()->list()->isGridMode());
+        QCOMPARE(m_view->debtsBody()->list()->columnCount(), ResponsiveLayout::gridColumnsForWidth(m_view->debtsBody()->list()->contentsRect().width()));
+        QVERIFY(m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0")));
+        QCOMPARE(DebtsReportBody::wholeTotal(234.5), QStringLiteral("235"));
+        QCOMPARE(DebtsReportBody::wholeTotal(99.4), QStringLiteral("99"));
+        QCOMPARE(DebtsReportBody::wholeTotal(0.5), QStringLiteral("1"));
+        QCOMPARE(DebtsReportBody::wholeTotal(-0.4), QStringLiteral("0"));
+    }
+
+    void debtRowsReadTheirKeys()
+    {
+        answer(kCustomers, json{{"data", {{"data", json::array({
+            {{"supplier_name", "مورد"}, {"phone", "0911"}, {"balance", 0}, {"amount", 50}},
+            {{"name", ""}, {"amount", 12.5}},
+            {{"customer_name", "زبون"}}})}}}});
+        open();
+        click(m_view->desktopTabs()[3]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        DebtsReportBody *debts = m_view->debtsBody();
+        QCOMPARE(debts->rowTexts(0), (QStringList{"مورد", "0911", "0", "م"}));
+        QCOMPARE(debts->rowTexts(1), (QStringList{"", "لا يوجد رقم", "12.5", "؟"}));
+        QCOMPARE(debts->rowTexts(2)[0], QStringLiteral("زبون"));
+        QCOMPARE(debts->countText(), QStringLiteral("3 زبون"));
+    }
+
+    // A failed suppliers' fetch with nothing kept: the fallback speaks of suppliers, and a pull
+    // asks for the suppliers again.
+    void aFailedSuppliersFetchFallsBackToSuppliers()
+    {
+        open({960, 700});
+        m_view->selectTab(ReportsView::debtsTab);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        m_shop->goOffline(kSuppliers);
+        click(m_view->debtsBody()->suppliersButton());
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state())
+                                     && m_view->debtsBody(), 10000);
+        DebtsReportBody *debts = m_view->debtsBody();
+        QVERIFY(!m_view->debtsData());
+        QVERIFY(debts->showsSuppliers());
+        QCOMPARE(debts->title(), QStringLiteral("ديون الموردين"));
+        QCOMPARE(debts->countText(), QStringLiteral("0 مورد"));
+        QCOMPARE(debts->totalText(), QStringLiteral("0$ "));
+        QVERIFY(debts->showsNoData());
+        QVERIFY(m_screen->notices().contains(QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")));
+        shot(QStringLiteral("reports_debts_error_960"));
+        const int before = backend().requestCount(kSuppliers);
+        debts->refresher()->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kSuppliers) == before + 1, 10000);
+        QCOMPARE(backend().requestCount(kCustomers), 1);
+    }
+
+    // With the back end gone every tab shows its last figures; one never fetched says so.
+    void offlineEveryTabShowsItsLastFigures()
+    {
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        for (int tab : {1, 2, 3}) {
+            click(m_view->desktopTabs()[tab]);
+            QTRY_VERIFY_WITH_TIMEOUT(idle() && !m_view->showsSpinner(tab), 10000);
+        }
+        const json sales = *m_view->salesData();
+        m_screen.reset();
+        for (const QString &path : {kSales, kProfit, kInventory, kCustomers, kSuppliers})
+            m_shop->goOffline(path);
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        QCOMPARE(*m_view->salesData(), sales);
+        for (int tab : {1, 2, 3}) {
+            click(m_view->desktopTabs()[tab]);
+            QTRY_VERIFY_WITH_TIMEOUT(idle() && !m_view->showsSpinner(tab), 10000);
+            QVERIFY(std::holds_alternative<ProfitLossLoaded>(m_view->bloc()->state())
+                    || std::holds_alternative<InventoryLoaded>(m_view->bloc()->state())
+                    || std::holds_alternative<DebtsLoaded>(m_view->bloc()->state()));
+        }
+        QVERIFY(m_screen->notices().isEmpty());
+        click(m_view->desktopTabs()[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        click(m_view->salesBody()->pill(QStringLiteral("year")));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()), 10000);
+        QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
+        // the last sales figures stay
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(sales["total_sales"]));
+    }
+
+    void safeMap()
+    {
+        QCOMPARE(ReportsView::_safeMap(std::nullopt), json::object());
+        QCOMPARE(ReportsView::_safeMap(json::array({1})), (json{{"data", json::array({1})}}));
+        QCOMPARE(ReportsView::_safeMap(json("x")), json::object());
+        QCOMPARE(ReportsView::_safeMap(json{{"a", 1}}), (json{{"a", 1}}));
+    }
+};
+
+QTEST_MAIN(TestReportsView)
+#include "tst_reports_view.moc"
