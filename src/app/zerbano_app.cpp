@@ -27,7 +27,8 @@ ZerbanoApp::~ZerbanoApp()
 
 void ZerbanoApp::resizeEvent(QResizeEvent *event)
 {
-    // The design size follows the window; the scaled views re-apply their sizes on its change.
-    ScreenScale::instance().setWindowSize(QSizeF(window()->size()));
+    // The design size follows the window; the scaled views re-apply their sizes on its change,
+    // once for the resizes of one event-loop pass.
+    ScreenScale::instance().resizeTo(QSizeF(window()->size()));
     QWidget::resizeEvent(event);
 }

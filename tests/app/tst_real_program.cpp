@@ -2,7 +2,7 @@
 // server of its own (Xvfb), in a D-Bus session of its own with an unlocked gnome-keyring, against
 // the test back end in this process. The demo sign-in is typed with xdotool; the shell opens; the
 // program is closed and started again and opens signed in without a second sign-in; signing out
-// removes the token from the keyring.
+// removes the token from the keyring. What the first screen does not need is not loaded with it.
 //
 // Everything it starts is private to it (display, bus, keyring, home and XDG folders), so it runs
 // beside the other tests. It needs Xvfb, xdotool, dbus-daemon, gnome-keyring-daemon and
@@ -99,6 +99,8 @@ private:
     // Clicks at a point of the window (its own coordinates).
     void click(const QByteArray &window, int x, int y) const;
     bool signedInRequestSince(qsizetype first) const;
+    // The program's mapped files (/proc/<pid>/maps).
+    static QByteArray loadedLibraries(QProcess &program);
 
     QTemporaryDir m_dir;
     QProcess m_bus;
@@ -294,6 +296,12 @@ void TestRealProgram::click(const QByteArray &window, int x, int y) const
              QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+QByteArray TestRealProgram::loadedLibraries(QProcess &program)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 bool TestRealProgram::signedInRequestSince(qsizetype first) const
 {
     const QList<HttpRequest> &requests = m_backend.requests();
@@ -313,6 +321,12 @@ void TestRealProgram::signInStaysSignedInAcrossARestartAndSignOutClearsTheKeyrin
     QVERIFY(program->waitForStarted());
     LineReader probe(*program);
     QVERIFY2(!probe.waitFor("vortelan-probe frame-login", kStepTimeoutMs).isEmpty(), "no login screen");
+    // What the first screen does not need is not loaded with it: PDF viewing, the camera's
+    // multimedia, an OpenGL driver (Qt's Gui library itself links the OpenGL dispatch libraries).
+    const QByteArray loaded = loadedLibraries(*program);
+    QVERIFY(loaded.contains("libQt6Widgets"));
+    for (const char *library : {"libQt6Pdf", "libQt6Multimedia", "libqxcb-glx-integration", "libGLX_mesa", "_dri.so"})
+        QVERIFY2(!loaded.contains(library), library);
     QByteArray window = windowOf(*program);
     QVERIFY(!window.isEmpty());
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});

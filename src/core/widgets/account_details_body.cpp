@@ -26,9 +26,8 @@
 
 namespace {
 
-// The history's cards built before the page is first shown (more than a tall window holds), and
-// how long each later batch may keep the event loop waiting.
-constexpr int kFirstCards = 24;
+// How long each batch of the history's cards after the first may keep the event loop waiting. The
+// first batch builds the cards that fill the view, the rest follow in batches.
 constexpr int kBatchBudgetMs = 4;
 
 QLabel *makeLabel(QLabel *label, double size, bool bold, const QColor &color)
@@ -165,9 +164,11 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
 void AccountDetailsBody::showAccount(Account account)
 {
     const int scrolled = m_page ? m_scroll->verticalScrollBar()->value() : 0;
-    // A reload keeps the reader where they were: the cards down to the bottom of the view are
-    // built at once, so the position exists before the page is painted.
-    int firstCards = kFirstCards;
+    // The cards in view are built at once, so the page is whole when it is first painted: as many
+    // as fill the view's height. A reload keeps the reader where they were: the cards down to the
+    // bottom of the view are built at once, so the position exists before the page is painted.
+    const int viewHeight = std::max(m_scroll->viewport()->height(), window()->height());
+    int firstCards = 1;
     if (scrolled > 0) {
         const int bottom = scrolled + m_scroll->viewport()->height();
         int reached = 0;
@@ -230,20 +231,22 @@ void AccountDetailsBody::showAccount(Account account)
     m_shown = Shown::account;
     m_stack->setCurrentWidget(m_pull);
     applyScale();
-    buildHistory(firstCards, 0);
+    buildHistory(firstCards, 0, viewHeight);
     if (scrolled > 0) {
         page->adjustSize();
         m_scroll->verticalScrollBar()->setValue(scrolled);
     }
 }
 
-void AccountDetailsBody::buildHistory(int atLeast, int budgetMs)
+void AccountDetailsBody::buildHistory(int atLeast, int budgetMs, int fillHeight)
 {
     auto *column = static_cast<QVBoxLayout *>(m_page->layout());
     QElapsedTimer batch;
     batch.start();
     int built = 0;
-    while (m_nextEntry < m_entries.size() && (built < atLeast || batch.elapsed() < budgetMs)) {
+    int filled = 0;
+    while (m_nextEntry < m_entries.size()
+           && (built < atLeast || filled < fillHeight || batch.elapsed() < budgetMs)) {
         const std::size_t position = m_nextEntry++;
         ++built;
         const nlohmann::json &entry = m_entries[position];
@@ -258,6 +261,8 @@ void AccountDetailsBody::buildHistory(int atLeast, int budgetMs)
         connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
         column->insertWidget(column->count() - 1, card);  // before the closing stretch
         card->show();  // now, inside the batch's budget, rather than on a later turn of the loop
+        if (fillHeight > 0)
+            filled += card->sizeHint().height() + column->spacing();
         QWidget *previous = m_cards.isEmpty() ? static_cast<QWidget *>(m_payment) : m_cards.last();
         if (previous)
             setTabOrder(previous, card);

@@ -124,7 +124,9 @@ private:
     void applyScale();
     // Builds the next cards of the history: at least `atLeast` entries, then more while the batch
     // has taken less than `budgetMs`.
-    void buildHistory(int atLeast, int budgetMs);
+    // Builds the next cards: at least `atLeast`, as many as fill `fillHeight` pixels, and more
+    // while `budgetMs` lasts.
+    void buildHistory(int atLeast, int budgetMs, int fillHeight = 0);
 
     Setup m_setup;
     Shown m_shown = Shown::nothing;

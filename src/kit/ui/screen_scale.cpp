@@ -39,6 +39,24 @@ void ScreenScale::setWindowSize(const QSizeF &window)
     Q_EMIT changed();
 }
 
+void ScreenScale::resizeTo(const QSizeF &window)
+{
+    if (m_coalescing) {
+        m_pendingWindow = window;
+        return;
+    }
+    setWindowSize(window);
+    m_coalescing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_coalescing = false;
+            if (const std::optional<QSizeF> pending = std::exchange(m_pendingWindow, std::nullopt))
+                setWindowSize(*pending);
+        },
+        Qt::QueuedConnection);
+}
+
 void ScreenScale::followWindow(QWidget *window)
 {
     if (!window)
@@ -50,7 +68,7 @@ void ScreenScale::followWindow(QWidget *window)
 bool ScreenScale::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched->isWidgetType())
-        setWindowSize(static_cast<QResizeEvent *>(event)->size());
+        resizeTo(static_cast<QResizeEvent *>(event)->size());
     return QObject::eventFilter(watched, event);
 }
 

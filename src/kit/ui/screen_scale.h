@@ -7,6 +7,7 @@ class QWidget;
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 // Screen-size scaling. Views give their lengths in design units; the design size follows the
 // window (set by the root view on every resize) and turns design units into logical pixels:
@@ -24,6 +25,10 @@ public:
 
     // Takes the window's current logical size; emits `changed` when the factors change.
     void setWindowSize(const QSizeF &window);
+    // The same for a size from a resize event: the first of an event-loop pass is taken at once,
+    // later ones of the same pass are coalesced into one, taken when the pass is over (a window
+    // dragged wider sends several resizes per frame; each would re-apply every scaled widget).
+    void resizeTo(const QSizeF &window);
     QSizeF windowSize() const { return m_window; }
     QSizeF designSize() const { return m_design; }
 
@@ -62,6 +67,8 @@ private:
 
     QSizeF m_window;
     QSizeF m_design;
+    bool m_coalescing = false;
+    std::optional<QSizeF> m_pendingWindow;
     double m_widthFactor = 1.0;
     double m_heightFactor = 1.0;
 };
