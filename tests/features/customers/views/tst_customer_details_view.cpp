@@ -360,7 +360,7 @@ private Q_SLOTS:
                                  30000);
         QVERIFY(body()->printButton()->isEnabled());
         QCOMPARE(body()->printButton()->text(), QStringLiteral("طباعة"));
-        QCOMPARE(m_screen->window()->findChildren<QPrintPreviewDialog *>().size(), 1);
+        QCOMPARE(m_screen->window()->findChildren<QDialog *>(QStringLiteral("pdf_print_preview")).size(), 1);
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->window()->findChild<QDialog *>(QStringLiteral("pdf_print_preview")), 30000);
         QVERIFY(m_screen->notices().isEmpty());
