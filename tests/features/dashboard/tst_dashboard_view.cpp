@@ -302,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(dash->rail()->isVisible());
         QVERIFY(!dash->bottomBar()->isVisible());
         const QStringList screens = {"home_content", "products_view", "invoices_view",
-                                     "customers", "placeholder_expenses", "suppliers",
+                                     "customers", "expenses", "suppliers",
                                      "categories_view", "reports", "settings"};
         for (int i = 0; i < screens.size(); ++i) {
             QPointer<QWidget> before = dash->currentScreen();
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("barSelection");
         QTest::addColumn<QString>("wideScreen");
         QTest::newRow("invoices") << 2 << "invoices_view" << 2 << "invoices_view";
-        QTest::newRow("expenses") << 4 << "more_menu" << 4 << "placeholder_expenses";
+        QTest::newRow("expenses") << 4 << "more_menu" << 4 << "expenses";
         QTest::newRow("suppliers, desktop only") << 5 << "more_menu" << 4 << "suppliers";
         QTest::newRow("settings, desktop only") << 8 << "more_menu" << 4 << "settings";
     }
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QTest::mouseClick(dash->bottomBar()->item(bottomBarMoreIndex), Qt::LeftButton);
         QVERIFY(m_app->waitForScreen(QStringLiteral("more_menu")));
         m_app->resize(1280, 800);
-        QVERIFY(m_app->waitForScreen(QStringLiteral("placeholder_expenses")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("expenses")));
         QCOMPARE(dash->rail()->selectedIndex(), 4);
         m_app->resize(960, 700);
         QVERIFY(m_app->waitForScreen(QStringLiteral("more_menu")));
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("page");
         QTest::newRow("categories") << "more_tile_categories" << "categories_view";
-        QTest::newRow("expenses") << "more_tile_expenses" << "placeholder_expenses";
+        QTest::newRow("expenses") << "more_tile_expenses" << "expenses";
         QTest::newRow("suppliers") << "more_tile_suppliers" << "suppliers";
         QTest::newRow("reports") << "more_tile_reports" << "reports";
         QTest::newRow("settings") << "more_tile_settings" << "settings";
@@ -466,7 +466,7 @@ private Q_SLOTS:
         QTest::keyClick(tiles.first(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), tiles[1]);
         QTest::keyClick(tiles[1], Qt::Key_Return);
-        QVERIFY(m_app->waitForPage(QStringLiteral("placeholder_expenses")));
+        QVERIFY(m_app->waitForPage(QStringLiteral("expenses")));
     }
 
     // ---- the account flag --------------------------------------------------------------------
