@@ -390,8 +390,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->selectedExpense());
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("تم الحذف")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
-        QCOMPARE(loaded()->currentPage, 1);
+        // the list started again at page 1 (a grid too short to scroll may have asked for page 2 since)
         QCOMPARE(firstPages(), 1);
+        QVERIFY(backend().requests().front().method == "DELETE");
+        QCOMPARE(backend().requests().at(1).queryValue(QStringLiteral("page")), std::optional<QString>(QStringLiteral("1")));
         QVERIFY(!backend().shop().find("expenses", id));
         for (const json &item : loaded()->expenses)
             QVERIFY(item["id"].get<qint64>() != id);
