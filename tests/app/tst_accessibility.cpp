@@ -161,8 +161,8 @@ private Q_SLOTS:
         QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"), 15000);
         QVERIFY(home);
         BarChart *chart = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((chart = home->findChild<BarChart *>(QStringLiteral("home_chart_bars"))), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!chart->bars().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((chart = home->findChild<BarChart *>(QStringLiteral("home_chart_bars"))) && !chart->bars().isEmpty(),
+                                 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownOf<StatCard>(home).size(), 4, 15000);
         const QStringList texts = spokenTexts(m_app->window());
         for (StatCard *card : shownOf<StatCard>(home)) {
