@@ -293,6 +293,41 @@ private Q_SLOTS:
         QVERIFY(chart->barRect(0).center().x() > chart->barRect(1).center().x());
     }
 
+    // Below the desktop width the chart has no arrows, and a month of days is wider than the box:
+    // a mouse moves it all the same, by a drag (the bars follow the pointer) or by Shift and the
+    // wheel (turning down brings the later days, which stand further left, into view).
+    void theChartMovesUnderTheMouse()
+    {
+        json points = json::array();
+        for (int day = 1; day <= 30; ++day)
+            points.push_back({{"day", std::to_string(day)}, {"value", day}});
+        answer(kSales, json{{"data", {{"weekly_sales", points}}}});
+        open({960, 700});
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        WeeklyBarChart *chart = m_view->salesBody()->weeklyChart();
+        QVERIFY(!chart->forwardArrow()->isVisible());
+        QWidget *viewport = chart->scrollArea()->viewport();
+        QTRY_VERIFY(chart->scrollArea()->horizontalScrollBar()->maximum() > 0);
+        const auto firstBarX = [&] { return chart->chart()->mapTo(viewport, chart->chart()->barRect(0).center().toPoint()).x(); };
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+
+        const int before = firstBarX();
+        const QPoint from(viewport->width() / 2, viewport->height() / 2);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(firstBarX(), before + 100);
+
+        QWheelEvent wheel(QPointF(from), viewport->mapToGlobal(QPointF(from)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(firstBarX(), before + 160);
+    }
+
     void theMonthsBars_data()
     {
         QTest::addColumn<json>("values");
