@@ -574,6 +574,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->debtsBody()->list()->isGridMode());
         QTRY_COMPARE(m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"))->content().amount,
                      QStringLiteral("328.91"));
+        // a row's amount has no label under it: it stands in the middle of the row's height
+        auto *row = m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
+        QTRY_VERIFY(row->isVisible() && row->width() > 300);
+        const QImage tile = row->grab().toImage();
+        int top = tile.height(), bottom = -1;
+        for (int y = 0; y < tile.height(); ++y) {
+            for (int x = 0; x < tile.width() / 3; ++x) {
+                const QColor c = tile.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 120 && c.blue() < 120) {  // the amount's red ink
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY(bottom >= 0);
+        QVERIFY2(qAbs((top + bottom) / 2.0 - tile.height() / 2.0) <= 3,
+                 qPrintable(QStringLiteral("ink %1..%2 in %3").arg(top).arg(bottom).arg(tile.height())));
     }
 
     void debtRowsReadTheirKeys()
