@@ -411,6 +411,67 @@ private Q_SLOTS:
         QCOMPARE(debts->totalText(), QStringLiteral("0$ "));
     }
 
+    // Every tab with an empty report, then with the back end gone and nothing kept, in both window
+    // forms: the words for no data, and the notice of the failure over the empty bodies.
+    void theEmptyAndFailedTabs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 800);
+        QTest::newRow("960") << QSize(960, 700);
+    }
+
+    void theEmptyAndFailedTabs()
+    {
+        QFETCH(QSize, size);
+        const QString suffix = QString::number(size.width());
+        const auto go = [&](int tab) {
+            if (m_view->tabBar()->isVisible())
+                m_view->tabBar()->setCurrentIndex(tab);
+            else
+                click(m_view->desktopTabs()[tab]);
+        };
+        answer(kSales, json{{"data", json::object()}});
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        QVERIFY(m_view->salesBody()->noProductsText()->isVisible());
+        shot(QStringLiteral("reports_sales_empty_%1").arg(suffix));
+        answer(kProfit, json{{"data", json::object()}});
+        go(1);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
+        QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
+        shot(QStringLiteral("reports_profit_empty_%1").arg(suffix));
+        answer(kInventory, json{{"data", json::object()}});
+        go(2);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 10000);
+        QVERIFY(m_view->inventoryBody()->showsNoProducts());
+        shot(QStringLiteral("reports_inventory_empty_%1").arg(suffix));
+        answer(kCustomers, json{{"data", json::object()}});
+        go(3);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
+        QVERIFY(m_view->debtsBody()->showsNoData());
+        shot(QStringLiteral("reports_debts_empty_%1").arg(suffix));
+        QVERIFY(m_screen->notices().isEmpty());
+
+        m_screen.reset();
+        for (const QString &path : {kSales, kProfit, kInventory, kCustomers, kSuppliers})
+            m_shop->goOffline(path);
+        awaitTask(DatabaseHelper::instance().clearAll());  // nothing kept from the empty reports
+        open(size);
+        const QString failed = QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً");
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()) && m_view->salesBody(), 10000);
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), QStringLiteral("0"));
+        shot(QStringLiteral("reports_sales_error_%1").arg(suffix));
+        for (int tab : {1, 2, 3}) {
+            go(tab);
+            QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state())
+                                         && !m_view->showsSpinner(tab), 10000);
+            shot(QStringLiteral("reports_%1_error_%2").arg(QStringList{"", "profit", "inventory", "debts"}[tab], suffix));
+        }
+        // (a desktop window stacks its notices; a narrower one shows the last snack bar)
+        QVERIFY(m_screen->notices().contains(failed));
+        QVERIFY(m_view->debtsBody()->showsNoData());
+    }
+
     // The first request fails with nothing cached: the sales body over an empty map, one notice.
     void aFirstFailureShowsTheEmptyBodyAndOneNotice()
     {
