@@ -293,6 +293,35 @@ private Q_SLOTS:
         QVERIFY(chart->barRect(0).center().x() > chart->barRect(1).center().x());
     }
 
+    // Totals as their text, unformatted; the first three best sellers in the order received, a
+    // quantity only when it is a whole number, a line between rows but under the last.
+    void theSalesFiguresAsReceived()
+    {
+        answer(kSales, json{{"data", {{"total_sales", 12.375}, {"total_paid", "1,200"}, {"total_remaining", nullptr},
+                                      {"top_products", json::array({{{"name", "a"}, {"quantity", 7}},
+                                                                    {{"name", "b"}, {"quantity", "7"}},
+                                                                    {{"quantity", 7.0}},
+                                                                    {{"name", "d"}, {"quantity", "7.5"}},
+                                                                    {{"name", "e"}}})}}}});
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
+        SalesReportBody *sales = m_view->salesBody();
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), QStringLiteral("12.375"));
+        QCOMPARE(sales->total(QStringLiteral("total_paid"))->value(), QStringLiteral("1,200"));
+        QCOMPARE(sales->total(QStringLiteral("total_remaining"))->value(), QStringLiteral("0"));
+        using Row = QPair<QString, QString>;
+        QCOMPARE(sales->topProductRows(), (QList<Row>{{"a", "7 قطعة"}, {"b", "7 قطعة"}, {"منتج", "0 قطعة"}}));
+        QCOMPARE(sales->findChildren<QWidget *>(QStringLiteral("sales_top_product_separator")).size(), 2);
+        QVERIFY(!sales->noProductsText()->isVisible());
+
+        // 7.0 and the text 7.5 are no whole numbers
+        answer(kSales, json{{"data", {{"top_products", json::array({{{"name", "d"}, {"quantity", "7.5"}}})}}}});
+        click(sales->pill(QStringLiteral("week")));
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("week")), 10000);
+        QCOMPARE(m_view->salesBody()->topProductRows(), (QList<Row>{{"d", "0 قطعة"}}));
+        QCOMPARE(m_view->salesBody()->findChildren<QWidget *>(QStringLiteral("sales_top_product_separator")).size(), 0);
+    }
+
     // Below the desktop width the chart has no arrows, and a month of days is wider than the box:
     // a mouse moves it all the same, by a drag (the bars follow the pointer) or by Shift and the
     // wheel (turning down brings the later days, which stand further left, into view).
@@ -434,22 +463,22 @@ private Q_SLOTS:
         open(size);
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 10000);
         QVERIFY(m_view->salesBody()->noProductsText()->isVisible());
-        shot(QStringLiteral("reports_sales_empty_%1").arg(suffix));
+        shot(QStringLiteral("reports_sales_nothing_%1").arg(suffix));
         answer(kProfit, json{{"data", json::object()}});
         go(1);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 10000);
         QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
-        shot(QStringLiteral("reports_profit_empty_%1").arg(suffix));
+        shot(QStringLiteral("reports_profit_nothing_%1").arg(suffix));
         answer(kInventory, json{{"data", json::object()}});
         go(2);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 10000);
         QVERIFY(m_view->inventoryBody()->showsNoProducts());
-        shot(QStringLiteral("reports_inventory_empty_%1").arg(suffix));
+        shot(QStringLiteral("reports_inventory_nothing_%1").arg(suffix));
         answer(kCustomers, json{{"data", json::object()}});
         go(3);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 10000);
         QVERIFY(m_view->debtsBody()->showsNoData());
-        shot(QStringLiteral("reports_debts_empty_%1").arg(suffix));
+        shot(QStringLiteral("reports_debts_nothing_%1").arg(suffix));
         QVERIFY(m_screen->notices().isEmpty());
 
         m_screen.reset();
@@ -460,12 +489,12 @@ private Q_SLOTS:
         const QString failed = QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً");
         QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()) && m_view->salesBody(), 10000);
         QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), QStringLiteral("0"));
-        shot(QStringLiteral("reports_sales_error_%1").arg(suffix));
+        shot(QStringLiteral("reports_sales_failed_%1").arg(suffix));
         for (int tab : {1, 2, 3}) {
             go(tab);
             QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state())
                                          && !m_view->showsSpinner(tab), 10000);
-            shot(QStringLiteral("reports_%1_error_%2").arg(QStringList{"", "profit", "inventory", "debts"}[tab], suffix));
+            shot(QStringLiteral("reports_%1_failed_%2").arg(QStringList{"", "profit", "inventory", "debts"}[tab], suffix));
         }
         // (a desktop window stacks its notices; a narrower one shows the last snack bar)
         QVERIFY(m_screen->notices().contains(failed));
