@@ -755,8 +755,17 @@ private Q_SLOTS:
         click(m_view->salesBody()->pill(QStringLiteral("year")));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()), 30000);
         QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
-        // the last sales figures stay
+        // the last sales figures stay, under the pill of their own period: today's figures are
+        // never shown as the year's
         QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(sales["total_sales"]));
+        QCOMPARE(m_view->selectedPeriod(), QStringLiteral("today"));
+        QVERIFY(static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("today")))->isChosen());
+        QVERIFY(!static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("year")))->isChosen());
+        // and a pull asks again for the period shown
+        const QStringList before = periodsAsked();
+        m_view->findChild<PullToRefresh *>(QStringLiteral("reports_refresh_0"))->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(periodsAsked().size() > before.size() && idle(), 30000);
+        QCOMPARE(periodsAsked().last(), QStringLiteral("today"));
     }
 
     void safeMap()
