@@ -763,8 +763,9 @@ private Q_SLOTS:
         QVERIFY(!static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("year")))->isChosen());
         // and a pull asks again for the period shown
         const QStringList before = periodsAsked();
-        m_view->findChild<PullToRefresh *>(QStringLiteral("reports_refresh_0"))->refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(periodsAsked().size() > before.size() && idle(), 30000);
+        auto *refresh = m_view->findChild<PullToRefresh *>(QStringLiteral("reports_refresh_0"));
+        refresh->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(periodsAsked().size() > before.size() && idle() && !refresh->isRefreshing(), 30000);
         QCOMPARE(periodsAsked().last(), QStringLiteral("today"));
     }
 
