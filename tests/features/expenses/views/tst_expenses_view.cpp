@@ -235,6 +235,39 @@ private Q_SLOTS:
         QVERIFY(m_view->totalText() != before);
     }
 
+    // A first page that replaces the list (a save, a retry, a pull) shows it from the top, where
+    // the new expense is, and does not fetch page 2 again because the old offset was near the end.
+    void aReloadStartsAtTheTop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(960, 700);
+        QTest::newRow("desktop") << QSize(1280, 800);
+    }
+
+    void aReloadStartsAtTheTop()
+    {
+        QFETCH(QSize, size);
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        // the desktop's first two pages may not fill the grid: scroll until page 3 is in
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), loaded() && loaded()->currentPage >= 3), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        m_view->bloc()->add(LoadExpenses{});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);  // on desktop page 2 follows, the grid cannot scroll yet
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(m_view->cardAt(0));
+        QCOMPARE(loaded()->expenses.front(), m_view->cardAt(0)->expense());
+        if (!m_view->isDesktopLayout()) {
+            QCOMPARE(loaded()->currentPage, 1);
+            QCOMPARE(m_view->list()->count(), 10);
+        }
+    }
+
     void aFailedNextPage()
     {
         open({960, 700});
