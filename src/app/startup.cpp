@@ -105,6 +105,11 @@ Startup::Startup(QApplication &app) : m_app(app)
 
 Startup::~Startup()
 {
+    closeWindow();
+}
+
+void Startup::closeWindow()
+{
     if (AppNavigator::current() == m_bridge.get())
         AppNavigator::setCurrent(nullptr);
     m_window.reset();
@@ -128,6 +133,11 @@ int Startup::exec()
     m_exitCode = 0;
     QTimer::singleShot(0, &m_app, [this] { runSteps(); });
     const int loopCode = m_app.exec();
+    // The window goes while the application lives: the pages still on its stack complete, and the
+    // coroutines that await them are resumed from the application's queue, which no loop runs
+    // any more, so it is delivered here (else their frames would be lost at exit).
+    closeWindow();
+    QCoreApplication::sendPostedEvents();
     return m_exitCode ? m_exitCode : loopCode;
 }
 
