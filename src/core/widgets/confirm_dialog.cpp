@@ -16,7 +16,8 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     setWindowTitle(title);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    setStyleSheet(QStringLiteral("#confirmDialog { background: white; }"));
+    // by its class: the callers give the dialog names of their own
+    setStyleSheet(QStringLiteral("ConfirmDialog { background: white; }"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

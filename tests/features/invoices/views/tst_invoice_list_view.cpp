@@ -434,28 +434,38 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
     }
 
+    // The loads of page 1 (a grid too short to scroll asks for page 2 by itself after a load).
+    int firstPageLoads()
+    {
+        int loads = 0;
+        for (const HttpRequest &request : backend().requests())
+            if (request.path == kPath && request.queryValue(QStringLiteral("page")) == std::optional<QString>(QStringLiteral("1")))
+                ++loads;
+        return loads;
+    }
+
     void theDesktopActions()
     {
         open({1280, 800});
         m_view->toggleButton(false)->click();
         waitLoaded();
         for (const auto &[name, type] : {std::pair{"return", "purchase_return"}, std::pair{"invoice", "purchase"}}) {
-            const int requests = backend().requestCount(kPath);
+            const int requests = firstPageLoads();
             m_view->actionButton(QString::fromLatin1(name))->click();
             QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
             QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                      QString::fromLatin1(type));
             m_screen->topDialog()->reject();
-            QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
             waitLoaded();
         }
-        const int requests = backend().requestCount(kPath);
+        const int requests = firstPageLoads();
         m_view->actionButton(QStringLiteral("payment"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog() && m_screen->topDialog()->findChild<PaymentFormView *>(), 5000);
         m_screen->topDialog()->reject();
         QTRY_VERIFY(!m_screen->topDialog());
         QTest::qWait(200);
-        QCOMPARE(backend().requestCount(kPath), requests);
+        QCOMPARE(firstPageLoads(), requests);
     }
 
     void screenshots_data()
