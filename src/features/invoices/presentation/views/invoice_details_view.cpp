@@ -43,7 +43,7 @@
 namespace {
 
 const QColor kGreenDeep(0x04, 0x78, 0x57);
-constexpr int kPageMaxWidth = 900;  // the page form's content on a wide window
+constexpr int kPageMaxWidth = 900;  // logical pixels, not scaled: the page form's content on a wide window
 const QColor kRedDeep(0xDC, 0x26, 0x26);
 QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &color, QWidget *parent)
 {
@@ -245,7 +245,7 @@ void InvoiceDetailsView::_buildContent()
     const ScreenScale &s = ScreenScale::instance();
     column->setContentsMargins(s.wi(16), s.hi(14), s.wi(16), s.hi(20));
     if (!m_embedded)
-        page->setMaximumWidth(s.wi(kPageMaxWidth));
+        page->setMaximumWidth(kPageMaxWidth);
     column->setSpacing(s.hi(12));
     if (m_embedded)
         column->addWidget(_buildDesktopToolbar(page));
