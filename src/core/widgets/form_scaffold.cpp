@@ -28,6 +28,7 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("formBody"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no blank stop for Tab: the fields scroll themselves into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySlimScrollBars(m_scroll);

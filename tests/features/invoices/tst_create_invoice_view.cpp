@@ -3,6 +3,7 @@
 // the stock and the customer's debt, an edited sale, a failed save that keeps everything, a
 // whole sale made with the keyboard, and the screenshots of all of it.
 #include "core/di/service_locator.h"
+#include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "core/widgets/app_theme.h"
@@ -494,6 +495,70 @@ private Q_SLOTS:
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
         QCOMPARE(*m_result, true);
+    }
+
+    // The editor as the desktop opens it, in its dialog: the focus starts on the person field, and
+    // Tab walks the form's controls only, each once, in the order they stand (the person, every
+    // control of each line, the add button, the discount, the payment, the save, the back arrow),
+    // with no stop on a control that shows nothing; Shift+Tab walks it backwards.
+    void theTabOrderOfTheOpenedEditor_data()
+    {
+        QTest::addColumn<bool>("usd");
+        QTest::newRow("dollars") << true;
+        QTest::newRow("pounds") << false;
+    }
+
+    void theTabOrderOfTheOpenedEditor()
+    {
+        QFETCH(bool, usd);
+        open(QStringLiteral("sale"), std::nullopt, {1280, 800}, true);
+        waitForPeople();
+        CreateInvoiceView *e = editor();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->personDropdown()->field()));
+        // the person picker, picked with Enter: the editor's window has the keyboard again, on the field
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        InvoiceSearchScreen *people = nullptr;
+        QTRY_VERIFY((people = m_screen->window()->findChild<InvoiceSearchScreen *>()) && !people->rows().empty()
+                    && !people->isLoading());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(people->searchField()));
+        QTest::keyClick(people->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(e->draft().personId().has_value());
+        QTRY_COMPARE(QApplication::activeWindow(), e->window());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->personDropdown()->field()));
+        e->addItemsToCart({productMap(1, "سكر", 5, 2.5), productMap(2, "شاي", 9, 1.0)});
+        e->setUsd(usd);
+        QList<QWidget *> expected{e->personDropdown()->addLink(), e->personDropdown()->field()};
+        for (InvoiceCartItemWidget *row : e->cartRows())
+            expected << row->priceButton() << row->minusButton() << row->quantityButton() << row->plusButton()
+                     << row->removeButton();
+        expected << e->addProductsButton() << e->discountSection()->percentChip() << e->discountSection()->fixedChip()
+                 << e->discountField() << e->currencyToggle()->usdButton() << e->currencyToggle()->sypButton();
+        if (!usd)
+            expected << e->poundsField() << e->rateField();
+        expected << e->paidField() << e->saveButton();
+
+        e->personDropdown()->addLink()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> forward{QApplication::focusWidget()};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == forward.front())
+                break;
+            forward << QApplication::focusWidget();
+        }
+        QStringList names;
+        for (QWidget *w : forward)
+            names << (w ? w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("none"));
+        // the back arrow closes the ring; nothing else but the expected controls, in their order
+        QVERIFY2(!forward.isEmpty() && qobject_cast<QAbstractButton *>(forward.back()) && e->bar()->isAncestorOf(forward.back()),
+                 qPrintable(names.join(QStringLiteral(", "))));
+        QCOMPARE(forward.mid(0, forward.size() - 1), expected);
+
+        QList<QWidget *> backward;
+        for (int i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backward.prepend(QApplication::focusWidget());
+        }
+        QCOMPARE(backward, forward);
     }
 
     // A long cart at both sizes, the editor inside the desktop dialog frame.

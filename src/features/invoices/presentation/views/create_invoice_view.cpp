@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -300,6 +301,24 @@ QSize CreateInvoiceView::sizeHint() const
 {
     const ScreenScale &s = ScreenScale::instance();
     return {s.wi(720), s.hi(900)};
+}
+
+void CreateInvoiceView::showEvent(QShowEvent *event)
+{
+    FormScaffold::showEvent(event);
+    if (m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // the keyboard starts where the work does: the person of a new invoice, else the products;
+    // after the page stack or the dialog has given its first control the focus
+    QTimer::singleShot(0, this, [self = QPointer<CreateInvoiceView>(this)] {
+        if (!self)
+            return;
+        if (self->m_draft.personId())
+            self->m_addProducts->setFocus(Qt::OtherFocusReason);
+        else
+            self->m_person->focusField();
+    });
 }
 
 QWidget *CreateInvoiceView::box(const QString &name)

@@ -171,6 +171,13 @@ bool InvoicePersonDropdown::isShowingPlaceholder() const
     return m_stack->currentWidget() == m_loading;
 }
 
+void InvoicePersonDropdown::focusField()
+{
+    m_focusWhenShown = isShowingPlaceholder() || !m_field->isVisible();
+    if (!m_focusWhenShown)
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
 void InvoicePersonDropdown::render()
 {
     bool loading = false;
@@ -178,7 +185,15 @@ void InvoicePersonDropdown::render()
         loading = std::holds_alternative<CustomersLoading>(m_customersBloc->state());
     else if (!m_customers && m_suppliersBloc)
         loading = std::holds_alternative<SuppliersLoading>(m_suppliersBloc->state());
+    // the placeholder takes no focus: a field that had it (or was to have it) gets it back
+    const bool hadFocus = m_field->hasFocus();
     m_stack->setCurrentWidget(loading ? static_cast<QWidget *>(m_loading) : m_field);
+    if (loading && hadFocus)
+        m_focusWhenShown = true;
+    if (!loading && m_focusWhenShown && m_field->isVisible()) {
+        m_focusWhenShown = false;
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
     const QString name = shownName();
     const bool chosen = name != kPrompt;
     m_field->setText(name);
@@ -258,8 +273,7 @@ QCoro::Task<> InvoicePersonDropdown::openSearchScreen()
         co_return;
     self->m_busy = false;
     // the keyboard goes on from the field
-    if (self->m_field->isVisible())
-        self->m_field->setFocus(Qt::OtherFocusReason);
+    self->focusField();
 }
 
 QCoro::Task<> InvoicePersonDropdown::addPerson()

@@ -42,6 +42,8 @@ public:
     // The text the field shows ("اختر من القائمة..." while no one is chosen).
     QString shownName() const;
     bool isShowingPlaceholder() const;
+    // Gives the field the keyboard focus, or, while the list loads, as soon as it shows again.
+    void focusField();
 
     // What the field and the add link do.
     QCoro::Task<> openSearchScreen();
@@ -62,6 +64,7 @@ private:
     QPointer<CustomersBloc> m_customersBloc;
     QPointer<SuppliersBloc> m_suppliersBloc;
     bool m_busy = false;
+    bool m_focusWhenShown = false;
 
     QLabel *m_heading;
     QPushButton *m_addLink;
