@@ -561,6 +561,29 @@ private Q_SLOTS:
         QCOMPARE(backward, forward);
     }
 
+    // In its desktop dialog the editor's messages show over the dialog, not under it in the main
+    // window; the success given as the dialog closes stays to be read over the main window.
+    void theNoticesOfTheEditorsDialogShowOverIt()
+    {
+        const auto noticeWindow = [](const QString &message) -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QLabel *label : top->findChildren<QLabel *>(QStringLiteral("appNotificationMessage")))
+                    if (label->text() == message && label->isVisibleTo(label->window()) && label->window()->isVisible())
+                        return label->window();
+            return nullptr;
+        };
+        open(QStringLiteral("sale"), std::nullopt, {1280, 800}, true);
+        QVERIFY(editor()->window() != m_screen->window());
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 2.5)});
+        QTRY_COMPARE(noticeWindow(QStringLiteral("هذا المنتج غير متوفر بالمستودع")), editor()->window());
+
+        editor()->choosePerson(1, QStringLiteral("زبون"));
+        editor()->addItemsToCart(stockedProducts(1, 1));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QTRY_COMPARE(noticeWindow(QStringLiteral("تم حفظ الفاتورة بنجاح")), static_cast<QWidget *>(m_screen->window()));
+    }
+
     // A long cart at both sizes, the editor inside the desktop dialog frame.
     void aLongCart()
     {

@@ -547,7 +547,7 @@ void CreateInvoiceView::applyScale()
     m_addProducts->setFont(AppTheme::font(13, QFont::Bold));
     m_addProducts->setIconSize(QSize(s.wi(20), s.wi(20)));
     m_addProducts->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                                                " padding: %4px %5px; }"
+                                                " padding: %4px %5px; outline: none; }"
                                                 "QPushButton:focus { border: 2px solid %1; }")
                                      .arg(accent.name(), light.name()).arg(s.ri(10)).arg(s.hi(8)).arg(s.wi(18)));
     m_summary->setStyleSheet(QStringLiteral("#invoice_summary { background: %1; border: 1px solid %2; border-radius: %3px; }")

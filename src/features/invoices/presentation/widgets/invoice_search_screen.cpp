@@ -169,7 +169,7 @@ private:
 
 QString filledButtonSheet(const QColor &fill, int radius)
 {
-    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; padding: 8px 18px; }"
+    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; padding: 8px 18px; outline: none; }"
                           "QPushButton:focus { border: 2px solid %3; }")
         .arg(fill.name()).arg(radius).arg(AppColors::ink.name());
 }
