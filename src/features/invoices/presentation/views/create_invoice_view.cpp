@@ -202,16 +202,18 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_paid->setObjectName(QStringLiteral("invoice_paid"));
     m_paid->setAccessibleName(m_paidCaption->text());
     m_paid->setFrame(false);
-    m_paid->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+    // the amount reads "115.38 $" as every amount does: the figure against the sign at its right
+    m_paid->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     m_paid->setPlaceholderText(QStringLiteral("0.00"));
     m_paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     keepOnlyCharacters(m_paid, [](QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.'); });
     m_paid->setText(m_draft.paidText());
     m_paidCaption->setBuddy(m_paid);
     m_paidSuffix = new QLabel(QStringLiteral("$"), m_paidRow);
+    // right to left: the caption at the start, the field at the end, the sign between
     paidLine->addWidget(m_paidCaption, 1);
-    paidLine->addWidget(m_paid, 1);
     paidLine->addWidget(m_paidSuffix);
+    paidLine->addWidget(m_paid);
     paymentColumn->addWidget(m_paidRow);
     body()->addWidget(m_paymentBox);
 
@@ -563,6 +565,7 @@ void CreateInvoiceView::applyScale()
     m_paidCaption->setFont(AppTheme::font(13, QFont::Bold));
     m_paidCaption->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
     m_paid->setFont(AppTheme::font(16, QFont::Bold));
+    m_paid->setFixedWidth(s.wi(170));
     m_paid->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(accent.name()));
     m_paidSuffix->setFont(AppTheme::font(16, QFont::Bold));
     m_paidSuffix->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
