@@ -55,6 +55,16 @@ class TestInvoiceListView : public QObject
 
     TestBackend &backend() { return m_shop->backend(); }
 
+    // The list's loads from page 1 (a reload); the desktop grid may ask for a next page by itself
+    // whenever it is short of rows.
+    int firstPageLoads()
+    {
+        int count = 0;
+        for (const HttpRequest &r : backend().requests())
+            count += r.method == "GET" && r.path == kPath && r.queryValue(QStringLiteral("page")) == QStringLiteral("1");
+        return count;
+    }
+
     InvoiceListView *open(QSize size)
     {
         m_view = new InvoiceListView;
@@ -431,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(details);
         QTRY_VERIFY_WITH_TIMEOUT(!details->currentInvoice().items.empty() && details->currentInvoice().items.front().product,
                                  10000);
-        const int requests = backend().requestCount(kPath);
+        const int requests = firstPageLoads();
         m_view->panelFrame()->editButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
         const CreateInvoiceView *editor = m_screen->topDialog()->findChild<CreateInvoiceView *>();
@@ -444,7 +454,7 @@ private Q_SLOTS:
         }
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
     }
 
     void theDesktopActions()
@@ -453,29 +463,22 @@ private Q_SLOTS:
         m_view->toggleButton(false)->click();
         waitLoaded();
         for (const auto &[name, type] : {std::pair{"return", "purchase_return"}, std::pair{"invoice", "purchase"}}) {
-            const int requests = backend().requestCount(kPath);
+            const int requests = firstPageLoads();
             m_view->actionButton(QString::fromLatin1(name))->click();
             QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
             QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                      QString::fromLatin1(type));
             m_screen->topDialog()->reject();
-            QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
             waitLoaded();
         }
-        // a reload asks for page 1 again (a grid too short to scroll may ask for page 2 after it)
-        const auto reloads = [this] {
-            int count = 0;
-            for (const HttpRequest &r : backend().requests())
-                count += r.path == kPath && r.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")) == QLatin1String("1");
-            return count;
-        };
-        const int requests = reloads();
+        const int requests = firstPageLoads();
         m_view->actionButton(QStringLiteral("payment"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog() && m_screen->topDialog()->findChild<PaymentFormView *>(), 5000);
         m_screen->topDialog()->reject();
         QTRY_VERIFY(!m_screen->topDialog());
         QTest::qWait(200);
-        QCOMPARE(reloads(), requests);
+        QCOMPARE(firstPageLoads(), requests);
     }
 
     void screenshots_data()
