@@ -166,7 +166,10 @@ QCoro::Task<int> Navigator::showDialog(QDialog *dialog)
     // back (or with one that does not), the keys would go nowhere.
     if (under && under->isVisible()) {
         QWidget *active = QApplication::activeWindow();
-        if (!active || !active->isVisible() || active == raw)
+        // nothing active, the closed dialog, or a window that the one under the dialog blocks
+        // (the keyboard went to the window under the pointer)
+        if (!active || !active->isVisible() || active == raw
+            || (active != under && QApplication::activeModalWidget() == under))
             under->activateWindow();
     }
     co_return code.toInt();
