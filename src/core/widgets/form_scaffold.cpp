@@ -5,6 +5,7 @@
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -58,6 +59,14 @@ QLinearGradient FormScaffold::gradient(const QColor &from, const QColor &to)
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     return g;
+}
+
+void FormScaffold::ensureVisible(QWidget *widget)
+{
+    if (!widget || !m_content->isAncestorOf(widget))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(widget);
 }
 
 void FormScaffold::setBusy(bool busy)

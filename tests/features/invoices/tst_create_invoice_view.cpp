@@ -221,6 +221,7 @@ private Q_SLOTS:
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
         auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
         QCOMPARE(field->text(), QStringLiteral("5"));
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);  // a number reads left to right as typed
         field->setText(QStringLiteral("6"));
         m_screen->screenshot(QStringLiteral("invoice_editor_quantity_dialog"));
         QTest::mouseClick(confirm, Qt::LeftButton);
@@ -242,6 +243,14 @@ private Q_SLOTS:
         field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
         confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
         QCOMPARE(field->text(), QStringLiteral("2.5"));
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);  // ".5" never shows as "5."
+        // the sign after the figure, "2.5 $": on the field's right
+        QLabel *sign = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == QLatin1String("$"))
+                sign = label;
+        QVERIFY(sign);
+        QVERIFY(sign->mapTo(dialog, QPoint()).x() > field->mapTo(dialog, QPoint()).x());
         m_screen->screenshot(QStringLiteral("invoice_editor_price_dialog"));
         for (const QString &bad : {QStringLiteral("."), QStringLiteral("0"), QString()}) {
             field->setText(bad);
@@ -295,6 +304,15 @@ private Q_SLOTS:
         typeText(editor()->rateField(), QStringLiteral("13000"));
         QCOMPARE(editor()->poundsField()->text(), QStringLiteral("100,000"));
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        // the amounts read left to right as typed; the paid amount reads "7.69 $", the sign on its right
+        for (QLineEdit *number : {discount->field(), editor()->poundsField(), editor()->rateField(), editor()->paidField()})
+            QCOMPARE(number->layoutDirection(), Qt::LeftToRight);
+        QLabel *sign = nullptr;
+        for (QLabel *label : editor()->paidField()->parentWidget()->findChildren<QLabel *>())
+            if (label->text() == QLatin1String("$"))
+                sign = label;
+        QVERIFY(sign);
+        QVERIFY(sign->x() > editor()->paidField()->x());
         editor()->findChild<QScrollArea *>()->ensureWidgetVisible(editor()->saveButton());
         for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
             m_screen->resize(size);

@@ -148,6 +148,7 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
 
     // the discount of a sale; its field is the editor's
     m_discountField = new QLineEdit;
+    m_discountField->setLayoutDirection(Qt::LeftToRight);
     m_discountField->setText(m_draft.discountText());
     if (m_draft.rules().discount) {
         m_discount = new InvoiceDiscountSection(centsToDollars(m_draft.subtotalCents()), m_draft.discountType(),
@@ -190,6 +191,11 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_rate->setObjectName(QStringLiteral("invoice_rate"));
     m_rate->setAccessibleName(QStringLiteral("سعر الصرف"));
     m_sypRow = new SypInputRow(m_pounds, m_rate, accent, m_paymentBox);
+    // numbers read left to right while typed ("12." must not show as ".12"), at the field's end
+    for (QLineEdit *number : {m_pounds, m_rate}) {
+        number->setLayoutDirection(Qt::LeftToRight);
+        number->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    }
     m_sypRow->hide();
     paymentColumn->addWidget(m_sypRow);
     m_paidRow = new QWidget(m_paymentBox);
@@ -202,6 +208,7 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_paid->setObjectName(QStringLiteral("invoice_paid"));
     m_paid->setAccessibleName(m_paidCaption->text());
     m_paid->setFrame(false);
+    m_paid->setLayoutDirection(Qt::LeftToRight);
     // the amount reads "115.38 $" as every amount does: the figure against the sign at its right
     m_paid->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     m_paid->setPlaceholderText(QStringLiteral("0.00"));
@@ -506,7 +513,12 @@ void CreateInvoiceView::openProductPicker()
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
         if (self) {
             self->addItemsToCart(products);
+            // the keyboard goes on from the add button, scrolled into view under the new lines
             self->m_addProducts->setFocus(Qt::OtherFocusReason);
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->ensureVisible(self->m_addProducts);
+            });
         }
     }, primaryColor());
 }
