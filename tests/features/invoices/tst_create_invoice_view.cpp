@@ -475,6 +475,8 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(people->searchField()));
         QTest::keyClick(people->searchField(), Qt::Key_Return);  // the first row
         QTRY_VERIFY(editor()->draft().personId().has_value());
+        // the page closed, the keyboard is on the field again
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->personDropdown()->field()));
 
         QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
         InvoiceSearchScreen *products = nullptr;
@@ -489,6 +491,7 @@ private Q_SLOTS:
         QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
 
         // Tab from the add button reaches every control of the rows, the discount, the payment
         QList<QWidget *> reached;

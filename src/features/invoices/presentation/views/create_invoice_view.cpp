@@ -315,6 +315,19 @@ QSize CreateInvoiceView::sizeHint() const
 void CreateInvoiceView::showEvent(QShowEvent *event)
 {
     FormScaffold::showEvent(event);
+    if (m_focusOnShow) {
+        // shown again under a closed page (the product picker)
+        QTimer::singleShot(0, this, [self = QPointer<CreateInvoiceView>(this)] {
+            if (!self || !self->m_focusOnShow)
+                return;
+            QWidget *target = self->m_focusOnShow;
+            self->m_focusOnShow = nullptr;
+            if (target->isVisible()) {
+                target->setFocus(Qt::OtherFocusReason);
+                self->ensureVisible(target);
+            }
+        });
+    }
     if (m_focusedOnce)
         return;
     m_focusedOnce = true;
@@ -514,6 +527,10 @@ void CreateInvoiceView::openProductPicker()
         if (self) {
             self->addItemsToCart(products);
             // the keyboard goes on from the add button, scrolled into view under the new lines
+            if (!self->isVisible()) {
+                self->m_focusOnShow = self->m_addProducts;  // the picker is a page over the editor
+                return;
+            }
             self->m_addProducts->setFocus(Qt::OtherFocusReason);
             QTimer::singleShot(0, self, [self] {
                 if (self)

@@ -93,6 +93,7 @@ private:
     InvoiceDraft m_draft;
     bool m_isSaving = false;
     bool m_focusedOnce = false;
+    QPointer<QWidget> m_focusOnShow;  // the control to take the keyboard when a page over the editor closes
 
     InvoicesBloc *m_invoicesBloc;
     ProductsBloc *m_productsBloc;

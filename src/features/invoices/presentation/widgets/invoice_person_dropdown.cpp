@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,6 +177,20 @@ void InvoicePersonDropdown::focusField()
     m_focusWhenShown = isShowingPlaceholder() || !m_field->isVisible();
     if (!m_focusWhenShown)
         m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoicePersonDropdown::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // shown again under a closed page (the search screen): the focus the field was to have,
+    // after the page stack has given the page its own
+    if (m_focusWhenShown)
+        QTimer::singleShot(0, this, [self = QPointer<InvoicePersonDropdown>(this)] {
+            if (self && self->m_focusWhenShown && !self->isShowingPlaceholder() && self->m_field->isVisible()) {
+                self->m_focusWhenShown = false;
+                self->m_field->setFocus(Qt::OtherFocusReason);
+            }
+        });
 }
 
 void InvoicePersonDropdown::render()

@@ -49,6 +49,9 @@ public:
     QCoro::Task<> openSearchScreen();
     QCoro::Task<> addPerson();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
     void reload();
