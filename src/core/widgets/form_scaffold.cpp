@@ -5,6 +5,7 @@
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -28,6 +29,7 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("formBody"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no blank stop for Tab: the fields scroll themselves into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySlimScrollBars(m_scroll);
@@ -57,6 +59,14 @@ QLinearGradient FormScaffold::gradient(const QColor &from, const QColor &to)
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     return g;
+}
+
+void FormScaffold::ensureVisible(QWidget *widget)
+{
+    if (!widget || !m_content->isAncestorOf(widget))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(widget);
 }
 
 void FormScaffold::setBusy(bool busy)

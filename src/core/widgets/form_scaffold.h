@@ -21,6 +21,9 @@ public:
     QVBoxLayout *body() const { return m_column; }
     QWidget *bodyWidget() const { return m_content; }
 
+    // Scrolls the body so that `widget` shows, after the layouts pending have run.
+    void ensureVisible(QWidget *widget);
+
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 

@@ -577,7 +577,11 @@ QCoro::Task<> InvoiceListView::editSelected()
     if (!_selectedInvoice)
         co_return;
     QPointer<InvoiceListView> self(this);
-    const InvoiceModel invoice = *_selectedInvoice;
+    InvoiceModel invoice = *_selectedInvoice;
+    // the panel's details as read for this invoice: its lines carry their products' stock, which
+    // the editor's limits add to (a card's copy has none, so every line would be held to what it holds)
+    if (auto *details = qobject_cast<InvoiceDetailsView *>(m_panelFrame->body()); details && details->currentInvoice().id == invoice.id)
+        invoice = details->currentInvoice();
     QCoro::Task<bool> editing = openInvoiceEditor(this, invoice, invoice.type, true);
     co_await editing;
     if (!self)
