@@ -325,6 +325,15 @@ struct App
 // Nothing is still loading: no state holder is running a handler.
 bool settled() { return BlocBase::runningHandlers() == 0; }
 
+// One pass of the event loop, as the application's own loop runs it: processEvents alone never
+// deletes what deleteLater() was asked for (closed dialogs and pages would pile up and be re-scaled
+// and re-laid out in every later step), so the deferred deletions are delivered too.
+void pass()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
 {
     QElapsedTimer clock;
@@ -332,7 +341,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        pass();
     }
     return true;
 }
@@ -342,7 +351,7 @@ void idle(int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        pass();
 }
 
 void press(QAbstractButton *button)
