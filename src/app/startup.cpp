@@ -73,6 +73,9 @@ Startup::Startup(QApplication &app) : m_app(app)
          }},
         {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
              QString themeError;
+             // the fonts' worker is waited for here; the mark tells the wait from the theme's own time
+             AppTheme::loadFonts();
+             StartupProbe::mark("fonts");
              if (!AppTheme::install(m_app, &themeError))
                  throw std::runtime_error(themeError.toStdString());
              StartupProbe::mark("theme");
