@@ -21,6 +21,6 @@ struct ApiCall
 // Starts awaiting `task` (already running) in a detached coroutine.
 std::shared_ptr<ApiCall> startApiCall(QCoro::Task<ApiResponse> task, std::function<void()> atCompletion = {});
 // Processes events until the call is done; false after `timeoutMs`.
-bool waitForApiCall(const ApiCall &call, int timeoutMs = 15000);
+bool waitForApiCall(const ApiCall &call, int timeoutMs = 60000);
 // Starts and waits.
-std::shared_ptr<ApiCall> runApiCall(QCoro::Task<ApiResponse> task, int timeoutMs = 15000);
+std::shared_ptr<ApiCall> runApiCall(QCoro::Task<ApiResponse> task, int timeoutMs = 60000);

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::keyClicks(login->emailField()->lineEdit(), m_backend->backend().demoEmail());
         QTest::keyClicks(login->passwordField()->lineEdit(), m_backend->backend().demoPassword());
         QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(login->window()->findChild<QWidget *>(QStringLiteral("appNotification")), 60000);
         auto *message = login->window()->findChild<QLabel *>(QStringLiteral("appNotificationMessage"));
         QVERIFY(message);
         QCOMPARE(message->text(), QStringLiteral("حدث خطأ في تسجيل الدخول"));

@@ -275,7 +275,10 @@ private Q_SLOTS:
         Fault slow;
         slow.delayMs = 1500;
         slow.status = 200;
-        slow.body = QByteArray::fromStdString(json{{"data", {{"cards", {{"today_sales", 1}}}}}}.dump());
+        // the old reply says the shop is suspended; the newer one (the demo shop) says it is active
+        json old = shopFlag(false);
+        old["cards"]["today_sales"] = 1;
+        slow.body = QByteArray::fromStdString(json{{"data", old}}.dump());
         backend().script("GET", QStringLiteral("/api/dashboard"), slow);
         const auto todaySales = [](const DashboardState &state) {
             return state.data ? state.data->value("/cards/today_sales"_json_pointer, json()) : json();
@@ -292,6 +295,10 @@ private Q_SLOTS:
         QVERIFY(shown != json(1));
         for (const DashboardState &state : m_published)
             QVERIFY(todaySales(state) != json(1));
+        // nor does the dropped reply's flag reach the stores
+        QVERIFY(m_bloc->state().isActive);
+        QCOMPARE(m_secure->values.value(SecureStorageHelper::isActiveKey, kNone), QStringLiteral("true"));
+        QCOMPARE(CacheHelper::getData(QStringLiteral("is_active")).value_or(json()), json(true));
     }
 };
 

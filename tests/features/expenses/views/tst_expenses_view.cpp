@@ -26,6 +26,7 @@
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -392,8 +393,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
         // the list started again at page 1 (a grid too short to scroll may have asked for page 2 since)
         QCOMPARE(firstPages(), 1);
-        QVERIFY(backend().requests().front().method == "DELETE");
-        QCOMPARE(backend().requests().at(1).queryValue(QStringLiteral("page")), std::optional<QString>(QStringLiteral("1")));
+        // (a next page asked for just before the delete may stand first in the log)
+        const QList<HttpRequest> log = backend().requests();
+        const auto deleted = std::find_if(log.begin(), log.end(), [](const HttpRequest &r) { return r.method == "DELETE"; });
+        QVERIFY(deleted != log.end());
+        const auto reload = std::find_if(deleted + 1, log.end(),
+                                         [](const HttpRequest &r) { return r.method == "GET" && r.path == kPath; });
+        QVERIFY(reload != log.end());
+        QCOMPARE(reload->queryValue(QStringLiteral("page")), std::optional<QString>(QStringLiteral("1")));
         QVERIFY(!backend().shop().find("expenses", id));
         for (const json &item : loaded()->expenses)
             QVERIFY(item["id"].get<qint64>() != id);

@@ -55,6 +55,16 @@ class TestInvoiceListView : public QObject
 
     TestBackend &backend() { return m_shop->backend(); }
 
+    // The list's loads from page 1 (a reload); the desktop grid may ask for a next page by itself
+    // whenever it is short of rows.
+    int firstPageLoads()
+    {
+        int count = 0;
+        for (const HttpRequest &r : backend().requests())
+            count += r.method == "GET" && r.path == kPath && r.queryValue(QStringLiteral("page")) == QStringLiteral("1");
+        return count;
+    }
+
     InvoiceListView *open(QSize size)
     {
         m_view = new InvoiceListView;
@@ -424,14 +434,14 @@ private Q_SLOTS:
         open({1280, 800});
         Q_EMIT row(0)->clicked();
         QTRY_COMPARE_WITH_TIMEOUT(m_view->sidePanel()->currentWidth(), 380, 5000);
-        const int requests = backend().requestCount(kPath);
+        const int requests = firstPageLoads();
         m_view->panelFrame()->editButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
         QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                  QStringLiteral("sale"));
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
     }
 
     void theDesktopActions()
@@ -440,22 +450,22 @@ private Q_SLOTS:
         m_view->toggleButton(false)->click();
         waitLoaded();
         for (const auto &[name, type] : {std::pair{"return", "purchase_return"}, std::pair{"invoice", "purchase"}}) {
-            const int requests = backend().requestCount(kPath);
+            const int requests = firstPageLoads();
             m_view->actionButton(QString::fromLatin1(name))->click();
             QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
             QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
                      QString::fromLatin1(type));
             m_screen->topDialog()->reject();
-            QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
             waitLoaded();
         }
-        const int requests = backend().requestCount(kPath);
+        const int requests = firstPageLoads();
         m_view->actionButton(QStringLiteral("payment"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog() && m_screen->topDialog()->findChild<PaymentFormView *>(), 5000);
         m_screen->topDialog()->reject();
         QTRY_VERIFY(!m_screen->topDialog());
         QTest::qWait(200);
-        QCOMPARE(backend().requestCount(kPath), requests);
+        QCOMPARE(firstPageLoads(), requests);
     }
 
     void screenshots_data()

@@ -38,11 +38,10 @@ struct Resolved
     bool active = true;
 };
 
-// Fetches the dashboard data and resolves the account flag; the flag of a fresh reply is written
-// to both stores. Any step that fails fails the whole.
-QCoro::Task<Resolved> fetchAndResolve(DashboardRepository *repository)
+// Resolves the account flag of fetched dashboard data; the flag of a fresh reply is written to
+// both stores. Any step that fails fails the whole.
+QCoro::Task<Resolved> resolveFlag(DashboardReply reply)
 {
-    DashboardReply reply = co_await repository->getDashboardData();
     Resolved resolved{std::move(reply.data)};
     const nlohmann::json user = mapField(resolved.data, "user");
     const nlohmann::json shop = mapField(user, "shop");
@@ -92,12 +91,22 @@ QCoro::Task<> DashboardBloc::on(FetchDashboardData)
 {
     const quint64 generation = ++m_generation;
     emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
-    auto reply = co_await request(this, fetchAndResolve(&m_repository));
-    // a reply that a newer fetch superseded is dropped
+    const auto fail = [this](const QString &failure) {
+        emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(failure)}));
+    };
+    auto fetched = co_await request(this, m_repository.getDashboardData());
+    // a reply that a newer fetch superseded is dropped before its flag reaches the stores
+    if (fetched.gone() || generation != m_generation)
+        co_return;
+    if (fetched.failed()) {
+        fail(fetched.failure());
+        co_return;
+    }
+    auto reply = co_await request(this, resolveFlag(fetched.take()));
     if (reply.gone() || generation != m_generation)
         co_return;
     if (reply.failed()) {
-        emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(reply.failure())}));
+        fail(reply.failure());
         co_return;
     }
     Resolved resolved = reply.take();
