@@ -10,6 +10,7 @@
 #include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/invoices/presentation/widgets/invoice_list_item.h"
 #include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
+#include "features/payments/presentation/views/payment_form_view.h"
 #include "features/reports/presentation/views/reports_view.h"
 #include "kit/ui/accessible_press.h"
 #include "support/accessibility_probe.h"
@@ -82,9 +83,23 @@ bool openScreen(AccessibilityWalk &walk, const QString &screen)
             return opens(walk, [&] { QTest::mouseClick(editor->personDropdown()->field(), Qt::LeftButton); });
         return false;
     }
-    if (screen == QLatin1String("payment_form")) {
-        return walk.go(QStringLiteral("invoices"))
-            && opens(walk, [&] { walk.clickButtonNamed(QStringLiteral("دفعة على حساب")); });
+    if (screen.startsWith(QLatin1String("payment"))) {
+        if (!walk.go(QStringLiteral("invoices"))
+            || !opens(walk, [&] { walk.clickButtonNamed(QStringLiteral("دفعة على حساب")); }))
+            return false;
+        if (screen == QLatin1String("payment_form"))
+            return true;
+        PaymentFormView *form = shownOne<PaymentFormView>();
+        return form && opens(walk, [&] { QTest::mouseClick(form->personField(), Qt::LeftButton); })
+            && QTest::qWaitFor([] {
+                   for (QWidget *window : a11y::shownWindows()) {
+                       for (QWidget *w : window->findChildren<QWidget *>()) {
+                           if (hasAccessiblePress(w) && w->isVisible())
+                               return true;
+                       }
+                   }
+                   return false;
+               }, 15000);
     }
     if (screen.startsWith(QLatin1String("expense"))) {
         if (!walk.go(QStringLiteral("expenses")) || !shownOne<ExpenseCard>())
@@ -131,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
             for (const char *screen : {"invoices", "invoice_opened", "invoice_editor", "invoice_product_picker",
-                                       "invoice_person_picker", "payment_form", "expenses", "expense_opened",
+                                       "invoice_person_picker", "payment_form", "payment_person_picker", "expenses", "expense_opened",
                                        "expense_form", "reports_sales", "reports_profits", "reports_stock",
                                        "reports_debts"})
                 QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);

@@ -356,7 +356,7 @@ Walk walkTabs(QWidget *window, int limit)
     Walk walk;
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000);
+    (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000);
     QWidget *start = QApplication::focusWidget();
     if (!start || start->window() != window) {
         window->setFocus(Qt::OtherFocusReason);
@@ -388,7 +388,7 @@ Walk walkTabs(QWidget *window, int limit)
         walk.stops << at;
         // a focused row or field is brought into view; give the scroll its turn
         if (!onScreen(at))
-            QTest::qWaitFor([&] { return !at || onScreen(at); }, 300);
+            (void)QTest::qWaitFor([&] { return !at || onScreen(at); }, 300);
         if (at && !onScreen(at))
             walk.offScreen << describe(at);
         QTest::keyClick(at.data(), Qt::Key_Tab);

@@ -21,6 +21,20 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
+namespace {
+
+// Whether `now` is `before` with something closed and nothing opened.
+bool closedOnly(const QString &before, const QString &now)
+{
+    const QStringList was = before.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    const QStringList is = now.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    return is.size() < was.size() && std::all_of(is.begin(), is.end(), [&](const QString &part) { return was.contains(part); });
+}
+
+} // namespace
+
 AccessibilityWalk::AccessibilityWalk(QSize size)
 {
     ShellFixture::Options options;
@@ -62,11 +76,11 @@ QWidget *AccessibilityWalk::go(const QString &key)
             return nullptr;
         const int depth = m_app->navigator()->depth();
         QTest::mouseClick(tile, Qt::LeftButton);
-        QTest::qWaitFor([&] { return m_app->navigator()->depth() > depth; }, 15000);
+        (void)QTest::qWaitFor([&] { return m_app->navigator()->depth() > depth; }, 15000);
         return m_app->navigator()->depth() > depth ? m_app->navigator()->top() : nullptr;
     }
     QWidget *shown = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         shown = m_dash->currentScreen();
         return shown && shown->isVisible() && !shown->objectName().startsWith(QLatin1String("placeholder"));
     }, 15000);
@@ -101,7 +115,7 @@ bool AccessibilityWalk::closeBackTo(const QString &before)
         while (nav->depth() > 1 && opened() != before && !before.contains(QStringLiteral("page ") + nav->top()->objectName()))
             nav->pop();
         for (SidePanel *panel : m_app->window()->findChildren<SidePanel *>()) {
-            if (!panel->isVisible() || !panel->isOpen())
+            if (!panel->isVisible() || !panel->isOpen() || before.contains(QStringLiteral("panel ") + panel->objectName()))
                 continue;
             // closed as a user closes it, so the screen forgets its selection
             for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
@@ -112,10 +126,10 @@ bool AccessibilityWalk::closeBackTo(const QString &before)
                 }
             }
         }
-        QTest::qWaitFor([&] { return opened() == before; }, 5000);
+        (void)QTest::qWaitFor([&] { return opened() == before; }, 5000);
     }
     // let a closing panel finish its animation
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (SidePanel *panel : m_app->window()->findChildren<SidePanel *>()) {
             if (panel->isAnimating())
                 return false;
@@ -137,7 +151,7 @@ QString AccessibilityWalk::pressOpensWhatAClickOpens(QWidget *widget)
     const QString said = spoken();
     if (!a11y::press(card))
         return name + QStringLiteral(": no press action");
-    QTest::qWaitFor([&] { return opened() != before || (card && spoken() != said); }, 15000);
+    (void)QTest::qWaitFor([&] { return opened() != before || (card && spoken() != said); }, 15000);
     const QString pressed = opened();
     if (pressed == before) {
         if (!card || spoken() == said)
@@ -149,7 +163,7 @@ QString AccessibilityWalk::pressOpensWhatAClickOpens(QWidget *widget)
         return {};
     }
     // a choice that closes the picker it was made in
-    if (before.startsWith(pressed) && pressed.size() < before.size())
+    if (closedOnly(before, pressed))
         return {};
     if (!closeBackTo(before))
         return name + QStringLiteral(": what the press opened (") + pressed + QStringLiteral(") did not close: \"") + opened()
@@ -157,7 +171,7 @@ QString AccessibilityWalk::pressOpensWhatAClickOpens(QWidget *widget)
     if (!card)
         return {};  // the list made its rows anew; the press was checked
     QTest::mouseClick(card, Qt::LeftButton);
-    QTest::qWaitFor([&] { return opened() != before; }, 15000);
+    (void)QTest::qWaitFor([&] { return opened() != before; }, 15000);
     const QString clicked = opened();
     if (clicked != pressed)
         return name + QStringLiteral(": pressed it opens \"") + pressed + QStringLiteral("\", clicked \"") + clicked + QLatin1Char('"');
@@ -224,8 +238,7 @@ QString AccessibilityWalk::pressEveryCard()
         const QString wrong = pressOpensWhatAClickOpens(card);
         if (!wrong.isEmpty())
             return wrong;
-        const QString now = opened();
-        if (before.startsWith(now) && now.size() < before.size())
+        if (closedOnly(before, opened()))
             return {};  // a choice closed the picker the cards were in
         if (!closeBackTo(before))
             return a11y::describe(card) + QStringLiteral(": what the click opened did not close");
@@ -235,7 +248,7 @@ QString AccessibilityWalk::pressEveryCard()
 
 void AccessibilityWalk::settle() const
 {
-    QTest::qWaitFor([] {
+    (void)QTest::qWaitFor([] {
         for (QWidget *window : a11y::shownWindows()) {
             for (ProgressSpinner *spinner : window->findChildren<ProgressSpinner *>()) {
                 if (spinner->isVisible() && a11y::onScreen(spinner))

@@ -157,20 +157,23 @@ ProductsView::ProductsView(QWidget *parent) : QWidget(parent)
     m_chipsLayout = new QHBoxLayout(m_chips);
     m_chipsLayout->setContentsMargins(0, 0, 0, 0);
     m_chipScroll->setWidget(m_chips);
-    // a chip the keyboard reaches from outside the row is scrolled into view too
+    // a chip the keyboard reaches is scrolled into view; after the area's own try, which scrolls
+    // a right-to-left row the wrong way
     connect(qApp, &QApplication::focusChanged, m_chipScroll, [this](QWidget *, QWidget *now) {
         if (!now || !m_chips->isAncestorOf(now))
             return;
-        m_chipScroll->ensureWidgetVisible(now, 0, 0);
-        // right to left, the area may scroll the wrong way: then step until the chip shows
-        QWidget *viewport = m_chipScroll->viewport();
-        const auto shown = [&] {
-            const int x = now->mapTo(viewport, QPoint()).x();
-            return x >= 0 && x + now->width() <= viewport->width();
-        };
-        QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-        for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += 8)
-            bar->setValue(value);
+        QMetaObject::invokeMethod(m_chipScroll, [this, chip = QPointer<QWidget>(now)] {
+            if (!chip || !chip->hasFocus())
+                return;
+            QWidget *viewport = m_chipScroll->viewport();
+            const auto shown = [&] {
+                const int x = chip->mapTo(viewport, QPoint()).x();
+                return x >= 0 && x + chip->width() <= viewport->width();
+            };
+            QScrollBar *bar = m_chipScroll->horizontalScrollBar();
+            for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += 8)
+                bar->setValue(value);
+        }, Qt::QueuedConnection);
     });
     m_chipScroll->viewport()->setAutoFillBackground(false);
     m_chips->setAutoFillBackground(false);
