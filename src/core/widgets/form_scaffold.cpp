@@ -29,6 +29,7 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("formBody"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused field is scrolled into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);  // no blank stop for Tab: the fields scroll themselves into view
     m_scroll->setWidgetResizable(true);

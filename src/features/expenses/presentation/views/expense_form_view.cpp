@@ -137,6 +137,7 @@ ExpenseFormView::ExpenseFormView(std::optional<nlohmann::json> expense, QWidget 
     m_note->setObjectName(QStringLiteral("expense_note"));
     m_note->setPlaceholderText(QStringLiteral("أي تفاصيل أخرى (اختياري)"));
     m_note->setAccessibleName(QStringLiteral("ملاحظات إضافية"));
+    m_note->setAccessibleDescription(m_note->placeholderText());  // its placeholder is not read
     m_note->setTabChangesFocus(true);
     // the note is written right to left from the start side, whatever its first letters
     QTextOption noteOption = m_note->document()->defaultTextOption();

@@ -132,6 +132,7 @@ InvoiceDetailsView::InvoiceDetailsView(InvoiceModel invoice, bool embedded, std:
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("invoice_details_scroll"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -231,6 +231,7 @@ void InvoiceListView::_buildFilterChips()
 {
     m_chipScroll = new QScrollArea(this);
     m_chipScroll->setObjectName(QStringLiteral("invoice_chip_scroll"));
+    m_chipScroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

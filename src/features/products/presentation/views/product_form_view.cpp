@@ -97,6 +97,7 @@ ProductFormView::ProductFormView(std::optional<ProductRef> product, QWidget *par
     root->addWidget(m_appBar);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,6 +165,7 @@ ProductFormView::ProductFormView(std::optional<ProductRef> product, QWidget *par
     m_description->setObjectName(QStringLiteral("product_description"));
     m_description->setPlaceholderText(QStringLiteral("أدخل وصف المنتج..."));
     m_description->setAccessibleName(QStringLiteral("الوصف"));
+    m_description->setAccessibleDescription(m_description->placeholderText());  // its placeholder is not read
     m_description->setTabChangesFocus(true);
     descriptionLabel->setBuddy(m_description);
     descriptionColumn->addWidget(m_description);

@@ -165,7 +165,11 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
     m_list->setHeader(top);
 
     m_list->setRowFactory(
-        [this]() -> QWidget * { return new AccountTile(AccountTile::Shape::row, AppColors::red, m_list); },
+        [this]() -> QWidget * {
+            auto *tile = new AccountTile(AccountTile::Shape::row, AppColors::red, m_list);
+            tile->setPressable(false);  // a debtor's row is read, it opens nothing
+            return tile;
+        },
         [this](QWidget *widget, int index) {
             auto *tile = static_cast<AccountTile *>(widget);
             tile->setShape(m_desktop ? AccountTile::Shape::card : AccountTile::Shape::row);

@@ -64,6 +64,7 @@ QWidget *simpleRow(const QString &label, const QString &name, const QColor &colo
 ProfitLossBody::ProfitLossBody(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("profit_loss_body"));
+    setAccessibleName(QStringLiteral("تقرير الأرباح"));  // a Tab stop: the keys scroll the report
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -70,6 +70,7 @@ WeeklyBarChart::WeeklyBarChart(QWidget *parent) : QWidget(parent)
     m_chart->setAccessibleName(QStringLiteral("المبيعات الأسبوعية"));
 
     m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // scrolled by its arrows
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -261,6 +262,7 @@ SalesReportBody::SalesReportBody(PeriodCallback onPeriod, QWidget *parent)
     : QScrollArea(parent), m_onPeriod(std::move(onPeriod))
 {
     setObjectName(QStringLiteral("sales_report_body"));
+    setAccessibleName(QStringLiteral("تقرير المبيعات"));  // a Tab stop: the keys scroll the report
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

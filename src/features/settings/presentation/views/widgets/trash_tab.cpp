@@ -269,6 +269,7 @@ TrashTab::TrashTab(TrashBloc *bloc, QString type, QWidget *parent)
 QScrollArea *TrashTab::makeScrollArea(QWidget *content)
 {
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
