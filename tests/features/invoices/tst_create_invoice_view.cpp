@@ -478,7 +478,10 @@ private Q_SLOTS:
         // the page closed, the keyboard is on the field again
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->personDropdown()->field()));
 
-        QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
+        // Enter presses the focused button (the editor is a page here, not in a dialog)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         InvoiceSearchScreen *products = nullptr;
         QTRY_VERIFY((products = m_screen->window()->findChild<InvoiceSearchScreen *>(QStringLiteral("invoice_product_search")))
                     && products->rows().size() >= 3 && !products->isLoading());
@@ -513,6 +516,9 @@ private Q_SLOTS:
         const qint64 before = editor()->draft().cart().front().quantity;
         QTest::keyClick(row->plusButton(), Qt::Key_Space);
         QCOMPARE(editor()->draft().cart().front().quantity, std::min(before + 1, editor()->draft().cart().front().stock));
+        row->minusButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->minusButton(), Qt::Key_Return);
+        QTRY_COMPARE(editor()->draft().cart().front().quantity, before);
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
         QCOMPARE(*m_result, true);

@@ -29,6 +29,7 @@
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -341,6 +342,20 @@ void CreateInvoiceView::showEvent(QShowEvent *event)
         else
             self->m_person->focusField();
     });
+}
+
+void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button as Space does (a push button outside a dialog and a tool
+    // button leave Enter alone)
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->animateClick();
+            return;
+        }
+    }
+    FormScaffold::keyPressEvent(event);
 }
 
 QWidget *CreateInvoiceView::box(const QString &name)
