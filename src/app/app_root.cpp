@@ -24,7 +24,8 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("app_root"));
     setLayoutDirection(Qt::RightToLeft);
-    setFocusPolicy(Qt::StrongFocus);
+    // holds the focus while nothing else does (the keys still reach it), but is no stop of Tab
+    setFocusPolicy(Qt::ClickFocus);
 
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);

@@ -13,11 +13,27 @@
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "features/products/presentation/widgets/product_card.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/accessible_press.h"
 #include "kit/ui/side_panel.h"
+#include "features/products/presentation/views/product_details_view.h"
+#include "features/products/presentation/views/product_form_view.h"
+#include "features/products/presentation/views/products_view.h"
+#include "features/dashboard/presentation/bloc/dashboard_bloc.h"
+#include "features/dashboard/presentation/views/more_menu_view.h"
+#include "features/dashboard/presentation/widgets/disabled_account_view.h"
+#include "features/settings/presentation/views/basic_info_view.h"
+#include "features/settings/presentation/views/support_view.h"
+#include "features/settings/presentation/views/trash_view.h"
+#include "features/settings/presentation/views/widgets/trash_tab.h"
+#include "kit/ui/lazy_list_view.h"
+#include "support/accessibility_probe.h"
+#include "support/accessibility_walk.h"
 #include "support/shell_fixture.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAccessibleActionInterface>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -85,6 +101,134 @@ QList<T *> shownOf(QWidget *top)
             shown << w;
     }
     return shown;
+}
+
+
+// Opens `screen` as a user gets to it; false when it did not come.
+bool openScreen(AccessibilityWalk &walk, const QString &screen)
+{
+    ShellFixture &app = walk.app();
+    Navigator *nav = app.navigator();
+    const bool desktop = walk.desktop();
+    const auto cardsIn = [](QWidget *top, int atLeast) {
+        return QTest::qWaitFor([&] {
+            int shown = 0;
+            for (QWidget *w : top->findChildren<QWidget *>()) {
+                if (hasAccessiblePress(w) && w->isVisible())
+                    ++shown;
+            }
+            return shown >= atLeast;
+        }, 15000);
+    };
+    const auto pressFirst = [&](QWidget *top) {
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (hasAccessiblePress(w) && w->isVisible() && a11y::onScreen(w)) {
+                const QString before = walk.opened();
+                if (!a11y::press(w))
+                    return false;
+                return QTest::qWaitFor([&] { return walk.opened() != before; }, 15000);
+            }
+        }
+        return false;
+    };
+    const auto firstProduct = [&]() -> std::optional<ProductRef> {
+        QWidget *products = walk.go(QStringLiteral("products"));
+        if (!products || !cardsIn(products, 3))
+            return std::nullopt;
+        for (ProductCard *card : products->findChildren<ProductCard *>()) {
+            if (card->isVisible())
+                return card->product();
+        }
+        return std::nullopt;
+    };
+
+    if (screen == QLatin1String("home")) {
+        QWidget *home = app.waitForScreen(QStringLiteral("home_content"), 15000);
+        return home && QTest::qWaitFor([&] {
+            auto *chart = home->findChild<BarChart *>(QStringLiteral("home_chart_bars"));
+            return chart && !chart->bars().isEmpty();
+        }, 15000);
+    }
+    if (screen == QLatin1String("more_menu")) {
+        if (desktop) {
+            nav->push(new MoreMenuView);
+            return app.waitForPage(QStringLiteral("more_menu"));
+        }
+        QTest::mouseClick(walk.dash()->bottomBar()->item(4), Qt::LeftButton);
+        return app.waitForScreen(QStringLiteral("more_menu"));
+    }
+    if (screen == QLatin1String("settings"))
+        return walk.go(QStringLiteral("settings"));
+    if (screen == QLatin1String("basic_info")) {
+        nav->push(new BasicInfoView);
+        return app.waitForPage(QStringLiteral("basic_info"));
+    }
+    if (screen == QLatin1String("support")) {
+        nav->push(new SupportView);
+        return app.waitForPage(QStringLiteral("support"));
+    }
+    if (screen == QLatin1String("trash")) {
+        nav->push(new TrashView);
+        auto *view = qobject_cast<TrashView *>(app.waitForPage(QStringLiteral("trash")));
+        return view && QTest::qWaitFor([&] { return view->currentTab() && view->currentTab()->rows().size() == 6; }, 15000);
+    }
+    if (screen == QLatin1String("disabled")) {
+        app.backend().shop().setActive(false);
+        walk.dash()->bloc()->add(FetchDashboardData{});
+        return QTest::qWaitFor([&] { return walk.dash()->disabledScreen() && walk.dash()->disabledScreen()->isVisible(); }, 15000);
+    }
+    if (screen == QLatin1String("categories") || screen == QLatin1String("category_form")) {
+        QWidget *categories = walk.go(QStringLiteral("categories"));
+        if (!categories || !cardsIn(categories, 3))
+            return false;
+        if (screen == QLatin1String("categories"))
+            return true;
+        const QString before = walk.opened();
+        return walk.clickButtonNamed(QStringLiteral("إضافة")) && QTest::qWaitFor([&] { return walk.opened() != before; }, 15000);
+    }
+    if (screen == QLatin1String("products") || screen == QLatin1String("product_opened")
+        || screen == QLatin1String("product_form")) {
+        QWidget *products = walk.go(QStringLiteral("products"));
+        if (!products || !cardsIn(products, 3))
+            return false;
+        if (screen == QLatin1String("products"))
+            return true;
+        if (screen == QLatin1String("product_opened"))
+            return pressFirst(products);
+        const QString before = walk.opened();
+        return walk.clickButtonNamed(QStringLiteral("إضافة")) && QTest::qWaitFor([&] { return walk.opened() != before; }, 15000);
+    }
+    if (screen == QLatin1String("product_details") || screen == QLatin1String("product_form_edit")) {
+        const std::optional<ProductRef> product = firstProduct();
+        if (!product)
+            return false;
+        if (screen == QLatin1String("product_details")) {
+            nav->push(new ProductDetailsView(*product, false));
+            return app.waitForPage(QStringLiteral("product_details"));
+        }
+        nav->push(new ProductFormView(*product));
+        return app.waitForPage(QStringLiteral("product_form"));
+    }
+    for (const QString kind : {QStringLiteral("customer"), QStringLiteral("supplier")}) {
+        if (!screen.startsWith(kind))
+            continue;
+        QWidget *list = walk.go(kind + QLatin1Char('s'));
+        if (!list || !cardsIn(list, 3))
+            return false;
+        if (screen == kind + QLatin1Char('s'))
+            return true;
+        if (screen.endsWith(QLatin1String("_opened"))) {
+            if (!pressFirst(list))
+                return false;
+            return QTest::qWaitFor([&] {
+                auto *details = app.window()->findChild<AccountDetailsBody *>();
+                return details && details->isVisible() && !details->figureAmount().isEmpty();
+            }, 15000);
+        }
+        const QString before = walk.opened();
+        return walk.clickButtonNamed(QStringLiteral("إضافة")) && QTest::qWaitFor([&] { return walk.opened() != before; }, 15000);
+    }
+    return false;
 }
 
 } // namespace
@@ -236,6 +380,36 @@ private Q_SLOTS:
                                  15000);
         QTRY_VERIFY_WITH_TIMEOUT(!details->figureAmount().isEmpty(), 15000);
         QVERIFY2(spoken(spokenTexts(m_app->window()), details->figureAmount()), qPrintable(details->figureAmount()));
+    }
+
+    // Every screen the shell's, the catalog's and the accounts' screenshots look at, at both sizes:
+    // every text it paints is read, every control is named and reached with Tab, and every card or
+    // row with a press action opens with it what a click opens.
+    void everyScreenReadsWhatItPaints_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("screen");
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            for (const char *screen : {"home", "more_menu", "settings", "basic_info", "support", "trash", "disabled",
+                                       "categories", "category_form", "products", "product_opened", "product_form",
+                                       "product_details", "product_form_edit", "customers", "customer_opened",
+                                       "customer_form", "suppliers", "supplier_opened", "supplier_form"})
+                QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);
+        }
+    }
+    void everyScreenReadsWhatItPaints()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, screen);
+        AccessibilityWalk walk(size);
+        QVERIFY(walk.dash());
+        QTRY_COMPARE_WITH_TIMEOUT(walk.dash()->bloc()->state().status, DashboardStatus::success, 15000);
+        QVERIFY2(openScreen(walk, screen), qPrintable(screen));
+        walk.settle();
+        const QStringList problems = walk.problems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QString wrong = walk.pressEveryCard();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -97,6 +97,7 @@ AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(p
     m_stack->addWidget(m_error);
 
     m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -70,6 +70,7 @@ AccountListScaffold::AccountListScaffold(const Setup &setup, QWidget *parent) : 
     m_content->setObjectName(setup.key + QStringLiteral("_content"));
     column->addWidget(m_content, 1);
     m_content->list()->setFooter(new PaginationLoader(setup.accent));
+    m_content->list()->setAccessibleName(setup.title);
 
     m_panel = new SidePanel(SidePanel::defaultWidth, this);
     m_panel->setObjectName(setup.key + QStringLiteral("_panel"));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppGradientBar;
+class BusyVeil;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -43,6 +44,6 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
-    QWidget *m_veil;
+    BusyVeil *m_veil;
     bool m_busy = false;
 };

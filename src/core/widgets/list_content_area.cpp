@@ -42,6 +42,7 @@ ListContentArea::ListContentArea(const QColor &accent, QWidget *parent) : QWidge
 
     // the empty message lies in a scroll area of its own, so it can be pulled as well
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,15 @@ PressableCard::PressableCard(QWidget *parent) : QWidget(parent)
     setAccessiblePress(this, [this] { Q_EMIT clicked(); });
 }
 
+void PressableCard::setPressable(bool pressable)
+{
+    setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (pressable)
+        setAccessiblePress(this, [this] { Q_EMIT clicked(); });
+    else
+        removeAccessiblePress(this);
+}
+
 QRectF PressableCard::visual(const QRectF &logical) const
 {
     if (layoutDirection() != Qt::RightToLeft)

@@ -11,6 +11,10 @@ class PressableCard : public QWidget
 public:
     explicit PressableCard(QWidget *parent = nullptr);
 
+    // A card that opens nothing where it is shown (a row of a report): no hand cursor and no
+    // press action for a screen reader; it still takes the focus, so its texts can be read.
+    void setPressable(bool pressable);
+
     bool isPressed() const { return m_pressed; }
     bool isHovered() const { return m_hovered; }
 

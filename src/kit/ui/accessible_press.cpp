@@ -1,6 +1,7 @@
 #include "kit/ui/accessible_press.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -13,15 +14,38 @@ QHash<const QObject *, std::function<void()>> &pressActions()
     return actions;
 }
 
+// Whether a modal dialog over the widget's window keeps a click from reaching it: a press through
+// the accessibility interface must not reach it either.
+bool blockedByDialog(const QWidget *widget)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == widget->window() || modal->isAncestorOf(widget))
+        return false;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return true;
+    // a window-modal dialog blocks the windows it was opened over, down to the main one
+    for (const QWidget *owner = modal->parentWidget(); owner; owner = owner->window()->parentWidget()) {
+        if (owner->window() == widget->window())
+            return true;
+    }
+    return false;
+}
+
 class PressableAccessible : public QAccessibleWidget
 {
 public:
-    explicit PressableAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    explicit PressableAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    QAccessible::Role role() const override
+    {
+        return pressActions().contains(object()) ? QAccessible::Button : QAccessibleWidget::role();
+    }
 
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        names.prepend(pressAction());
+        if (pressActions().contains(object()))
+            names.prepend(pressAction());
         return names;
     }
 
@@ -33,7 +57,7 @@ public:
         }
         // copied first: the press may delete the widget and with it the entry
         const std::function<void()> press = pressActions().value(object());
-        if (press && widget()->isEnabled())
+        if (press && widget()->isEnabled() && !blockedByDialog(widget()))
             press();
     }
 
@@ -66,6 +90,11 @@ void setAccessiblePress(QWidget *widget, std::function<void()> press)
     pressActions().insert(key, std::move(press));
     if (!known)
         QObject::connect(widget, &QObject::destroyed, [key] { pressActions().remove(key); });
+}
+
+void removeAccessiblePress(QWidget *widget)
+{
+    pressActions().remove(widget);
 }
 
 bool hasAccessiblePress(const QWidget *widget)

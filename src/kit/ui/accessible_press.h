@@ -11,5 +11,8 @@ class QWidget;
 // role becomes a button's; its accessible name and description stay the widget's own.
 void setAccessiblePress(QWidget *widget, std::function<void()> press);
 
+// Takes the press action away again (a card that opens nothing where it is shown).
+void removeAccessiblePress(QWidget *widget);
+
 // Whether `widget` was given a press action (for tests).
 bool hasAccessiblePress(const QWidget *widget);

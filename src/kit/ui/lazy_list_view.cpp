@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kWheelStep = 20;  // logical pixels per scroll step (three per wheel notch)
@@ -142,6 +143,8 @@ bool LazyListView::eventFilter(QObject *watched, QEvent *event)
     // the header asked for another height (a part of it shown or hidden, new texts)
     if (watched == m_header && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, [this] { relayout(); });
+    if (event->type() == QEvent::FocusIn)
+        m_focusByMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -303,6 +306,11 @@ void LazyListView::layoutOnce()
     while (int(m_slots.size()) < wanted) {
         QWidget *widget = m_create();
         widget->setParent(viewport());
+        // the reason a row (or a control on it) takes the focus decides whether to scroll to it
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            if (child->focusPolicy() != Qt::NoFocus)
+                child->installEventFilter(this);
         widget->hide();
         m_slots.push_back(Slot{widget, -1, 0});
         ++m_created;
@@ -390,10 +398,11 @@ void LazyListView::layoutOnce()
     }
 
     if (orderChanged) {
-        QWidget *previous = nullptr;
+        // the rows follow the list itself in the focus chain, so Tab leaves them for what comes
+        // after the list (rows made later would otherwise sit at the end of the window's chain)
+        QWidget *previous = this;
         for (QWidget *w : visibleRowWidgets()) {
-            if (previous)
-                QWidget::setTabOrder(previous, w);
+            QWidget::setTabOrder(previous, w);
             previous = w;
         }
     }
@@ -463,11 +472,57 @@ void LazyListView::scrollToIndex(int index)
 
 void LazyListView::onFocusChanged(QWidget *now)
 {
-    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout)
+    // A row pressed with the mouse is where the user sees it: scrolling it (and the list's margin
+    // below it) into view would move it from under the pointer before the button is let go, and
+    // the click would be lost.
+    const bool byMouse = std::exchange(m_focusByMouse, false);
+    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout || byMouse)
         return;
     const int index = indexOfWidget(now);
-    if (index >= 0)
+    if (index >= 0) {
+        m_focusedIndex = index;
         scrollToIndex(index);
+    }
+}
+
+void LazyListView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    // Tab came to the list: on to its current row
+    int index = m_focusedIndex >= 0 && m_focusedIndex < m_count ? m_focusedIndex : -1;
+    if (index < 0 || !widgetForIndex(index)) {
+        const QList<QWidget *> shown = visibleRowWidgets();
+        index = shown.isEmpty() ? -1 : indexOfWidget(shown.front());
+    }
+    if (index >= 0)
+        moveFocus(-1, index);
+}
+
+bool LazyListView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const int row = focus ? indexOfWidget(focus) : -1;
+    if (row < 0)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    // Tab on a row moves within the row, then leaves the list: the first stop outside the other
+    // rows (the arrows move between them)
+    QWidget *w = focus;
+    for (int guard = 0; guard < 100000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == focus)
+            break;
+        const int in = indexOfWidget(w);
+        if (w == this || (in >= 0 && in != row) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window())
+            && (!w->focusProxy() || w->focusProxy()->isEnabled())) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 bool LazyListView::moveFocus(int from, int to)

@@ -24,7 +24,9 @@
 // is that near (a first page shorter than the window can never be scrolled).
 //
 // Keyboard: Up and Down (and Left and Right in a grid) move the focus between rows, Home and End
-// to the first and last row; a row that takes the focus is scrolled into view. The list is a
+// to the first and last row; a row that takes the focus is scrolled into view. The rows are one
+// stop of Tab: Tab into the list focuses the row last focused (or the first shown), Tab or
+// Shift+Tab on a row leaves the list, so a long list never traps the keyboard. The list is a
 // QAbstractScrollArea, so PullToRefresh wraps it.
 class LazyListView : public QAbstractScrollArea
 {
@@ -107,6 +109,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -148,11 +152,13 @@ private:
     std::vector<Slot> m_slots;
     QPointer<QWidget> m_footer;
     QPointer<QWidget> m_header;
+    int m_focusedIndex = -1;  // the row that last had the focus, where Tab comes back to
     bool m_footerVisible = false;
     int m_endThreshold = 200;
     double m_endFraction = 0.0;
     bool m_endCheckPending = false;
     bool m_inRelayout = false;
+    bool m_focusByMouse = false;  // the last focus taken inside a row came from a mouse press
     bool m_relayoutAgain = false;
     int m_created = 0;
 };

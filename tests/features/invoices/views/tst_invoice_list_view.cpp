@@ -311,6 +311,34 @@ private Q_SLOTS:
         QVERIFY(loaded().invoices[0].id != id);
     }
 
+    // A row half under the bottom edge opens with one click: taking the focus from the press does
+    // not scroll it (and the space kept clear of the floating buttons) from under the pointer.
+    void aRowHalfInViewOpensWithOneClick()
+    {
+        open({960, 700});
+        LazyListView *list = m_view->list();
+        QTRY_VERIFY(row(1));
+        // the second row's top in view, its bottom below the list's edge
+        const int rowHeight = row(1)->height();
+        list->verticalScrollBar()->setValue(row(1)->y() + list->verticalScrollBar()->value()
+                                            - (list->viewport()->height() - rowHeight / 2));
+        QCoreApplication::processEvents();
+        InvoiceListItem *half = nullptr;
+        for (int i = 0; i < 10 && !half; ++i)
+            if (InvoiceListItem *r = row(i); r && r->isVisible() && r->y() < list->viewport()->height()
+                                             && r->y() + r->height() > list->viewport()->height())
+                half = r;
+        QVERIFY(half);
+        const qint64 id = loaded().invoices[std::size_t(list->indexOfWidget(half))].id;
+        const int scrolled = list->verticalScrollBar()->value();
+        QTest::mouseClick(half, Qt::LeftButton, {}, QPoint(half->width() / 2, (list->viewport()->height() - half->y()) / 2));
+        InvoiceDetailsView *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<InvoiceDetailsView *>(m_screen->navigator()->top())), 5000);
+        QCOMPARE(page->currentInvoice().id, id);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QTRY_VERIFY_WITH_TIMEOUT(page->refreshesDone() == 1, 15000);
+    }
+
     // The new-invoice and new-return buttons open the editor for the toggle's type; closing it
     // reloads whatever it returned; leaving the bulk payment without saving reloads nothing.
     void theNarrowButtons()

@@ -437,6 +437,8 @@ public:
         setObjectName(QStringLiteral("home_body"));
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("home_scroll"));
+        // nothing in the home tab takes the focus: the column does, so the keys scroll it
+        scroll->setAccessibleName(QStringLiteral("الرئيسية"));
         scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
         scroll->setWidgetResizable(true);

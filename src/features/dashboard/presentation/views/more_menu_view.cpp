@@ -61,6 +61,7 @@ MoreMenuView::MoreMenuView(QWidget *parent) : QWidget(parent)
     page->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);

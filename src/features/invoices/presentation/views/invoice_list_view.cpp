@@ -231,6 +231,7 @@ void InvoiceListView::_buildFilterChips()
 {
     m_chipScroll = new QScrollArea(this);
     m_chipScroll->setObjectName(QStringLiteral("invoice_chip_scroll"));
+    m_chipScroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -306,7 +307,7 @@ void InvoiceListView::applyScale()
     static_cast<QVBoxLayout *>(m_header->layout())->setSpacing(s.hi(10));
     m_title->setFont(AppTheme::font(20, QFont::Bold));
     m_newPill->setFont(AppTheme::font(12, QFont::Bold));
-    m_newPill->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: none;"
+    m_newPill->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 2px solid transparent;"
                                             " border-radius: %2px; padding: %3px %4px; }"
                                             "QPushButton:focus { border: 2px solid %5; }")
                                  .arg(AppColors::green.name())
@@ -318,13 +319,12 @@ void InvoiceListView::applyScale()
                                 .arg(s.ri(14)));
     m_chips->layout()->setContentsMargins(pad, s.hi(10), pad, s.hi(6));
     static_cast<QHBoxLayout *>(m_chips->layout())->setSpacing(s.wi(8));
-    m_chipScroll->setFixedHeight(s.hi(10) + s.hi(6) + std::max(30, s.hi(36)));
     m_actionRow->layout()->setContentsMargins(pad, s.hi(4), pad, s.hi(4));
     static_cast<QHBoxLayout *>(m_actionRow->layout())->setSpacing(s.wi(8));
     for (const auto &[name, button] : m_actionButtons) {
         const QColor colour = button->property("pillColour").value<QColor>();
         button->setFont(AppTheme::font(12, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid transparent;"
                                              " border-radius: %2px; padding: %3px %4px; }"
                                              "QPushButton:hover { background: %5; }"
                                              "QPushButton:focus { border: 2px solid %6; }")
@@ -343,6 +343,8 @@ void InvoiceListView::applyScale()
         rows->setListMode(InvoiceListItem::rowHeight());
     styleToggle();
     styleChips();
+    // the row is as tall as its chips at this scale (their focus ring included), never cut
+    m_chipScroll->setFixedHeight(std::max(s.hi(10) + s.hi(6) + std::max(30, s.hi(36)), m_chips->sizeHint().height()));
 }
 
 void InvoiceListView::styleToggle()
@@ -352,7 +354,7 @@ void InvoiceListView::styleToggle()
         const bool selected = (half == m_saleToggle) == _isSale;
         half->setChecked(selected);
         half->setFont(AppTheme::font(13, QFont::Bold));
-        half->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+        half->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                            " border-radius: %3px; padding: %4px 0; }"
                                            "QPushButton:focus { border: 2px solid %5; }")
                                 .arg(selected ? QStringLiteral("white") : QStringLiteral("transparent"),
@@ -372,7 +374,7 @@ void InvoiceListView::styleChips()
         const bool selected = m_chipButtons[i].first == _selectedStatus;
         button->setChecked(selected);
         button->setFont(AppTheme::font(12, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                              " border-radius: %3px; padding: %4px %5px; }"
                                              "QPushButton:focus { border: 2px solid %6; }")
                                   .arg(selected ? colour.name() : kChipNeutral.name(),

@@ -50,7 +50,8 @@ void InvoiceListItem::setInvoice(const InvoiceModel &invoice, bool selected)
     m_invoice = invoice;
     m_return = InvoiceTexts::isReturn(invoice.type);
     m_selected = selected;
-    setAccessibleName(QStringList{numberText(), personText(), totalText(), dateText(), badgeText()}.join(QStringLiteral("، ")));
+    setAccessibleName(QStringList{numberText(), personText(), QStringLiteral("الإجمالي ") + totalText(), dateText(), badgeText()}
+                          .join(QStringLiteral("، ")));
     update();
 }
 
@@ -59,7 +60,8 @@ void InvoiceListItem::setStyle(Style style)
     if (style == m_style)
         return;
     m_style = style;
-    setAccessibleName(QStringList{numberText(), personText(), totalText(), dateText(), badgeText()}.join(QStringLiteral("، ")));
+    setAccessibleName(QStringList{numberText(), personText(), QStringLiteral("الإجمالي ") + totalText(), dateText(), badgeText()}
+                          .join(QStringLiteral("، ")));
     update();
 }
 

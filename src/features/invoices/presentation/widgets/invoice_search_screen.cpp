@@ -8,6 +8,7 @@
 #include "core/widgets/pagination_loader.h"
 #include "kit/bloc/request.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/accessible_press.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"
@@ -45,6 +46,7 @@ public:
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        setAccessiblePress(this, [this] { m_onActivate(this); });
     }
 
     void present(const QString &title, const QString &subtitle, bool marked)

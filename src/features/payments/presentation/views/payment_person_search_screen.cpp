@@ -13,6 +13,7 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/pagination_loader.h"
 #include "kit/bloc/request.h"
+#include "kit/ui/accessible_press.h"
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
@@ -43,6 +44,7 @@ public:
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        setAccessiblePress(this, [this] { m_onPick(this); });
     }
 
     void present(const QString &name, bool chosen)

@@ -178,6 +178,7 @@ QWidget *ProductDetailsView::_buildDetailItem(const QString &label, const QStrin
 QWidget *ProductDetailsView::_buildBody()
 {
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

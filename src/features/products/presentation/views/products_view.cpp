@@ -39,6 +39,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QApplication>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -146,6 +147,7 @@ ProductsView::ProductsView(QWidget *parent) : QWidget(parent)
     connect(m_chipsForward, &QAbstractButton::clicked, this, [this] { scrollChips(150); });
     m_chipScroll = new QScrollArea(m_chipLine);
     m_chipScroll->setObjectName(QStringLiteral("chip_scroll"));
+    m_chipScroll->setFocusPolicy(Qt::NoFocus);  // the chips are the stops; a focused chip is scrolled into view
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,6 +157,24 @@ ProductsView::ProductsView(QWidget *parent) : QWidget(parent)
     m_chipsLayout = new QHBoxLayout(m_chips);
     m_chipsLayout->setContentsMargins(0, 0, 0, 0);
     m_chipScroll->setWidget(m_chips);
+    // a chip the keyboard reaches is scrolled into view; after the area's own try, which scrolls
+    // a right-to-left row the wrong way
+    connect(qApp, &QApplication::focusChanged, m_chipScroll, [this](QWidget *, QWidget *now) {
+        if (!now || !m_chips->isAncestorOf(now))
+            return;
+        QMetaObject::invokeMethod(m_chipScroll, [this, chip = QPointer<QWidget>(now)] {
+            if (!chip || !chip->hasFocus())
+                return;
+            QWidget *viewport = m_chipScroll->viewport();
+            const auto shown = [&] {
+                const int x = chip->mapTo(viewport, QPoint()).x();
+                return x >= 0 && x + chip->width() <= viewport->width();
+            };
+            QScrollBar *bar = m_chipScroll->horizontalScrollBar();
+            for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += 8)
+                bar->setValue(value);
+        }, Qt::QueuedConnection);
+    });
     m_chipScroll->viewport()->setAutoFillBackground(false);
     m_chips->setAutoFillBackground(false);
     m_chipsBack = new IconButton(AppIcon::chevronEnd, AppColors::muted, m_chipLine);

@@ -62,6 +62,7 @@ BasicInfoView::BasicInfoView(QWidget *parent) : QWidget(parent)
     page->addWidget(new AppGradientBar(QStringLiteral("المعلومات الأساسية"), true, AppGradientBar::darkGradient(), this));
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);

@@ -83,6 +83,7 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent)
     page->addWidget(m_bar);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);

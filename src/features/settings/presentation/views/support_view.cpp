@@ -50,6 +50,7 @@ SupportView::SupportView(QWidget *parent) : QWidget(parent)
     page->addWidget(new AppGradientBar(QStringLiteral("الدعم الفني"), true, AppGradientBar::darkGradient(), this));
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);

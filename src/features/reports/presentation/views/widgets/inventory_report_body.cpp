@@ -164,7 +164,17 @@ private:
 class TableHeader : public ReportCard
 {
 public:
-    explicit TableHeader(QWidget *parent) : ReportCard(Qt::white, AppColors::hairline, 14, parent) {}
+    explicit TableHeader(QWidget *parent) : ReportCard(Qt::white, AppColors::hairline, 14, parent)
+    {
+        setAccessibleName(titles().join(QStringLiteral("، ")));
+    }
+    // the column titles, painted and read
+    static const QStringList &titles()
+    {
+        static const QStringList names = {QStringLiteral("اسم المنتج"), QStringLiteral("الكمية"),
+                                          QStringLiteral("القيمة الكلية")};
+        return names;
+    }
     void setClosed(bool closed)
     {
         m_closed = closed;
@@ -188,10 +198,9 @@ protected:
         const Columns c = columnsFor(band.adjusted(s.w(14), 0, -s.w(14), 0), rtl);
         p.setFont(AppTheme::font(11, QFont::Bold));
         p.setPen(QColor(0x64, 0x74, 0x8B));
-        p.drawText(c.name, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   QStringLiteral("اسم المنتج"));
-        p.drawText(c.quantity, Qt::AlignCenter, QStringLiteral("الكمية"));
-        p.drawText(c.value, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("القيمة الكلية"));
+        p.drawText(c.name, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, titles()[0]);
+        p.drawText(c.quantity, Qt::AlignCenter, titles()[1]);
+        p.drawText(c.value, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, titles()[2]);
     }
 
 private:
@@ -253,6 +262,8 @@ InventoryReportBody::InventoryReportBody(json data, QWidget *parent) : QWidget(p
     m_list = new LazyListView;
     m_list->setObjectName(QStringLiteral("inventory_list"));
     m_list->setEndThreshold(50);
+    // the cards stand on the page, not on a white sheet
+    m_list->viewport()->setAutoFillBackground(false);
     m_refresh = new PullToRefresh(m_list, this);
     m_refresh->setObjectName(QStringLiteral("inventory_refresh"));
     m_refresh->setIndicatorColor(kBlue);

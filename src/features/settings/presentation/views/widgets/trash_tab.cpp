@@ -95,6 +95,10 @@ TrashRow::TrashRow(qint64 id, const QString &title, bool selected, QWidget *pare
     m_title->setTextFormat(Qt::PlainText);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // at the start of the row also for a Latin title (an invoice number), which a label would put
+    // at the left by the text's own direction
+    m_title->setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                          | Qt::AlignVCenter);
 
     m_restore = new QPushButton(QStringLiteral("استعادة"), this);
     m_restore->setObjectName(QStringLiteral("trash_row_restore"));
@@ -265,6 +269,7 @@ TrashTab::TrashTab(TrashBloc *bloc, QString type, QWidget *parent)
 QScrollArea *TrashTab::makeScrollArea(QWidget *content)
 {
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
     scroll->setFrameShape(QFrame::NoFrame);
     applySlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
