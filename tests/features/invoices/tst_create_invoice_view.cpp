@@ -76,6 +76,14 @@ class TestCreateInvoiceView : public QObject
         return editor();
     }
 
+    InvoiceSearchScreen *visibleProductPicker() const
+    {
+        for (InvoiceSearchScreen *screen : m_screen->window()->findChildren<InvoiceSearchScreen *>(QStringLiteral("invoice_product_search")))
+            if (screen->isVisible())
+                return screen;
+        return nullptr;
+    }
+
     // The first demo customer and the list loaded.
     void waitForPeople()
     {
@@ -494,6 +502,13 @@ private Q_SLOTS:
         QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
+        // the picker again, left with Escape: the keyboard is back on the add button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        InvoiceSearchScreen *again = nullptr;
+        QTRY_VERIFY((again = visibleProductPicker()) && again != products);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(again->searchField()));
+        QTest::keyClick(again->searchField(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
 
         // Tab from the add button reaches every control of the rows, the discount, the payment

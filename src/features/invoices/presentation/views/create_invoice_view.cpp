@@ -31,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -537,6 +538,9 @@ void CreateInvoiceView::openProductPicker()
 {
     if (isBusy())
         return;
+    // a page over the editor: the keyboard comes back to the add button however it closes
+    if (!qobject_cast<QDialog *>(window()))
+        m_focusOnShow = m_addProducts;
     QPointer<CreateInvoiceView> self(this);
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
         if (self) {
