@@ -76,6 +76,14 @@ class TestCreateInvoiceView : public QObject
         return editor();
     }
 
+    InvoiceSearchScreen *visibleProductPicker() const
+    {
+        for (InvoiceSearchScreen *screen : m_screen->window()->findChildren<InvoiceSearchScreen *>(QStringLiteral("invoice_product_search")))
+            if (screen->isVisible())
+                return screen;
+        return nullptr;
+    }
+
     // The first demo customer and the list loaded.
     void waitForPeople()
     {
@@ -478,7 +486,10 @@ private Q_SLOTS:
         // the page closed, the keyboard is on the field again
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->personDropdown()->field()));
 
-        QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
+        // Enter presses the focused button (the editor is a page here, not in a dialog)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         InvoiceSearchScreen *products = nullptr;
         QTRY_VERIFY((products = m_screen->window()->findChild<InvoiceSearchScreen *>(QStringLiteral("invoice_product_search")))
                     && products->rows().size() >= 3 && !products->isLoading());
@@ -491,6 +502,13 @@ private Q_SLOTS:
         QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
+        // the picker again, left with Escape: the keyboard is back on the add button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        InvoiceSearchScreen *again = nullptr;
+        QTRY_VERIFY((again = visibleProductPicker()) && again != products);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(again->searchField()));
+        QTest::keyClick(again->searchField(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
 
         // Tab from the add button reaches every control of the rows, the discount, the payment
@@ -513,6 +531,9 @@ private Q_SLOTS:
         const qint64 before = editor()->draft().cart().front().quantity;
         QTest::keyClick(row->plusButton(), Qt::Key_Space);
         QCOMPARE(editor()->draft().cart().front().quantity, std::min(before + 1, editor()->draft().cart().front().stock));
+        row->minusButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->minusButton(), Qt::Key_Return);
+        QTRY_COMPARE(editor()->draft().cart().front().quantity, before);
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
         QCOMPARE(*m_result, true);

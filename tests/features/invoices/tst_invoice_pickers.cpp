@@ -184,6 +184,24 @@ private Q_SLOTS:
         QCOMPARE(m_confirmed, (std::vector<std::vector<json>>{{rows[1], rows[2]}}));
     }
 
+    // At the smaller window the fonts grow more than the height: a row still holds its name and
+    // its price with room above and below.
+    void aRowHoldsItsTwoLinesAtBothSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+    void aRowHoldsItsTwoLinesAtBothSizes()
+    {
+        QFETCH(QSize, size);
+        openProducts(QStringLiteral("sale"), size);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && !screen()->rows().empty() && screen()->list()->widgetForIndex(0), 15000);
+        const int texts = QFontMetrics(AppTheme::font(14, QFont::Bold)).height() + QFontMetrics(AppTheme::font(12, QFont::Bold)).height();
+        QVERIFY2(screen()->list()->widgetForIndex(0)->height() >= texts + 12,
+                 qPrintable(QStringLiteral("%1 < %2").arg(screen()->list()->widgetForIndex(0)->height()).arg(texts + 12)));
+    }
+
     void untickingEveryRowHidesTheBarAndTheBackArrowHandsNothingOver()
     {
         openProducts(QStringLiteral("purchase"));

@@ -29,7 +29,9 @@
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,6 +345,20 @@ void CreateInvoiceView::showEvent(QShowEvent *event)
     });
 }
 
+void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button as Space does (a push button outside a dialog and a tool
+    // button leave Enter alone)
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->animateClick();
+            return;
+        }
+    }
+    FormScaffold::keyPressEvent(event);
+}
+
 QWidget *CreateInvoiceView::box(const QString &name)
 {
     auto *widget = new CardBox(bodyWidget());
@@ -522,6 +538,9 @@ void CreateInvoiceView::openProductPicker()
 {
     if (isBusy())
         return;
+    // a page over the editor: the keyboard comes back to the add button however it closes
+    if (!qobject_cast<QDialog *>(window()))
+        m_focusOnShow = m_addProducts;
     QPointer<CreateInvoiceView> self(this);
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
         if (self) {

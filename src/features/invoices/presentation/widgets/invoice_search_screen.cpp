@@ -15,6 +15,7 @@
 #include "kit/ui/slim_scroll_bar.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -356,7 +357,11 @@ void InvoiceSearchScreen::applyScale()
     m_add->setFont(AppTheme::font(13, QFont::Bold));
     m_add->setStyleSheet(filledButtonSheet(m_options.color, s.ri(10)));
     m_spinner->setFixedSize(s.wi(32), s.wi(32));
-    m_list->setListMode(s.hi(m_options.subtitleOf ? 64 : 56));
+    // tall enough for the texts as the fonts are scaled (the fonts may grow more than the height)
+    const QFontMetrics title(AppTheme::font(14, QFont::Bold));
+    const int texts = m_options.subtitleOf ? title.height() + s.hi(2) + QFontMetrics(AppTheme::font(12, QFont::Bold)).height()
+                                           : title.height();
+    m_list->setListMode(std::max(s.hi(m_options.subtitleOf ? 64 : 56), texts + 2 * s.hi(10)));
     m_confirmBar->layout()->setContentsMargins(s.wi(16), s.hi(10), s.wi(16), s.hi(10));
     m_confirm->setFont(AppTheme::font(14, QFont::Bold));
     m_confirm->setMinimumHeight(s.hi(48));
