@@ -166,8 +166,9 @@ InvoiceModel invoiceOf(int count)
     for (int i = 1; i <= count; ++i) {
         const int quantity = i % 7 + 1;
         const double price = 1.25 + (i * 13 % 400) / 4.0;
-        items.push_back({{"product_id", i}, {"product_name", "صنف رقم " + std::to_string(i) + (i % 4 ? "" : " - عبوة كبيرة")},
-                         {"quantity", quantity}, {"price", price}, {"total", quantity * price}});
+        // the line as the back end sends it
+        items.push_back({{"product_id", i}, {"name", "صنف رقم " + std::to_string(i) + (i % 4 ? "" : " - عبوة كبيرة")},
+                         {"quantity", quantity}, {"unit_price", price}, {"total", quantity * price}});
     }
     return InvoiceModel::fromJson({{"id", 4821}, {"number", "S-4821"}, {"type", "sale"}, {"customer_name", "محمد أحمد العلي"},
                                    {"total", 9000.75}, {"paid", 4000}, {"remaining", 5000.75}, {"status", "partial"},

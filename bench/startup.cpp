@@ -9,9 +9,11 @@
 // --signed-in, inside a D-Bus session of its own with an unlocked Secret Service (DESIGN, "Secret
 // Service headless"), never in a desktop session whose sign-in it would end. Use a Release build.
 //
-//   bench_startup [--runs N] [--signed-in]
+//   bench_startup [--runs N] [--signed-in]   (VORTELAN_LOCAL_BACKEND_URL=http://127.0.0.1:<port>: the
+//   signed-in run's back end listens there)
 
 #include "core/network/api_endpoints.h"
+#include "core/network/local_backend.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
 #include "test_backend/test_backend.h"
@@ -206,6 +208,9 @@ QProcessEnvironment scenarioEnvironment(const QTemporaryDir &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // VORTELAN_LOCAL_BACKEND_URL moves the signed-in run's back end (and the application, which
+    // inherits the variable) off the built-in address
+    ApiEndpoints::useLocalBackendFromEnvironment();
     int runs = 5;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())

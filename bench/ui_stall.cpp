@@ -8,8 +8,16 @@
 // and for the worst steps. Goal: no gap above 16 ms.
 //
 // A screen that lands joins the walk with one line in `walk()` (rail destinations are visited by
-// themselves, from the rail's own table). --explain adds the slowest event deliveries, with the
-// widget and the event behind each.
+// themselves, from the rail's own table). Steps marked as preparation fill the in-process back
+// end; they are listed but left out of the overall figures.
+//
+//   bench_ui_stall [--explain] [--all] [--profile <pattern>]
+//
+// --explain adds the slowest event deliveries, with the widget and the event behind each; --all
+// lists every step's figures. --profile records only the steps whose names match the regular
+// expression, under `perf record -k CLOCK_MONOTONIC --control fifo:<fifo> -D -1 -- bench_ui_stall
+// --profile ...` with VORTELAN_PERF_CONTROL=<fifo>: the walk writes "enable" and "disable" to the
+// fifo around each such step and prints each one's span for `perf report --time`.
 
 #include "app/app_root.h"
 #include "app/zerbano_app.h"
@@ -77,6 +85,8 @@
 #include <QToolButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -131,7 +141,13 @@ public:
         m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    void setStep(const QString &step) { m_step = step; }
+    // `counted` false: the step is the walk's own preparation (the in-process back end's data),
+    // shown apart and left out of the overall figures.
+    void setStep(const QString &step, bool counted = true)
+    {
+        m_step = step;
+        m_counted = counted;
+    }
     const quint64 *beatCount() const { return &m_beats; }
 
     void beat()
@@ -143,8 +159,10 @@ public:
         m_last = now;
         m_lastCpu = cpu;
         ++m_beats;
-        m_gaps.push_back(gap);
-        m_cpuGaps.push_back(cpuGap);
+        if (m_counted) {
+            m_gaps.push_back(gap);
+            m_cpuGaps.push_back(cpuGap);
+        }
         auto &worst = m_worstByStep[m_step];
         worst.first = std::max(worst.first, gap);
         worst.second = std::max(worst.second, cpuGap);
@@ -179,6 +197,7 @@ private:
     qint64 m_lastCpu = 0;
     quint64 m_beats = 0;
     QString m_step;
+    bool m_counted = true;
     std::vector<double> m_gaps;
     std::vector<double> m_cpuGaps;
     QHash<QString, QPair<double, double>> m_worstByStep;
@@ -232,11 +251,60 @@ private:
     int m_depth = 0;
 };
 
+// With --profile: switches a `perf record --control fifo:...` on and off around chosen steps.
+class PerfControl
+{
+public:
+    explicit PerfControl(const QString &pattern) : m_match(pattern)
+    {
+        if (pattern.isEmpty())
+            return;
+        m_fifo.setFileName(qEnvironmentVariable("VORTELAN_PERF_CONTROL"));
+        if (m_fifo.fileName().isEmpty() || !m_fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            std::fprintf(stderr, "ui_stall: --profile needs VORTELAN_PERF_CONTROL, the control fifo of perf record\n");
+    }
+    // Each recorded step's span is printed on standard error in CLOCK_MONOTONIC seconds, as perf
+    // record -k CLOCK_MONOTONIC stamps its samples (for perf report --time start,end).
+    void enter(const QString &step)
+    {
+        send(m_fifo.isOpen() && m_match.match(step).hasMatch());
+        m_step = step;
+        m_start = monotonicSeconds();
+    }
+    void leave()
+    {
+        if (m_on)
+            std::fprintf(stderr, "ui_stall-profiled %.6f,%.6f %s\n", m_start, monotonicSeconds(), qPrintable(m_step));
+        send(false);
+    }
+
+private:
+    void send(bool on)
+    {
+        if (!m_fifo.isOpen() || on == m_on)
+            return;
+        m_on = on;
+        m_fifo.write(on ? "enable\n" : "disable\n");
+    }
+    static double monotonicSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    QRegularExpression m_match;
+    QFile m_fifo;
+    bool m_on = false;
+    QString m_step;
+    double m_start = 0;
+};
+
 struct Step
 {
     QString name;
     std::function<void()> act;
     std::function<bool()> ready;
+    bool preparation = false;  // the walk's own work on the back end's data, not the program's
 };
 
 struct App
@@ -257,6 +325,15 @@ struct App
 // Nothing is still loading: no state holder is running a handler.
 bool settled() { return BlocBase::runningHandlers() == 0; }
 
+// One pass of the event loop, as the application's own loop runs it: processEvents alone never
+// deletes what deleteLater() was asked for (closed dialogs and pages would pile up and be re-scaled
+// and re-laid out in every later step), so the deferred deletions are delivered too.
+void pass()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
 {
     QElapsedTimer clock;
@@ -264,7 +341,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        pass();
     }
     return true;
 }
@@ -274,7 +351,7 @@ void idle(int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        pass();
 }
 
 void press(QAbstractButton *button)
@@ -356,13 +433,13 @@ void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend
     const auto picker = [] { return findShown<InvoiceSearchScreen>(QString()); };
     const auto pickerReady = [picker] { return picker() && !picker()->isLoading() && !picker()->rows().empty() && settled(); };
     // (the in-process back end's own work, on this thread: not the editor's)
-    steps.append({QStringLiteral("invoice editor: 10,000 products in the back end"), [&backend] {
+    steps.append({QStringLiteral("(preparation) 10,000 products in the back end"), [&backend] {
         nlohmann::json &products = backend.shop().collection("products");
         products = nlohmann::json::array();
         for (int i = 1; i <= 10000; ++i)
             products.push_back({{"id", i}, {"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"quantity", 50},
                                 {"buy_price", 1.5}, {"sell_price", 2.25}});
-    }, settled});
+    }, settled, true});
     steps.append({QStringLiteral("invoice editor"), [&app] {
         openInvoiceEditor(app.screen(), std::nullopt, QStringLiteral("sale"), true);
     }, [editor] { return editor() && !editor()->personDropdown()->isShowingPlaceholder() && settled(); }});
@@ -552,11 +629,13 @@ QList<Step> walk(App &app, TestBackend &backend)
     appendInvoiceEditorSteps(steps, app, backend);
 
     // a customer with a statement of 1,000 invoices in the side panel, and its print preview
-    steps.append({QStringLiteral("customer details, long statement"), [&app, &backend] {
+    steps.append({QStringLiteral("(preparation) 1,000 invoices of a customer in the back end"), [&backend] {
         for (int i = 0; i < 1000; ++i)
             backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-" + std::to_string(i)}, {"type", "sale"},
                                                {"total", 12.5}, {"paid", 2.5}, {"remaining", 10.0}, {"status", "partial"},
                                                {"date", "2026-01-10"}});
+    }, settled, true});
+    steps.append({QStringLiteral("customer details, long statement"), [&app] {
         press(app.shell()->rail()->item(3));
         CustomerModel customer;
         customer.id = 1;
@@ -574,8 +653,8 @@ QList<Step> walk(App &app, TestBackend &backend)
     steps.append({QStringLiteral("invoice preview, 1,000 lines"), [&app] {
         nlohmann::json items = nlohmann::json::array();
         for (int i = 1; i <= 1000; ++i)
-            items.push_back({{"product_id", i}, {"product_name", "صنف رقم " + std::to_string(i)}, {"quantity", i % 7 + 1},
-                             {"price", 2.5}, {"total", 2.5 * (i % 7 + 1)}});
+            items.push_back({{"product_id", i}, {"name", "صنف رقم " + std::to_string(i)}, {"quantity", i % 7 + 1},
+                             {"unit_price", 2.5}, {"total", 2.5 * (i % 7 + 1)}});
         const InvoiceModel invoice = InvoiceModel::fromJson({{"id", 77}, {"type", "sale"}, {"customer_name", "سامر الحلبي"},
                                                              {"total", 9000}, {"paid", 4000}, {"remaining", 5000},
                                                              {"discount_type", "percentage"}, {"discount_value", 5},
@@ -695,7 +774,11 @@ QList<Step> walk(App &app, TestBackend &backend)
     const auto reportIs = [reports](auto check) { return [reports, check] {
         return reports() && settled() && check(reports()->bloc()->state()); }; };
     steps.append({QStringLiteral("reports: today's sales"), [&app, &backend] {
-        for (int i = int(backend.shop().collection("products").size()); i < 1000; ++i)
+        // 1,000 products: the editor's steps left 10,000 in the back end
+        nlohmann::json &products = backend.shop().collection("products");
+        if (products.size() > 1000)
+            products.erase(products.begin() + 1000, products.end());
+        for (int i = int(products.size()); i < 1000; ++i)
             backend.shop().insert("products", {{"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"buy_price", 2.5},
                                                {"sell_price", 3.0}, {"quantity", i % 40}});
         press(app.shell()->rail()->item(7)); }, reportIs([](const ReportsState &s) {
@@ -734,6 +817,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     app.explain = app.arguments().contains(QStringLiteral("--explain"));
+    const qsizetype profileAt = app.arguments().indexOf(QStringLiteral("--profile"));
+    PerfControl perf(profileAt >= 0 ? app.arguments().value(profileAt + 1) : QString());
     QApplication::setApplicationName(QStringLiteral("vortelan-ui-stall"));
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
@@ -771,8 +856,9 @@ int main(int argc, char **argv)
     const QList<Step> steps = walk(shell, backend);
     int failed = 0;
     for (const Step &step : steps) {
-        meter.setStep(step.name);
+        meter.setStep(step.name, !step.preparation);
         app.step = step.name;
+        perf.enter(step.name);
         step.act();
         if (!waitFor(step.ready)) {
             std::fprintf(stderr, "ui_stall: step \"%s\" did not finish\n", qPrintable(step.name));
@@ -780,6 +866,7 @@ int main(int argc, char **argv)
             break;
         }
         idle(250);  // what the step set off after it looked ready
+        perf.leave();
     }
     meter.setStep(QStringLiteral("end"));
     delete window;
@@ -805,8 +892,14 @@ int main(int argc, char **argv)
     for (auto it = meter.worstByStep().begin(); it != meter.worstByStep().end(); ++it)
         byStep.append({it.value().second, it.value().first, it.key()});
     std::sort(byStep.begin(), byStep.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+    // every step over the goal, at least the worst eight; --all lists every step
+    qsizetype listed = std::min<qsizetype>(8, byStep.size());
+    while (listed < byStep.size() && std::get<0>(byStep[listed]) > 16.0)
+        ++listed;
+    if (app.arguments().contains(QStringLiteral("--all")))
+        listed = byStep.size();
     std::printf("  worst steps (processor time, clock):\n");
-    for (int i = 0; i < std::min<qsizetype>(8, byStep.size()); ++i)
+    for (qsizetype i = 0; i < listed; ++i)
         std::printf("    %6.1f ms %6.1f ms  %s\n", std::get<0>(byStep[i]), std::get<1>(byStep[i]),
                     qPrintable(std::get<2>(byStep[i])));
     if (app.explain) {

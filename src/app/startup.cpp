@@ -73,6 +73,9 @@ Startup::Startup(QApplication &app) : m_app(app)
          }},
         {QStringLiteral("user interface"), [this]() -> QCoro::Task<void> {
              QString themeError;
+             // the fonts' worker is waited for here; the mark tells the wait from the theme's own time
+             AppTheme::loadFonts();
+             StartupProbe::mark("fonts");
              if (!AppTheme::install(m_app, &themeError))
                  throw std::runtime_error(themeError.toStdString());
              StartupProbe::mark("theme");
@@ -105,6 +108,11 @@ Startup::Startup(QApplication &app) : m_app(app)
 
 Startup::~Startup()
 {
+    closeWindow();
+}
+
+void Startup::closeWindow()
+{
     if (AppNavigator::current() == m_bridge.get())
         AppNavigator::setCurrent(nullptr);
     m_window.reset();
@@ -128,6 +136,11 @@ int Startup::exec()
     m_exitCode = 0;
     QTimer::singleShot(0, &m_app, [this] { runSteps(); });
     const int loopCode = m_app.exec();
+    // The window goes while the application lives: the pages still on its stack complete, and the
+    // coroutines that await them are resumed from the application's queue, which no loop runs
+    // any more, so it is delivered here (else their frames would be lost at exit).
+    closeWindow();
+    QCoreApplication::sendPostedEvents();
     return m_exitCode ? m_exitCode : loopCode;
 }
 

@@ -44,6 +44,7 @@ public:
 private:
     QCoro::Task<void> runSteps();
     void fail(const QString &stepName, const QString &reason);
+    void closeWindow();
 
     QApplication &m_app;
     std::vector<Step> m_steps;

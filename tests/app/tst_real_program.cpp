@@ -337,6 +337,14 @@ void TestRealProgram::signInStaysSignedInAcrossARestartAndSignOutClearsTheKeyrin
     type(m_backend.demoPassword());
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(m_backend.requestCount(QStringLiteral("/api/login")) == 1, kStepTimeoutMs);
+    // what arrived is what was typed (a keystroke lost on the way would fail the sign-in below)
+    for (const HttpRequest &r : m_backend.requests()) {
+        if (r.path != QLatin1String("/api/login"))
+            continue;
+        const QString email = r.field(QStringLiteral("email")).value_or(QString());
+        QVERIFY2(email == m_backend.demoEmail(), qPrintable(QStringLiteral("the e-mail arrived as \"%1\"").arg(email)));
+        QVERIFY2(r.field(QStringLiteral("password")) == m_backend.demoPassword(), "the password arrived changed");
+    }
     // The shell: its first signed-in requests reach the back end, and the token is in the keyring.
     QTRY_VERIFY_WITH_TIMEOUT(signedInRequestSince(0), kStepTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!storedToken().isEmpty(), kStepTimeoutMs);

@@ -20,6 +20,13 @@
 
 using namespace std::chrono_literals;
 
+// Awaits a page as a screen awaits a form it opened.
+QCoro::Task<> awaitPage(Navigator *navigator, std::shared_ptr<bool> finished)
+{
+    co_await navigator->push(new QWidget);
+    *finished = true;
+}
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -78,6 +85,7 @@ private Q_SLOTS:
         bool bridgeRegistered = false;
         bool keyIsTheRootsNavigator = false;
         bool loginAfterSessionEnd = false;
+        auto pageFinished = std::make_shared<bool>(false);
         QTimer watch;
         watch.setInterval(20ms);
         connect(&watch, &QTimer::timeout, this, [&] {
@@ -94,12 +102,17 @@ private Q_SLOTS:
             navigatorKey->push(new QWidget);
             AppNavigator::current()->showLoginAsOnlyPage();
             loginAfterSessionEnd = navigatorKey->depth() == 1 && qobject_cast<LoginView *>(navigatorKey->top());
+            // a page still open when the window closes
+            awaitPage(navigatorKey, pageFinished);
             startup->window()->close();
         });
         watch.start();
         QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(99); });
 
         const int exitCode = startup->exec();
+        // the coroutine awaiting that page has finished by the time the program's loop is left
+        // (its frame would be lost otherwise: nothing runs the application's queue after exec)
+        QVERIFY(*pageFinished);
         startup.reset();
         QCOMPARE(exitCode, 0);
         QCOMPARE(title, QStringLiteral("Vortelan"));

@@ -42,4 +42,9 @@ std::optional<qint64> amountToSend(bool isUsd, const QString &dollars, const QSt
     return cents && *cents > 0 ? cents : std::nullopt;
 }
 
+QString noteLine(const QString &pounds, const QString &rate)
+{
+    return QStringLiteral("دُفع بالسوري: ") + pounds + QStringLiteral(" ل.س (سعر الصرف: ") + rate + QStringLiteral(")");
+}
+
 } // namespace PoundsEntry

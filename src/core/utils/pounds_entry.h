@@ -19,5 +19,8 @@ std::optional<qint64> poundsFor(const QString &dollars, const QString &rate);
 // when the pounds are above 0 and the rate above 1 (never a stale amount, never the pounds as
 // dollars). nullopt while it cannot be sent.
 std::optional<qint64> amountToSend(bool isUsd, const QString &dollars, const QString &pounds, const QString &rate);
+// The pounds entry as it goes into a note: "دُفع بالسوري: <pounds> ل.س (سعر الصرف: <rate>)",
+// both texts as they stand in their fields (thousands commas included).
+QString noteLine(const QString &pounds, const QString &rate);
 
 } // namespace PoundsEntry

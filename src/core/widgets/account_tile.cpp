@@ -136,8 +136,10 @@ void AccountTile::paintRow(QPainter &p)
                               + (m_content.labelTint ? 2 * s.w(8) : 0);
     const double endWidth = std::max(amountWidth, labelWidth);
     const double gap = s.h(4);
-    const double labelHeight = textHeight(labelFont) + (m_content.labelTint ? s.h(4) : 0);
-    const double endTop = (h - textHeight(amountFont) - gap - labelHeight) / 2;
+    // an amount without a label stands alone in the middle of the row
+    const bool labelled = !m_content.label.isEmpty();
+    const double labelHeight = labelled ? textHeight(labelFont) + (m_content.labelTint ? s.h(4) : 0) : 0;
+    const double endTop = (h - textHeight(amountFont) - (labelled ? gap + labelHeight : 0)) / 2;
     const double endX = width() - pad - endWidth;
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);

@@ -39,7 +39,31 @@ AssetImageLoader::AssetImageLoader(const QString &path, std::optional<double> wi
 
 namespace {
 QString g_assetFolder;
+
+// The picture scaled for the part of it a box shows, and the key of that box.
+struct ScaledPicture
+{
+    QImage image;
+    QString key;
+};
+
+QString scaleKey(const BoxFitRects &rects, const QSize &device)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6")
+        .arg(device.width()).arg(device.height())
+        .arg(rects.source.x()).arg(rects.source.y()).arg(rects.source.width()).arg(rects.source.height());
 }
+
+ScaledPicture scaledFor(const QImage &image, BoxFit fit, const QRectF &box, qreal ratio)
+{
+    const BoxFitRects rects = applyBoxFit(fit, QSizeF(image.size()), box);
+    const QSize device = (rects.target.size() * ratio).toSize();
+    if (image.isNull() || device.isEmpty())
+        return {};
+    return {image.copy(rects.source.toAlignedRect()).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            scaleKey(rects, device)};
+}
+} // namespace
 
 void AssetImageLoader::setAssetFolder(const QString &folder) { g_assetFolder = folder; }
 
@@ -118,7 +142,11 @@ void AssetImageLoader::load()
     const bool safe = isSafeAssetPath(m_path);
     const quint64 request = m_request;
     const QPointer<AssetImageLoader> self(this);
-    QThreadPool::globalInstance()->start([self, fileName, safe, request] {
+    // the box it will be drawn in, so the worker scales the picture for it too
+    const QRectF box(rect());
+    const BoxFit fit = m_fit;
+    const qreal ratio = devicePixelRatioF();
+    QThreadPool::globalInstance()->start([self, fileName, safe, request, box, fit, ratio] {
         QByteArray bytes;
         QString failure;
         if (safe && QFileInfo(fileName).isFile()) {
@@ -130,10 +158,17 @@ void AssetImageLoader::load()
         }
         const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
         const bool empty = bytes.isEmpty();
+        const ScaledPicture scaled = scaledFor(image, fit, box, ratio);
         QMetaObject::invokeMethod(
-            qApp, [self, fileName, request, failure, empty, image] {
-                if (self && request == self->m_request)
-                    self->finishLoad(fileName, failure, empty, image);
+            qApp, [self, fileName, request, failure, empty, image, scaled] {
+                if (!self || request != self->m_request)
+                    return;
+                self->finishLoad(fileName, failure, empty, image);
+                if (!scaled.image.isNull() && !self->m_image.isNull()) {
+                    self->m_scaled = QPixmap::fromImage(scaled.image);
+                    self->m_scaled.setDevicePixelRatio(self->devicePixelRatioF());
+                    self->m_scaledKey = scaled.key;
+                }
             },
             Qt::QueuedConnection);
     });
@@ -191,14 +226,13 @@ void AssetImageLoader::paintEvent(QPaintEvent *)
     const QSize device = (rects.target.size() * ratio).toSize();
     if (device.isEmpty())
         return;
-    const QString key = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                            .arg(device.width()).arg(device.height())
-                            .arg(rects.source.x()).arg(rects.source.y()).arg(rects.source.width()).arg(rects.source.height());
+    const QString key = scaleKey(rects, device);
     if (m_scaled.isNull() || m_scaledKey != key) {
-        m_scaled = QPixmap::fromImage(m_image.copy(rects.source.toAlignedRect())
-                                          .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // another box than the one the worker scaled for
+        ScaledPicture scaled = scaledFor(m_image, m_fit, QRectF(rect()), ratio);
+        m_scaled = QPixmap::fromImage(std::move(scaled.image));
         m_scaled.setDevicePixelRatio(ratio);
-        m_scaledKey = key;
+        m_scaledKey = scaled.key;
     }
     painter.drawPixmap(rects.target, m_scaled, QRectF(QPointF(0, 0), QSizeF(m_scaled.size())));
 }

@@ -16,7 +16,10 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     setWindowTitle(title);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    setStyleSheet(QStringLiteral("#confirmDialog { background: white; }"));
+    // by its class: the callers give the dialog names of their own
+    // (a thin border sets it off from white cards under it where no window frame does)
+    setStyleSheet(QStringLiteral("ConfirmDialog { background: white; border: 1px solid %1; }")
+                      .arg(AppColors::hairline.darker(120).name()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

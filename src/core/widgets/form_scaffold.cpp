@@ -2,9 +2,11 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
+#include "core/widgets/busy_veil.h"
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -29,6 +31,7 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     m_scroll->setObjectName(QStringLiteral("formBody"));
     m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused field is scrolled into view
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // no blank stop for Tab: the fields scroll themselves into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySlimScrollBars(m_scroll);
@@ -41,13 +44,8 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     page->addWidget(m_scroll, 1);
 
     // the body at 60 %: a veil of the page colour over it, which also catches every press
-    m_veil = new QWidget(this);
+    m_veil = new BusyVeil(m_scroll, AppColors::pageBackground);
     m_veil->setObjectName(QStringLiteral("formBusyVeil"));
-    m_veil->setAttribute(Qt::WA_StyledBackground);
-    QColor veil = AppColors::pageBackground;
-    veil.setAlphaF(0.4);
-    m_veil->setStyleSheet(QStringLiteral("#formBusyVeil { background: %1; }").arg(AppColors::css(veil)));
-    m_veil->hide();
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
 
@@ -60,6 +58,14 @@ QLinearGradient FormScaffold::gradient(const QColor &from, const QColor &to)
     return g;
 }
 
+void FormScaffold::ensureVisible(QWidget *widget)
+{
+    if (!widget || !m_content->isAncestorOf(widget))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(widget);
+}
+
 void FormScaffold::setBusy(bool busy)
 {
     if (busy == m_busy)
@@ -67,15 +73,12 @@ void FormScaffold::setBusy(bool busy)
     m_busy = busy;
     // no presses and no typing reach the form while it waits
     m_content->setEnabled(!busy);
-    m_veil->setGeometry(m_scroll->geometry());
-    m_veil->setVisible(busy);
-    m_veil->raise();
+    m_veil->setVeiled(busy);
 }
 
 void FormScaffold::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_veil->setGeometry(m_scroll->geometry());
 }
 
 bool FormScaffold::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppGradientBar;
+class BusyVeil;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -20,6 +21,9 @@ public:
     AppGradientBar *bar() const { return m_bar; }
     QVBoxLayout *body() const { return m_column; }
     QWidget *bodyWidget() const { return m_content; }
+
+    // Scrolls the body so that `widget` shows, after the layouts pending have run.
+    void ensureVisible(QWidget *widget);
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -40,6 +44,6 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;
-    QWidget *m_veil;
+    BusyVeil *m_veil;
     bool m_busy = false;
 };

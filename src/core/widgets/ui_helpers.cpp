@@ -8,6 +8,7 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -55,8 +56,10 @@ class OverlayNotification : public QWidget
     Q_PROPERTY(bool isError READ isError CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
 public:
-    OverlayNotification(const QString &message, bool isError, QWidget *window)
-        : QWidget(window), m_message(message), m_isError(isError), m_window(window)
+    // Shown over `window`; when that is a dialog over `root`, the notice moves to `root` as the
+    // dialog closes, so a message given just before closing (a save done) is still read.
+    OverlayNotification(const QString &message, bool isError, QWidget *window, QWidget *root = nullptr)
+        : QWidget(window), m_message(message), m_isError(isError), m_window(window), m_root(root)
     {
         setObjectName(QStringLiteral("appNotification"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -134,6 +137,15 @@ protected:
     {
         if (watched == m_window && event->type() == QEvent::Resize)
             place();
+        if (watched == m_window && event->type() == QEvent::Hide && m_root && m_root != m_window && isVisible()) {
+            m_window->removeEventFilter(this);
+            m_window = m_root.data();
+            setParent(m_window);
+            m_window->installEventFilter(this);
+            place();
+            show();
+            raise();
+        }
         if (watched == m_tile && event->type() == QEvent::Paint) {
             QPainter painter(m_tile);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -203,6 +215,7 @@ private:
     QString m_message;
     bool m_isError = false;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_root;
     QWidget *m_tile = nullptr;
     QLabel *m_label = nullptr;
     QAbstractButton *m_close = nullptr;
@@ -357,7 +370,12 @@ void showAppSnackBar(QWidget *context, const QString &message, bool isError)
     if (!window)
         return;
     if (ResponsiveLayout::of(context) == ScreenType::desktop) {
-        new OverlayNotification(message, isError, window);
+        // over the dialog the message comes from, not under it
+        QWidget *over = context->window();
+        if (over != window && qobject_cast<QDialog *>(over) && over->isVisible())
+            new OverlayNotification(message, isError, over, window);
+        else
+            new OverlayNotification(message, isError, window);
         return;
     }
     SnackBarHost::of(window)->enqueue(message, isError);

@@ -155,12 +155,23 @@ QCoro::Task<int> Navigator::showDialog(QDialog *dialog)
     QObject::connect(dialog, &QObject::destroyed, qApp, [completion]() {
         completion->complete(int(QDialog::Rejected));
     });
+    QPointer<QWidget> under(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     dialog->open();
     const QDialog *raw = dialog;  // compared only, never dereferenced after the wait
     Awaiter awaiter{completion};
     const QVariant code = co_await awaiter;
     if (self)
         self->m_dialogs.removeIf([raw](const QPointer<QDialog> &d) { return !d || d.data() == raw; });
+    // The window under the dialog takes the keyboard back: without a window manager to hand it
+    // back (or with one that does not), the keys would go nowhere.
+    if (under && under->isVisible()) {
+        QWidget *active = QApplication::activeWindow();
+        // nothing active, the closed dialog, or a window that the one under the dialog blocks
+        // (the keyboard went to the window under the pointer)
+        if (!active || !active->isVisible() || active == raw
+            || (active != under && QApplication::activeModalWidget() == under))
+            under->activateWindow();
+    }
     co_return code.toInt();
 }
 

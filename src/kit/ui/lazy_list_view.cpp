@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kWheelStep = 20;  // logical pixels per scroll step (three per wheel notch)
@@ -142,6 +143,8 @@ bool LazyListView::eventFilter(QObject *watched, QEvent *event)
     // the header asked for another height (a part of it shown or hidden, new texts)
     if (watched == m_header && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, [this] { relayout(); });
+    if (event->type() == QEvent::FocusIn)
+        m_focusByMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -303,6 +306,11 @@ void LazyListView::layoutOnce()
     while (int(m_slots.size()) < wanted) {
         QWidget *widget = m_create();
         widget->setParent(viewport());
+        // the reason a row (or a control on it) takes the focus decides whether to scroll to it
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            if (child->focusPolicy() != Qt::NoFocus)
+                child->installEventFilter(this);
         widget->hide();
         m_slots.push_back(Slot{widget, -1, 0});
         ++m_created;
@@ -464,7 +472,11 @@ void LazyListView::scrollToIndex(int index)
 
 void LazyListView::onFocusChanged(QWidget *now)
 {
-    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout)
+    // A row pressed with the mouse is where the user sees it: scrolling it (and the list's margin
+    // below it) into view would move it from under the pointer before the button is let go, and
+    // the click would be lost.
+    const bool byMouse = std::exchange(m_focusByMouse, false);
+    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout || byMouse)
         return;
     const int index = indexOfWidget(now);
     if (index >= 0) {

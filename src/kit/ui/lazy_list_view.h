@@ -158,6 +158,7 @@ private:
     double m_endFraction = 0.0;
     bool m_endCheckPending = false;
     bool m_inRelayout = false;
+    bool m_focusByMouse = false;  // the last focus taken inside a row came from a mouse press
     bool m_relayoutAgain = false;
     int m_created = 0;
 };

@@ -3,6 +3,7 @@
 // the stock and the customer's debt, an edited sale, a failed save that keeps everything, a
 // whole sale made with the keyboard, and the screenshots of all of it.
 #include "core/di/service_locator.h"
+#include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "core/widgets/app_theme.h"
@@ -220,6 +221,7 @@ private Q_SLOTS:
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
         auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
         QCOMPARE(field->text(), QStringLiteral("5"));
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);  // a number reads left to right as typed
         field->setText(QStringLiteral("6"));
         m_screen->screenshot(QStringLiteral("invoice_editor_quantity_dialog"));
         QTest::mouseClick(confirm, Qt::LeftButton);
@@ -241,6 +243,14 @@ private Q_SLOTS:
         field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
         confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
         QCOMPARE(field->text(), QStringLiteral("2.5"));
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);  // ".5" never shows as "5."
+        // the sign after the figure, "2.5 $": on the field's right
+        QLabel *sign = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == QLatin1String("$"))
+                sign = label;
+        QVERIFY(sign);
+        QVERIFY(sign->mapTo(dialog, QPoint()).x() > field->mapTo(dialog, QPoint()).x());
         m_screen->screenshot(QStringLiteral("invoice_editor_price_dialog"));
         for (const QString &bad : {QStringLiteral("."), QStringLiteral("0"), QString()}) {
             field->setText(bad);
@@ -294,6 +304,15 @@ private Q_SLOTS:
         typeText(editor()->rateField(), QStringLiteral("13000"));
         QCOMPARE(editor()->poundsField()->text(), QStringLiteral("100,000"));
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        // the amounts read left to right as typed; the paid amount reads "7.69 $", the sign on its right
+        for (QLineEdit *number : {discount->field(), editor()->poundsField(), editor()->rateField(), editor()->paidField()})
+            QCOMPARE(number->layoutDirection(), Qt::LeftToRight);
+        QLabel *sign = nullptr;
+        for (QLabel *label : editor()->paidField()->parentWidget()->findChildren<QLabel *>())
+            if (label->text() == QLatin1String("$"))
+                sign = label;
+        QVERIFY(sign);
+        QVERIFY(sign->x() > editor()->paidField()->x());
         editor()->findChild<QScrollArea *>()->ensureWidgetVisible(editor()->saveButton());
         for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
             m_screen->resize(size);
@@ -456,6 +475,8 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(people->searchField()));
         QTest::keyClick(people->searchField(), Qt::Key_Return);  // the first row
         QTRY_VERIFY(editor()->draft().personId().has_value());
+        // the page closed, the keyboard is on the field again
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->personDropdown()->field()));
 
         QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier);
         InvoiceSearchScreen *products = nullptr;
@@ -470,6 +491,7 @@ private Q_SLOTS:
         QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
 
         // Tab from the add button reaches every control of the rows, the discount, the payment
         QList<QWidget *> reached;
@@ -494,6 +516,93 @@ private Q_SLOTS:
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
         QCOMPARE(*m_result, true);
+    }
+
+    // The editor as the desktop opens it, in its dialog: the focus starts on the person field, and
+    // Tab walks the form's controls only, each once, in the order they stand (the person, every
+    // control of each line, the add button, the discount, the payment, the save, the back arrow),
+    // with no stop on a control that shows nothing; Shift+Tab walks it backwards.
+    void theTabOrderOfTheOpenedEditor_data()
+    {
+        QTest::addColumn<bool>("usd");
+        QTest::newRow("dollars") << true;
+        QTest::newRow("pounds") << false;
+    }
+
+    void theTabOrderOfTheOpenedEditor()
+    {
+        QFETCH(bool, usd);
+        open(QStringLiteral("sale"), std::nullopt, {1280, 800}, true);
+        waitForPeople();
+        CreateInvoiceView *e = editor();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->personDropdown()->field()));
+        // the person picker, picked with Enter: the editor's window has the keyboard again, on the field
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        InvoiceSearchScreen *people = nullptr;
+        QTRY_VERIFY((people = m_screen->window()->findChild<InvoiceSearchScreen *>()) && !people->rows().empty()
+                    && !people->isLoading());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(people->searchField()));
+        QTest::keyClick(people->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(e->draft().personId().has_value());
+        QTRY_COMPARE(QApplication::activeWindow(), e->window());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->personDropdown()->field()));
+        e->addItemsToCart({productMap(1, "سكر", 5, 2.5), productMap(2, "شاي", 9, 1.0)});
+        e->setUsd(usd);
+        QList<QWidget *> expected{e->personDropdown()->addLink(), e->personDropdown()->field()};
+        for (InvoiceCartItemWidget *row : e->cartRows())
+            expected << row->priceButton() << row->minusButton() << row->quantityButton() << row->plusButton()
+                     << row->removeButton();
+        expected << e->addProductsButton() << e->discountSection()->percentChip() << e->discountSection()->fixedChip()
+                 << e->discountField() << e->currencyToggle()->usdButton() << e->currencyToggle()->sypButton();
+        if (!usd)
+            expected << e->poundsField() << e->rateField();
+        expected << e->paidField() << e->saveButton();
+
+        e->personDropdown()->addLink()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> forward{QApplication::focusWidget()};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == forward.front())
+                break;
+            forward << QApplication::focusWidget();
+        }
+        QStringList names;
+        for (QWidget *w : forward)
+            names << (w ? w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("none"));
+        // the back arrow closes the ring; nothing else but the expected controls, in their order
+        QVERIFY2(!forward.isEmpty() && qobject_cast<QAbstractButton *>(forward.back()) && e->bar()->isAncestorOf(forward.back()),
+                 qPrintable(names.join(QStringLiteral(", "))));
+        QCOMPARE(forward.mid(0, forward.size() - 1), expected);
+
+        QList<QWidget *> backward;
+        for (int i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backward.prepend(QApplication::focusWidget());
+        }
+        QCOMPARE(backward, forward);
+    }
+
+    // In its desktop dialog the editor's messages show over the dialog, not under it in the main
+    // window; the success given as the dialog closes stays to be read over the main window.
+    void theNoticesOfTheEditorsDialogShowOverIt()
+    {
+        const auto noticeWindow = [](const QString &message) -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QLabel *label : top->findChildren<QLabel *>(QStringLiteral("appNotificationMessage")))
+                    if (label->text() == message && label->isVisibleTo(label->window()) && label->window()->isVisible())
+                        return label->window();
+            return nullptr;
+        };
+        open(QStringLiteral("sale"), std::nullopt, {1280, 800}, true);
+        QVERIFY(editor()->window() != m_screen->window());
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 2.5)});
+        QTRY_COMPARE(noticeWindow(QStringLiteral("هذا المنتج غير متوفر بالمستودع")), editor()->window());
+
+        editor()->choosePerson(1, QStringLiteral("زبون"));
+        editor()->addItemsToCart(stockedProducts(1, 1));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QTRY_COMPARE(noticeWindow(QStringLiteral("تم حفظ الفاتورة بنجاح")), static_cast<QWidget *>(m_screen->window()));
     }
 
     // A long cart at both sizes, the editor inside the desktop dialog frame.

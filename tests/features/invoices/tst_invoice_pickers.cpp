@@ -158,6 +158,32 @@ private Q_SLOTS:
         QCOMPARE(m_confirmed[0], (std::vector<json>{rows[3], rows[1], rows[5]}));
     }
 
+    // With the keyboard: the search field has the focus, Down enters the list, the arrows move and
+    // Space ticks; the list is one Tab stop, so Tab goes on to the confirm button (Shift+Tab back
+    // to the search field), and Space there hands the ticked rows over.
+    void theKeyboardTicksAndConfirms()
+    {
+        openProducts(QStringLiteral("sale"), QSize(960, 900));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->rows().size() >= 6, 15000);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen()->searchField()));
+        QTest::keyClick(screen()->searchField(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), screen()->list()->widgetForIndex(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen()->ticked(), (std::vector<int>{1, 2}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen()->searchField()));
+        QTest::keyClick(screen()->searchField(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(screen()->confirmButton()));
+        const std::vector<json> rows = screen()->rows();
+        QTest::keyClick(screen()->confirmButton(), Qt::Key_Space);
+        QTRY_VERIFY(!screen() || !screen()->isVisible());
+        QCOMPARE(m_confirmed, (std::vector<std::vector<json>>{{rows[1], rows[2]}}));
+    }
+
     void untickingEveryRowHidesTheBarAndTheBackArrowHandsNothingOver()
     {
         openProducts(QStringLiteral("purchase"));

@@ -293,6 +293,70 @@ private Q_SLOTS:
         QVERIFY(chart->barRect(0).center().x() > chart->barRect(1).center().x());
     }
 
+    // Totals as their text, unformatted; the first three best sellers in the order received, a
+    // quantity only when it is a whole number, a line between rows but under the last.
+    void theSalesFiguresAsReceived()
+    {
+        answer(kSales, json{{"data", {{"total_sales", 12.375}, {"total_paid", "1,200"}, {"total_remaining", nullptr},
+                                      {"top_products", json::array({{{"name", "a"}, {"quantity", 7}},
+                                                                    {{"name", "b"}, {"quantity", "7"}},
+                                                                    {{"quantity", 7.0}},
+                                                                    {{"name", "d"}, {"quantity", "7.5"}},
+                                                                    {{"name", "e"}}})}}}});
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
+        SalesReportBody *sales = m_view->salesBody();
+        QCOMPARE(sales->total(QStringLiteral("total_sales"))->value(), QStringLiteral("12.375"));
+        QCOMPARE(sales->total(QStringLiteral("total_paid"))->value(), QStringLiteral("1,200"));
+        QCOMPARE(sales->total(QStringLiteral("total_remaining"))->value(), QStringLiteral("0"));
+        using Row = QPair<QString, QString>;
+        QCOMPARE(sales->topProductRows(), (QList<Row>{{"a", "7 قطعة"}, {"b", "7 قطعة"}, {"منتج", "0 قطعة"}}));
+        QCOMPARE(sales->findChildren<QWidget *>(QStringLiteral("sales_top_product_separator")).size(), 2);
+        QVERIFY(!sales->noProductsText()->isVisible());
+
+        // 7.0 and the text 7.5 are no whole numbers
+        answer(kSales, json{{"data", {{"top_products", json::array({{{"name", "d"}, {"quantity", "7.5"}}})}}}});
+        click(sales->pill(QStringLiteral("week")));
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("week")), 30000);
+        QCOMPARE(m_view->salesBody()->topProductRows(), (QList<Row>{{"d", "0 قطعة"}}));
+        QCOMPARE(m_view->salesBody()->findChildren<QWidget *>(QStringLiteral("sales_top_product_separator")).size(), 0);
+    }
+
+    // Below the desktop width the chart has no arrows, and a month of days is wider than the box:
+    // a mouse moves it all the same, by a drag (the bars follow the pointer) or by Shift and the
+    // wheel (turning down brings the later days, which stand further left, into view).
+    void theChartMovesUnderTheMouse()
+    {
+        json points = json::array();
+        for (int day = 1; day <= 30; ++day)
+            points.push_back({{"day", std::to_string(day)}, {"value", day}});
+        answer(kSales, json{{"data", {{"weekly_sales", points}}}});
+        open({960, 700});
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
+        WeeklyBarChart *chart = m_view->salesBody()->weeklyChart();
+        QVERIFY(!chart->forwardArrow()->isVisible());
+        QWidget *viewport = chart->scrollArea()->viewport();
+        QTRY_VERIFY(chart->scrollArea()->horizontalScrollBar()->maximum() > 0);
+        const auto firstBarX = [&] { return chart->chart()->mapTo(viewport, chart->chart()->barRect(0).center().toPoint()).x(); };
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+
+        const int before = firstBarX();
+        const QPoint from(viewport->width() / 2, viewport->height() / 2);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(firstBarX(), before + 100);
+
+        QWheelEvent wheel(QPointF(from), viewport->mapToGlobal(QPointF(from)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(firstBarX(), before + 160);
+    }
+
     void theMonthsBars_data()
     {
         QTest::addColumn<json>("values");
@@ -374,6 +438,67 @@ private Q_SLOTS:
         DebtsReportBody *debts = m_view->debtsBody();
         QCOMPARE(debts->rowTexts(0), (QStringList{"اسم مجهول", "لا يوجد رقم", "٠", "ا"}));
         QCOMPARE(debts->totalText(), QStringLiteral("0$ "));
+    }
+
+    // Every tab with an empty report, then with the back end gone and nothing kept, in both window
+    // forms: the words for no data, and the notice of the failure over the empty bodies.
+    void theEmptyAndFailedTabs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 800);
+        QTest::newRow("960") << QSize(960, 700);
+    }
+
+    void theEmptyAndFailedTabs()
+    {
+        QFETCH(QSize, size);
+        const QString suffix = QString::number(size.width());
+        const auto go = [&](int tab) {
+            if (m_view->tabBar()->isVisible())
+                m_view->tabBar()->setCurrentIndex(tab);
+            else
+                click(m_view->desktopTabs()[tab]);
+        };
+        answer(kSales, json{{"data", json::object()}});
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
+        QVERIFY(m_view->salesBody()->noProductsText()->isVisible());
+        shot(QStringLiteral("reports_sales_nothing_%1").arg(suffix));
+        answer(kProfit, json{{"data", json::object()}});
+        go(1);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 30000);
+        QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
+        shot(QStringLiteral("reports_profit_nothing_%1").arg(suffix));
+        answer(kInventory, json{{"data", json::object()}});
+        go(2);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
+        QVERIFY(m_view->inventoryBody()->showsNoProducts());
+        shot(QStringLiteral("reports_inventory_nothing_%1").arg(suffix));
+        answer(kCustomers, json{{"data", json::object()}});
+        go(3);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 30000);
+        QVERIFY(m_view->debtsBody()->showsNoData());
+        shot(QStringLiteral("reports_debts_nothing_%1").arg(suffix));
+        QVERIFY(m_screen->notices().isEmpty());
+
+        m_screen.reset();
+        for (const QString &path : {kSales, kProfit, kInventory, kCustomers, kSuppliers})
+            m_shop->goOffline(path);
+        awaitTask(DatabaseHelper::instance().clearAll());  // nothing kept from the empty reports
+        open(size);
+        const QString failed = QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً");
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()) && m_view->salesBody(), 30000);
+        QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), QStringLiteral("0"));
+        shot(QStringLiteral("reports_sales_failed_%1").arg(suffix));
+        for (int tab : {1, 2, 3}) {
+            go(tab);
+            QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state())
+                                         && !m_view->showsSpinner(tab), 30000);
+            shot(QStringLiteral("reports_%1_failed_%2").arg(QStringList{"", "profit", "inventory", "debts"}[tab], suffix));
+        }
+        // (a desktop window stacks its notices; a narrower one shows the last snack bar)
+        QVERIFY(m_screen->notices().contains(failed));
+        QVERIFY(m_view->debtsBody()->showsNoData());
     }
 
     // The first request fails with nothing cached: the sales body over an empty map, one notice.
@@ -513,6 +638,51 @@ private Q_SLOTS:
         QCOMPARE(DebtsReportBody::wholeTotal(-0.4), QStringLiteral("0"));
     }
 
+    // A desktop card shows its amount with the dollar sign, a row without; the cards stand on the
+    // screen's page, so the room under a short grid is the page and no white sheet.
+    void theDebtsCardsOnThePage()
+    {
+        open();
+        click(m_view->desktopTabs()[3]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 30000);
+        click(m_view->debtsBody()->suppliersButton());
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody() && m_view->debtsBody()->showsSuppliers(), 30000);
+        DebtsReportBody *debts = m_view->debtsBody();
+        QTRY_VERIFY(debts->findChild<AccountTile *>(QStringLiteral("debt_row_0")));
+        const auto *card = debts->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
+        QCOMPARE(card->shape(), AccountTile::Shape::card);
+        QCOMPARE(card->content().amount, QStringLiteral("$ 328.91"));
+
+        LazyListView *list = debts->list();
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);  // five suppliers: a short grid
+        const QImage image = m_view->grab().toImage();
+        const QPoint below = list->viewport()->mapTo(m_view, QPoint(list->viewport()->width() / 2,
+                                                                     list->viewport()->height() - 4));
+        QCOMPARE(image.pixelColor(below), m_view->palette().color(QPalette::Window));
+
+        m_screen->resize({960, 700});
+        QTRY_VERIFY(!m_view->debtsBody()->list()->isGridMode());
+        QTRY_COMPARE(m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"))->content().amount,
+                     QStringLiteral("328.91"));
+        // a row's amount has no label under it: it stands in the middle of the row's height
+        auto *row = m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
+        QTRY_VERIFY(row->isVisible() && row->width() > 300);
+        const QImage tile = row->grab().toImage();
+        int top = tile.height(), bottom = -1;
+        for (int y = 0; y < tile.height(); ++y) {
+            for (int x = 0; x < tile.width() / 3; ++x) {
+                const QColor c = tile.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 120 && c.blue() < 120) {  // the amount's red ink
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY(bottom >= 0);
+        QVERIFY2(qAbs((top + bottom) / 2.0 - tile.height() / 2.0) <= 3,
+                 qPrintable(QStringLiteral("ink %1..%2 in %3").arg(top).arg(bottom).arg(tile.height())));
+    }
+
     void debtRowsReadTheirKeys()
     {
         answer(kCustomers, json{{"data", {{"data", json::array({
@@ -585,8 +755,18 @@ private Q_SLOTS:
         click(m_view->salesBody()->pill(QStringLiteral("year")));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()), 30000);
         QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
-        // the last sales figures stay
+        // the last sales figures stay, under the pill of their own period: today's figures are
+        // never shown as the year's
         QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(sales["total_sales"]));
+        QCOMPARE(m_view->selectedPeriod(), QStringLiteral("today"));
+        QVERIFY(static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("today")))->isChosen());
+        QVERIFY(!static_cast<ReportPill *>(m_view->salesBody()->pill(QStringLiteral("year")))->isChosen());
+        // and a pull asks again for the period shown
+        const QStringList before = periodsAsked();
+        auto *refresh = m_view->findChild<PullToRefresh *>(QStringLiteral("reports_refresh_0"));
+        refresh->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(periodsAsked().size() > before.size() && idle() && !refresh->isRefreshing(), 30000);
+        QCOMPARE(periodsAsked().last(), QStringLiteral("today"));
     }
 
     void safeMap()

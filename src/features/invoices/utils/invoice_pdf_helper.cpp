@@ -17,14 +17,6 @@ QColor hex(QRgb rgb)
     return QColor(rgb);
 }
 
-// A line's amount in cents: its total when above 0, else quantity × unit price.
-qint64 lineCents(const InvoiceItem &item)
-{
-    if (item.total > 0)
-        return toCents(item.total).value_or(0);
-    return mulDivRounded(item.quantity, toCents(item.price).value_or(0), 1).value_or(0);
-}
-
 // What the body prints besides the invoice's own fields, worked out once.
 struct Figures
 {
@@ -38,7 +30,7 @@ Figures figuresOf(const InvoiceModel &invoice)
 {
     Figures figures;
     for (const InvoiceItem &item : invoice.items)
-        figures.subtotalCents += lineCents(item);
+        figures.subtotalCents += item.amountCents();
     const double value = invoice.discountValue.value_or(0.0);
     figures.showsDiscount = invoice.type == InvoiceModel::typeSale && value > 0;
     if (!figures.showsDiscount)
@@ -138,7 +130,7 @@ Block linesTable(const InvoiceModel &invoice)
             Text{isolateAuto(item.productName), cellText, Align::center},
             Text{QString::number(item.quantity), cellText, Align::center, true},
             amount(PdfShared::money(item.price), cellText, Align::center),
-            amount(PdfShared::moneyFromCents(lineCents(item)), cellText, Align::center),
+            amount(PdfShared::moneyFromCents(item.amountCents()), cellText, Align::center),
         };
         row.bottomRule = rule;
         table.rows.push_back(std::move(row));

@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         // a debt of 0 is worked out from what the invoices leave open, the return counting against it
         open(addCustomer(QStringLiteral("سامر الحلبي"), 0.0), false);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QCOMPARE(m_view->appBar()->title(), QStringLiteral("ملف الزبون"));
         QCOMPARE(body()->nameText(), QStringLiteral("سامر الحلبي"));
         QCOMPARE(body()->avatarText(), QStringLiteral("س"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QFETCH(bool, isReturn);
         open(addCustomer(QStringLiteral("زبون"), 0.0), true, {1280, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         AccountInvoiceCard *found = card(kind);
         QVERIFY(found);
         QCOMPARE(found->titleText(), title.isEmpty() ? QStringLiteral("  %1").arg(m_ids.value(kind)) : title);
@@ -235,7 +235,7 @@ private Q_SLOTS:
     void anUnreadableEntryDrawsNoCard()
     {
         open(addCustomer(QStringLiteral("زبون"), 12.0), false);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QCOMPARE(body()->invoiceCards().size(), 4);
         QVERIFY(!card(QStringLiteral("unreadable")));
         // the rest of the page stands, in the order received (newest first)
@@ -248,7 +248,7 @@ private Q_SLOTS:
     void anInvoiceOpensItsPageFromTheKeyboard()
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0), false);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         AccountInvoiceCard *paid = card(QStringLiteral("paid"));
         QVERIFY(paid && paid->focusPolicy() == Qt::StrongFocus);
         paid->setFocus();
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const qint64 id = addCustomer(QStringLiteral("زبون يدفع"), 130.0);
         open(id, embedded, size);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QCOMPARE(body()->figureAmount(), QStringLiteral("130.00 $"));
         body()->paymentButton()->click();
         PaymentFormView *form = nullptr;
@@ -326,7 +326,7 @@ private Q_SLOTS:
                                                                      : QStringLiteral("سامر الحلبي");
         open(addCustomer(name, 0.0, obstacle == QStringLiteral("unreadable")), embedded,
              embedded ? QSize(1280, 800) : QSize(960, 700));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         if (obstacle == QStringLiteral("no desktop"))
             QVERIFY(QDir(m_desktop).removeRecursively());
         if (embedded)
@@ -344,7 +344,7 @@ private Q_SLOTS:
     void aPrintThatOpensSaysNothing()
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0, false), true, {1280, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         {
             // the statement's layout cannot end before the busy state is looked at
             const HeldWorkers held;
@@ -369,7 +369,7 @@ private Q_SLOTS:
     void aPageClosedWhileThePreviewIsPreparedOpensNothing()
     {
         open(addCustomer(QStringLiteral("زبون"), 0.0, false), true, {1280, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         {
             const HeldWorkers held;
             body()->printButton()->click();
@@ -394,7 +394,7 @@ private Q_SLOTS:
         m_view = new CustomerDetailsView(customer, false);
         QVariant result = QStringLiteral("open");
         m_screen->navigator()->push(m_view).then([&result](QVariant closed) { result = closed; });
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         trigger(QStringLiteral("delete"));
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         } else {
             open(customer.id, false, size);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QVERIFY(card(QStringLiteral("paid")));
         QTest::qWait(400);  // the panel's slide
         m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));

@@ -236,6 +236,39 @@ private Q_SLOTS:
         QVERIFY(m_view->totalText() != before);
     }
 
+    // A first page that replaces the list (a save, a retry, a pull) shows it from the top, where
+    // the new expense is, and does not fetch page 2 again because the old offset was near the end.
+    void aReloadStartsAtTheTop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(960, 700);
+        QTest::newRow("desktop") << QSize(1280, 800);
+    }
+
+    void aReloadStartsAtTheTop()
+    {
+        QFETCH(QSize, size);
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        // the desktop's first two pages may not fill the grid: scroll until page 3 is in
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), loaded() && loaded()->currentPage >= 3), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        m_view->bloc()->add(LoadExpenses{});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);  // on desktop page 2 follows, the grid cannot scroll yet
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(m_view->cardAt(0));
+        QCOMPARE(loaded()->expenses.front(), m_view->cardAt(0)->expense());
+        if (!m_view->isDesktopLayout()) {
+            QCOMPARE(loaded()->currentPage, 1);
+            QCOMPARE(m_view->list()->count(), 10);
+        }
+    }
+
     void aFailedNextPage()
     {
         open({960, 700});
@@ -404,6 +437,57 @@ private Q_SLOTS:
         QVERIFY(!backend().shop().find("expenses", id));
         for (const json &item : loaded()->expenses)
             QVERIFY(item["id"].get<qint64>() != id);
+    }
+
+    // Each failed delete from the panel is told, also the second in a row; a delete that went
+    // through and whose reload failed says the list failed to load (the expense is gone).
+    void failedDeletesFromThePanel()
+    {
+        open({1280, 800});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        const auto deleteFirst = [this] {
+            click(m_view->cardAt(0));
+            QTRY_VERIFY(m_view->selectedExpense());
+            click(m_view->panelFrame()->deleteButton());
+            QTRY_VERIFY(question());
+            click(question()->findChild<QPushButton *>(QStringLiteral("delete_confirmation_confirm")));
+            QTRY_VERIFY(!question());
+        };
+        const qint64 id = loaded()->expenses.front()["id"].get<qint64>();
+        Fault failed;
+        failed.status = 500;
+        failed.body = R"({"message": "boom"})";
+        const QString path = kPath + QLatin1Char('/') + QString::number(id);
+        backend().script("DELETE", path, failed);
+        backend().script("DELETE", path, failed);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            deleteFirst();
+            QTRY_COMPARE_WITH_TIMEOUT(m_screen->notices().count(QStringLiteral("فشل الحذف")), attempt, 15000);
+            // the failure stands in place of the list (unless a next page on its way brings the
+            // list back) until it is loaded again
+            QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0, 15000);
+            if (ErrorState *failure = m_view->content()->errorState()) {
+                QCOMPARE(failure->message(), QStringLiteral("فشل الحذف"));
+                click(failure->findChild<QPushButton *>());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        }
+        QVERIFY(!m_screen->notices().contains(QStringLiteral("تم الحذف")));
+        QVERIFY(backend().shop().find("expenses", id));
+
+        m_shop->breakCache();
+        Fault dropped;
+        dropped.drop = true;
+        backend().script("GET", kPath, Fault::sticky(dropped));
+        deleteFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("فشل تحميل المصاريف")), 15000);
+        QVERIFY(m_view->content()->errorState());
+        QCOMPARE(m_view->content()->errorState()->message(), QStringLiteral("فشل تحميل المصاريف"));
+        const QStringList notices = m_screen->notices();
+        QCOMPARE(notices.count(QStringLiteral("فشل الحذف")), 2);
+        QVERIFY(notices.contains(QStringLiteral("تم الحذف")));
+        QVERIFY(notices.contains(QStringLiteral("فشل تحميل المصاريف")));
+        QVERIFY(!backend().shop().find("expenses", id));
     }
 
     // An id that is not a whole number deletes nothing and leaves the selection.

@@ -76,6 +76,22 @@ class TestInvoicesBloc : public QObject
 
     json lastBody() { return backend().lastRequest()->jsonBody().value_or(json()); }
 
+    // The keys of the last request's body in the order they were sent.
+    QStringList lastBodyOrder()
+    {
+        QStringList keys;
+        const auto body = nlohmann::ordered_json::parse(backend().lastRequest()->body.toStdString());
+        for (const auto &item : body.items())
+            keys << QString::fromStdString(item.key());
+        return keys;
+    }
+
+    static QStringList bodyOrder(const QString &personKey)
+    {
+        return {personKey, "type", "total", "paid", "remaining", "date", "status", "items", "note", "discount_type",
+                "discount_value"};
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -294,6 +310,7 @@ private Q_SLOTS:
         const std::set<std::string> expected{personKey.toStdString(), "type", "total", "paid", "remaining", "date",
                                              "status", "items", "note", "discount_type", "discount_value"};
         QCOMPARE(keys, expected);
+        QCOMPARE(lastBodyOrder(), bodyOrder(personKey));
         QCOMPARE(body[personKey.toStdString()], json(person));
         QCOMPARE(body["type"], json(type.toStdString()));
         QCOMPARE(body["items"], json(items));
@@ -324,6 +341,7 @@ private Q_SLOTS:
         QCOMPARE(request->path, kPath + QStringLiteral("/2"));
         const json body = lastBody();
         QVERIFY(!body.contains("id"));
+        QCOMPARE(lastBodyOrder(), bodyOrder(QStringLiteral("customer_id")));
         QCOMPARE(body["remaining"], json(26.0));
         QCOMPARE(body["status"], json("partial"));
         QCOMPARE(body["discount_type"], json("percentage"));

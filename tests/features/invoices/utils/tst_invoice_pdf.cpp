@@ -213,10 +213,12 @@ private Q_SLOTS:
         j["paid"] = 1000.125;  // half a cent rounds away from zero
         j["remaining"] = 250.375;
         j["items"].push_back(json{{"product_id", 3}, {"product_name", "سكر"}, {"quantity", 3}, {"price", 1.1}, {"total", 0}});
+        // 3 × 2.675 is 8.025 exactly: 8.03 (not the price rounded first, 8.04, nor the binary product, 8.02)
+        j["items"].push_back(json{{"product_id", 4}, {"product_name", "ملح"}, {"quantity", 3}, {"price", 2.675}, {"total", 0}});
         const QByteArray pdf = saved(invoiceOf(j));
 
         const std::vector<QStringList> rows = lineRows(pdf);
-        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows.size(), std::size_t(4));
         QCOMPARE(rows[0], (QStringList{QStringLiteral("1"), QStringLiteral("رز بسمتي"), QStringLiteral("2"),
                                        QStringLiteral("$ 50.00"), QStringLiteral("$ 100.00")}));
         QCOMPARE(rows[1], (QStringList{QStringLiteral("2"), QStringLiteral("Olive oil 1L"), QStringLiteral("4"),
@@ -224,6 +226,7 @@ private Q_SLOTS:
         // a line without a total shows quantity × price
         QCOMPARE(rows[2][3], QStringLiteral("$ 1.10"));
         QCOMPARE(rows[2][4], QStringLiteral("$ 3.30"));
+        QCOMPARE(rows[3][4], QStringLiteral("$ 8.03"));
 
         const QString text = PdfProbe::text(pdf);
         QVERIFY2(text.contains(QStringLiteral("$ 1250.50")), qPrintable(text));

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 using nlohmann::json;
+Q_DECLARE_METATYPE(nlohmann::json)
 using namespace std::chrono_literals;
 
 namespace {
@@ -222,16 +223,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<double>("value");
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<json>("items");  // null: 2 × 50 (no total) and 1 × 100
         const QStringList percent{QStringLiteral("الإجمالي قبل الحسم: | 200.00 $"),
                                   QStringLiteral("الحسم الممنوح (\u206610.0\u2069%) | - 20.00 $"),
                                   QStringLiteral("الإجمالي الصافي: | 185.00 $")};
-        QTest::newRow("ten percent") << "sale" << "percentage" << 10.0 << percent;
+        QTest::newRow("ten percent") << "sale" << "percentage" << 10.0 << percent << json();
         QTest::newRow("fixed") << "sale" << "fixed" << 7.5
                                << QStringList({QStringLiteral("الإجمالي قبل الحسم: | 200.00 $"),
                                                QStringLiteral("الحسم الممنوح (مبلغ ثابت) | - 7.50 $"),
-                                               QStringLiteral("الإجمالي الصافي: | 185.00 $")});
-        QTest::newRow("no discount") << "sale" << "percentage" << 0.0 << QStringList();
-        QTest::newRow("a sale return") << "sale_return" << "percentage" << 10.0 << QStringList();
+                                               QStringLiteral("الإجمالي الصافي: | 185.00 $")})
+                               << json();
+        // 3 × 2.675 is 8.025 exactly: 8.03, as the editor adds it up (the binary product gives 8.02)
+        QTest::newRow("a price of three decimals")
+            << "sale" << "fixed" << 1.0
+            << QStringList({QStringLiteral("الإجمالي قبل الحسم: | 8.03 $"),
+                            QStringLiteral("الحسم الممنوح (مبلغ ثابت) | - 1.00 $"),
+                            QStringLiteral("الإجمالي الصافي: | 185.00 $")})
+            << json::array({{{"product_id", 1}, {"name", "ملح"}, {"quantity", 3}, {"unit_price", 2.675}, {"total", 0}}});
+        QTest::newRow("no discount") << "sale" << "percentage" << 0.0 << QStringList() << json();
+        QTest::newRow("a sale return") << "sale_return" << "percentage" << 10.0 << QStringList() << json();
     }
 
     // Lines whose totals are 0 count quantity × price; the net shown is the stored total.
@@ -241,11 +251,14 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(double, value);
         QFETCH(QStringList, rows);
+        QFETCH(json, items);
         json invoice{{"number", "S-5"}, {"type", type.toStdString()}, {"customer_id", 3}, {"total", 185.0},
                      {"paid", 0.0}, {"remaining", 185.0}, {"status", "unpaid"}, {"date", "2026-01-10"},
                      {"discount_type", kind.toStdString()}, {"discount_value", value},
                      {"items", json::array({{{"product_id", 1}, {"name", "أرز"}, {"quantity", 2}, {"unit_price", 50}, {"total", 0}},
                                             {{"product_id", 2}, {"name", "سكر"}, {"quantity", 1}, {"unit_price", 100}}})}};
+        if (!items.is_null())
+            invoice["items"] = items;
         open(added(invoice), false);
         waitRefreshed();
         QCOMPARE(m_view->discountTexts(), rows);

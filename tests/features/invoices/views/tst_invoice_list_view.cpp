@@ -295,6 +295,7 @@ private Q_SLOTS:
         m_screen->navigator()->pop();
         QTRY_COMPARE(m_screen->navigator()->top(), static_cast<QWidget *>(m_view));
         QTest::qWait(200);
+        for (const HttpRequest &r : backend().requests()) if (r.path == kPath) qDebug() << "REQ" << r.queryValue(QStringLiteral("page")).value_or(QString()) << r.queryValue(QStringLiteral("type")).value_or(QString());
         QCOMPARE(backend().requestCount(kPath), requests);
 
         QTest::keyClick(row(0), Qt::Key_Return);
@@ -308,6 +309,34 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(kPath), requests + 1, 10000);
         waitLoaded();
         QVERIFY(loaded().invoices[0].id != id);
+    }
+
+    // A row half under the bottom edge opens with one click: taking the focus from the press does
+    // not scroll it (and the space kept clear of the floating buttons) from under the pointer.
+    void aRowHalfInViewOpensWithOneClick()
+    {
+        open({960, 700});
+        LazyListView *list = m_view->list();
+        QTRY_VERIFY(row(1));
+        // the second row's top in view, its bottom below the list's edge
+        const int rowHeight = row(1)->height();
+        list->verticalScrollBar()->setValue(row(1)->y() + list->verticalScrollBar()->value()
+                                            - (list->viewport()->height() - rowHeight / 2));
+        QCoreApplication::processEvents();
+        InvoiceListItem *half = nullptr;
+        for (int i = 0; i < 10 && !half; ++i)
+            if (InvoiceListItem *r = row(i); r && r->isVisible() && r->y() < list->viewport()->height()
+                                             && r->y() + r->height() > list->viewport()->height())
+                half = r;
+        QVERIFY(half);
+        const qint64 id = loaded().invoices[std::size_t(list->indexOfWidget(half))].id;
+        const int scrolled = list->verticalScrollBar()->value();
+        QTest::mouseClick(half, Qt::LeftButton, {}, QPoint(half->width() / 2, (list->viewport()->height() - half->y()) / 2));
+        InvoiceDetailsView *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<InvoiceDetailsView *>(m_screen->navigator()->top())), 5000);
+        QCOMPARE(page->currentInvoice().id, id);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QTRY_VERIFY_WITH_TIMEOUT(page->refreshesDone() == 1, 15000);
     }
 
     // The new-invoice and new-return buttons open the editor for the toggle's type; closing it
@@ -335,6 +364,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentFormView *>(m_screen->navigator()->top()), 5000);
         m_screen->navigator()->pop();
         QTest::qWait(200);
+        for (const HttpRequest &r : backend().requests()) if (r.path == kPath) qDebug() << "REQ" << r.queryValue(QStringLiteral("page")).value_or(QString()) << r.queryValue(QStringLiteral("type")).value_or(QString());
         QCOMPARE(backend().requestCount(kPath), requests);
         // the header's pill does what the new-invoice button does
         m_view->newPill()->click();
@@ -434,11 +464,22 @@ private Q_SLOTS:
         open({1280, 800});
         Q_EMIT row(0)->clicked();
         QTRY_COMPARE_WITH_TIMEOUT(m_view->sidePanel()->currentWidth(), 380, 5000);
+        // the panel's details read, lines with their products
+        auto *details = qobject_cast<InvoiceDetailsView *>(m_view->panelFrame()->body());
+        QVERIFY(details);
+        QTRY_VERIFY_WITH_TIMEOUT(!details->currentInvoice().items.empty() && details->currentInvoice().items.front().product,
+                                 10000);
         const int requests = firstPageLoads();
         m_view->panelFrame()->editButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog(), 5000);
-        QCOMPARE(m_screen->topDialog()->findChild<CreateInvoiceView *>()->draft().type(),
-                 QStringLiteral("sale"));
+        const CreateInvoiceView *editor = m_screen->topDialog()->findChild<CreateInvoiceView *>();
+        QCOMPARE(editor->draft().type(), QStringLiteral("sale"));
+        // each line may rise to its product's stock plus what the invoice holds of it
+        QVERIFY(!editor->draft().cart().empty());
+        for (const CartEntry &entry : editor->draft().cart()) {
+            const qint64 onHand = backend().shop().find("products", entry.productId)->value("quantity", qint64(0));
+            QCOMPARE(entry.stock, onHand + entry.quantity);
+        }
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);

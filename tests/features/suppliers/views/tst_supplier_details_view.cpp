@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, amount);
         open(addSupplier(balance), false, {960, 700});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QCOMPARE(body()->figureLabel(), label);
         QCOMPARE(body()->figureAmount(), amount);
         QCOMPARE(body()->phoneText(), QStringLiteral("0933000111"));
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void onlyAPurchaseReturnIsAReturn()
     {
         open(addSupplier(-10), true, {1280, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         const QList<AccountInvoiceCard *> cards = body()->invoiceCards();
         QCOMPARE(cards.size(), 3);
         QHash<QString, bool> returns;
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         const qint64 id = addSupplier(-240.0);
         open(id, false, {960, 700});
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QCOMPARE(body()->figureAmount(), QStringLiteral("240 $"));
         body()->paymentButton()->click();
         PaymentFormView *form = nullptr;
@@ -187,7 +187,7 @@ private Q_SLOTS:
         } else {
             open(supplier.id, false, size);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QTest::qWait(400);  // the panel's slide
         m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
     }

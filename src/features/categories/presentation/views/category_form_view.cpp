@@ -6,13 +6,13 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/busy_veil.h"
 #include "core/widgets/page_route.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/categories/data/repositories/categories_repository.h"
 #include "features/categories/presentation/bloc/categories_bloc.h"
 #include "kit/ui/screen_scale.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -41,9 +41,6 @@ CategoryFormView::CategoryFormView(std::optional<CategoryModel> category, QWidge
     root->addWidget(m_appBar);
 
     m_body = new QWidget(this);
-    m_dim = new QGraphicsOpacityEffect(m_body);
-    m_dim->setOpacity(1.0);
-    m_body->setGraphicsEffect(m_dim);
     auto *column = new QVBoxLayout(m_body);
     m_name = new AppTextField(kFieldName + QStringLiteral(" *"), QStringLiteral("مثال: بيجامات ..."), nullptr,
                               Qt::ImhNone, 1, m_body);
@@ -55,6 +52,8 @@ CategoryFormView::CategoryFormView(std::optional<CategoryModel> category, QWidge
     column->addWidget(m_save);
     column->addStretch(1);
     root->addWidget(m_body, 1);
+    // the form at 60 % while it saves, over its white page
+    m_dim = new BusyVeil(m_body, Qt::white);
 
     if (m_category)
         m_name->lineEdit()->setText(m_category->name);
@@ -79,7 +78,7 @@ CategoryFormView::~CategoryFormView()
 
 bool CategoryFormView::isDimmed() const
 {
-    return m_dim->opacity() < 1.0;
+    return m_dim->isVeiled();
 }
 
 void CategoryFormView::applyScale()
@@ -92,7 +91,7 @@ void CategoryFormView::applyScale()
 void CategoryFormView::render(const CategoriesState &state)
 {
     const bool loading = std::holds_alternative<CategoriesLoading>(state);
-    m_dim->setOpacity(loading ? 0.6 : 1.0);
+    m_dim->setVeiled(loading);
     m_body->setEnabled(!loading);
     m_save->setLoading(loading);
     m_save->setEnabled(!loading && !m_name->text().trimmed().isEmpty());

@@ -11,7 +11,7 @@ class AppGradientBar;
 class AppPrimaryButton;
 class AppTextField;
 class CategoriesBloc;
-class QGraphicsOpacityEffect;
+class BusyVeil;
 
 // Creates a category, or renames the one it is given. The save button waits for a name that is
 // not blank; while a save runs the form is dimmed and ignores input. A save that succeeds closes
@@ -45,7 +45,7 @@ private:
     CategoriesBloc *m_bloc;
     AppGradientBar *m_appBar;
     QWidget *m_body;
-    QGraphicsOpacityEffect *m_dim;
+    BusyVeil *m_dim;
     AppTextField *m_name;
     AppPrimaryButton *m_save;
 };

@@ -4,7 +4,6 @@
 #include "core/utils/json_fields.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parse.h"
-#include "core/utils/pounds_entry.h"
 #include "core/utils/typed_amount.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_colors.h"
@@ -20,6 +19,7 @@
 #include "core/widgets/form_page.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/input_filter.h"
+#include "core/widgets/pounds_entry_fields.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/expenses/data/repositories/expenses_repository.h"
@@ -75,18 +75,11 @@ ExpenseFormView::ExpenseFormView(std::optional<nlohmann::json> expense, QWidget 
         bar()->addActionWidget(m_delete);
     }
 
-    m_toggle = new CurrencyToggle(true, [this](bool isUsd) { setUsd(isUsd); }, kAccent);
-    m_toggle->setObjectName(QStringLiteral("expense_currency"));
-    body()->addWidget(m_toggle);
-
-    m_pounds = new QLineEdit;
-    m_pounds->setObjectName(QStringLiteral("expense_pounds"));
-    m_pounds->setAccessibleName(QStringLiteral("المدفوع سوري"));
-    m_rate = new QLineEdit;
-    m_rate->setObjectName(QStringLiteral("expense_rate"));
-    m_rate->setAccessibleName(QStringLiteral("سعر الصرف"));
-    m_sypRow = new SypInputRow(m_pounds, m_rate, kAccent);
-    body()->addWidget(m_sypRow);
+    // the dollar field goes into the amount card below; the currency wiring drives it
+    m_amount = new QLineEdit;
+    m_currency = new PoundsEntryFields(m_amount, QStringLiteral("expense"), kAccent, this);
+    body()->addWidget(m_currency->toggle());
+    body()->addWidget(m_currency->row());
 
     // the amount card: its caption, the large field, and the field's message under it
     m_amountCard = new QWidget(bodyWidget());
@@ -97,7 +90,6 @@ ExpenseFormView::ExpenseFormView(std::optional<nlohmann::json> expense, QWidget 
     m_amountCaption->setObjectName(QStringLiteral("expense_amount_caption"));
     m_amountCaption->setAlignment(Qt::AlignCenter);
     m_amountCaption->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
-    m_amount = new QLineEdit(m_amountCard);
     m_amount->setObjectName(QStringLiteral("expense_amount"));
     m_amount->setPlaceholderText(QStringLiteral("٠"));
     m_amount->setAlignment(Qt::AlignCenter);
@@ -176,8 +168,7 @@ ExpenseFormView::ExpenseFormView(std::optional<nlohmann::json> expense, QWidget 
         if (const auto date = jsonTextFormOf(jsonField(e, "date")))
             m_date = *date;
     }
-    connect(m_pounds, &QLineEdit::textChanged, this, [this] { _calculateUsd(); render(); });
-    connect(m_rate, &QLineEdit::textChanged, this, [this] { _calculateUsd(); render(); });
+    connect(m_currency, &PoundsEntryFields::changed, this, [this] { render(); });
     // the save button follows every keystroke; a field's message goes once it is edited
     connect(m_title->lineEdit(), &QLineEdit::textChanged, this, [this] {
         m_title->setErrorText(QString());
@@ -227,43 +218,49 @@ QSize ExpenseFormView::sizeHint() const
     return {std::max(FormScaffold::sizeHint().width(), s.wi(560)), s.hi(820)};
 }
 
-QString ExpenseFormView::poundsNote(const QString &pounds, const QString &rate, const QString &note)
-{
-    const QString line = QStringLiteral("دُفع بالسوري: ") + pounds + QStringLiteral(" ل.س (سعر الصرف: ") + rate
-                         + QStringLiteral(")");
-    return note.isEmpty() ? line : line + QLatin1Char('\n') + note;
-}
-
 QString ExpenseFormView::noteToSend() const
 {
+    // in pounds the pounds line comes first, the user's note (blanks count) on the next line
     const QString note = m_note->toPlainText();
-    return m_isUsd ? note : poundsNote(m_pounds->text(), m_rate->text(), note);
+    if (isUsd())
+        return note;
+    const QString line = m_currency->poundsLine();
+    return note.isEmpty() ? line : line + QLatin1Char('\n') + note;
 }
 
 std::optional<qint64> ExpenseFormView::amountCents() const
 {
-    return PoundsEntry::amountToSend(m_isUsd, m_amount->text(), m_pounds->text(), m_rate->text());
+    return m_currency->amountCents();
+}
+
+bool ExpenseFormView::isUsd() const
+{
+    return m_currency->isUsd();
+}
+
+CurrencyToggle *ExpenseFormView::currencyToggle() const
+{
+    return m_currency->toggle();
+}
+
+SypInputRow *ExpenseFormView::sypInputRow() const
+{
+    return m_currency->row();
+}
+
+QLineEdit *ExpenseFormView::poundsField() const
+{
+    return m_currency->poundsField();
+}
+
+QLineEdit *ExpenseFormView::rateField() const
+{
+    return m_currency->rateField();
 }
 
 void ExpenseFormView::setUsd(bool isUsd)
 {
-    m_isUsd = isUsd;
-    m_toggle->setIsUsd(isUsd);
-    // a dollar amount already typed becomes its pounds at the rate, when there is a rate
-    if (!isUsd) {
-        if (const auto pounds = PoundsEntry::poundsFor(m_amount->text(), m_rate->text()))
-            m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
-    }
-    render();
-}
-
-void ExpenseFormView::_calculateUsd()
-{
-    if (m_isUsd)
-        return;
-    // with a rate of 1 or less the amount is left as it was (and the save is refused)
-    if (const auto cents = PoundsEntry::dollarCents(m_pounds->text(), m_rate->text()))
-        m_amount->setText(centsText(*cents));
+    m_currency->setUsd(isUsd);
 }
 
 void ExpenseFormView::setDate(QDate date)
@@ -309,10 +306,9 @@ void ExpenseFormView::render()
 {
     const bool loading = std::holds_alternative<ExpensesLoading>(m_bloc->state());
     setBusy(loading);
-    m_sypRow->setVisible(!m_isUsd);
-    m_amountCaption->setText(m_isUsd ? QStringLiteral("المبلغ بالدولار ($)") : QStringLiteral("يعادل بالدولار ($)"));
-    m_amount->setReadOnly(!m_isUsd);
-    m_amount->setFocusPolicy(m_isUsd ? Qt::StrongFocus : Qt::NoFocus);
+    const bool usd = isUsd();
+    m_amountCaption->setText(usd ? QStringLiteral("المبلغ بالدولار ($)") : QStringLiteral("يعادل بالدولار ($)"));
+    m_amount->setFocusPolicy(usd ? Qt::StrongFocus : Qt::NoFocus);
     m_amount->setAccessibleName(m_amountCaption->text());
     m_dateField->setPlaceholderText(m_date);
     m_save->setLoading(loading);

@@ -13,6 +13,7 @@ class AppTextField;
 class CurrencyToggle;
 class ExpensesBloc;
 class IconButton;
+class PoundsEntryFields;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,24 +38,21 @@ public:
     static QCoro::Task<bool> pushPage(QWidget *context, std::optional<nlohmann::json> expense = std::nullopt);
     static QCoro::Task<bool> showDialog(QWidget *context, std::optional<nlohmann::json> expense = std::nullopt);
 
-    // The note sent in pounds mode: "دُفع بالسوري: <pounds> ل.س (سعر الصرف: <rate>)", then a line
-    // break and the user's note when there is one (blanks count).
-    static QString poundsNote(const QString &pounds, const QString &rate, const QString &note);
-
     bool isEditing() const { return m_expense.has_value(); }
-    bool isUsd() const { return m_isUsd; }
+    bool isUsd() const;
     QString date() const { return m_date; }
     QString category() const { return m_category; }
     // The dollar amount to send, in cents: the amount field's in dollars mode, pounds ÷ rate in
     // pounds mode; nullopt while the form cannot be saved for its amount.
     std::optional<qint64> amountCents() const;
-    // The note as it would be sent now.
+    // The note as it would be sent now: in pounds mode the pounds line, then a line break and the
+    // user's note when there is one (blanks count).
     QString noteToSend() const;
 
-    CurrencyToggle *currencyToggle() const { return m_toggle; }
-    SypInputRow *sypInputRow() const { return m_sypRow; }
-    QLineEdit *poundsField() const { return m_pounds; }
-    QLineEdit *rateField() const { return m_rate; }
+    CurrencyToggle *currencyToggle() const;
+    SypInputRow *sypInputRow() const;
+    QLineEdit *poundsField() const;
+    QLineEdit *rateField() const;
     QLineEdit *amountField() const { return m_amount; }
     QLabel *amountCaption() const { return m_amountCaption; }
     QLabel *amountError() const { return m_amountError; }
@@ -78,22 +76,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _calculateUsd();
     bool validate();
     void render();
     void applyScale();
 
     std::optional<nlohmann::json> m_expense;
-    bool m_isUsd = true;
     QString m_date;
     QString m_category;  // carried along unseen: the edited expense's, else empty
     bool m_picking = false;
 
     ExpensesBloc *m_bloc;
-    CurrencyToggle *m_toggle;
-    QLineEdit *m_pounds;
-    QLineEdit *m_rate;
-    SypInputRow *m_sypRow;
+    PoundsEntryFields *m_currency;
     QWidget *m_amountCard;
     QLabel *m_amountCaption;
     QLineEdit *m_amount;

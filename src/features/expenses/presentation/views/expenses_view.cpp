@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -371,6 +372,11 @@ void ExpensesView::showItems(const ExpensesLoaded &loaded)
                     && m_content->shown() == ListContentArea::Shown::list;
     for (std::size_t i = 0; appended && i < m_items.size(); ++i)
         appended = ExpenseDisplay::key(m_items[i]) == ExpenseDisplay::key(loaded.expenses[i]);
+    // a list that starts again at page 1 is shown from its top, where a new expense is (left at
+    // the old offset it would ask for page 2 at once); scrolled while the rows it binds are still
+    // the ones it counts
+    if (loaded.currentPage == 1 && m_shownPage != 1)
+        list()->verticalScrollBar()->setValue(0);
     m_items = loaded.expenses;
     m_shownPage = loaded.currentPage;
     if (appended)

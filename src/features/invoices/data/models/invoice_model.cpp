@@ -4,6 +4,7 @@
 #include "core/utils/json_reader.h"
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
+#include "core/utils/money.h"
 #include "core/utils/number_parse.h"
 
 #include <cmath>
@@ -175,4 +176,12 @@ nlohmann::json InvoiceModel::toMap() const
         {"discount_type", optionalText(discountType)},
         {"discount_value", discountValue ? nlohmann::json(*discountValue) : nlohmann::json()},
     };
+}
+
+qint64 InvoiceItem::amountCents() const
+{
+    if (total > 0)
+        return toCents(total).value_or(0);
+    const std::optional<qint64> micros = toScaled(price, 6);
+    return micros ? mulDivRounded(*micros, quantity, 10000).value_or(0) : 0;
 }

@@ -26,6 +26,11 @@ struct InvoiceItem
     nlohmann::json toMap() const;
     nlohmann::json toJson() const { return toMap(); }
 
+    // The line's amount in cents: its total when above 0, else quantity × unit price worked out
+    // exactly (the price to a millionth of a dollar) and rounded half away from zero at the cent,
+    // as the editor adds up a cart line; 0 for a price that is no number.
+    qint64 amountCents() const;
+
     bool operator==(const InvoiceItem &) const = default;
 };
 

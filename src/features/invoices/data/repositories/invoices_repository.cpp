@@ -78,14 +78,14 @@ QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
     co_return invoice;
 }
 
-QCoro::Task<void> InvoicesRepository::createInvoice(nlohmann::json body)
+QCoro::Task<void> InvoicesRepository::createInvoice(nlohmann::ordered_json body)
 {
     const RequestBody data(std::move(body));
     const QString endpoint = ApiEndpoints::invoices();
     co_await m_client.post(endpoint, data);
 }
 
-QCoro::Task<void> InvoicesRepository::updateInvoice(qint64 id, nlohmann::json body)
+QCoro::Task<void> InvoicesRepository::updateInvoice(qint64 id, nlohmann::ordered_json body)
 {
     const RequestBody data(std::move(body));
     const QString endpoint = ApiEndpoints::invoiceById(id);

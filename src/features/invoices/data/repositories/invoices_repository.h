@@ -32,9 +32,10 @@ public:
     // and with none cached the failure itself reaches the caller (a failing cache read instead).
     QCoro::Task<InvoiceModel> getInvoiceDetails(qint64 id);
 
-    // The body goes as given; the back end's answer is not read; failures reach the caller.
-    QCoro::Task<void> createInvoice(nlohmann::json body);
-    QCoro::Task<void> updateInvoice(qint64 id, nlohmann::json body);
+    // The body goes as given, its keys in the order written; the back end's answer is not read;
+    // failures reach the caller.
+    QCoro::Task<void> createInvoice(nlohmann::ordered_json body);
+    QCoro::Task<void> updateInvoice(qint64 id, nlohmann::ordered_json body);
     QCoro::Task<void> deleteInvoice(qint64 id);
 
     // The invoices of a list reply: "data", or the body itself when "data" is missing or null; no

@@ -12,9 +12,9 @@ namespace {
 
 // Money goes out rounded to the cent, as the payment form sends it; a value that is no number
 // goes as it is (JSON writes it as null) and the back end refuses it.
-nlohmann::json amountValue(std::optional<qint64> cents, double amount)
+nlohmann::ordered_json amountValue(std::optional<qint64> cents, double amount)
 {
-    return cents ? nlohmann::json(centsToDollars(*cents)) : nlohmann::json(amount);
+    return cents ? nlohmann::ordered_json(centsToDollars(*cents)) : nlohmann::ordered_json(amount);
 }
 
 } // namespace
@@ -49,16 +49,16 @@ QString InvoicesBloc::statusFor(double total, double paid)
     return InvoiceModel::statusUnpaid;
 }
 
-nlohmann::json InvoicesBloc::requestBody(qint64 personId, const QString &type, double total, double paid,
-                                         const QString &date, const std::vector<nlohmann::json> &items,
-                                         const QString &note, const std::optional<QString> &discountType,
-                                         double discountValue)
+nlohmann::ordered_json InvoicesBloc::requestBody(qint64 personId, const QString &type, double total, double paid,
+                                                 const QString &date, const std::vector<nlohmann::json> &items,
+                                                 const QString &note, const std::optional<QString> &discountType,
+                                                 double discountValue)
 {
     const std::optional<qint64> totalCents = toCents(total);
     const std::optional<qint64> paidCents = toCents(paid);
     const std::optional<qint64> remainingCents =
         totalCents && paidCents ? std::optional<qint64>(*totalCents - *paidCents) : std::nullopt;
-    nlohmann::json body = nlohmann::json::object();
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body[type.contains(QLatin1String("purchase")) ? "supplier_id" : "customer_id"] = personId;
     body["type"] = type.toStdString();
     body["total"] = amountValue(totalCents, total);
@@ -66,9 +66,13 @@ nlohmann::json InvoicesBloc::requestBody(qint64 personId, const QString &type, d
     body["remaining"] = amountValue(remainingCents, total - paid);
     body["date"] = date.toStdString();
     body["status"] = statusFor(total, paid).toStdString();
-    body["items"] = items;
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const nlohmann::json &item : items)
+        lines.push_back(nlohmann::ordered_json(item));
+    body["items"] = std::move(lines);
     body["note"] = note.toStdString();
-    body["discount_type"] = discountType ? nlohmann::json(discountType->toStdString()) : nlohmann::json(nullptr);
+    body["discount_type"] =
+        discountType ? nlohmann::ordered_json(discountType->toStdString()) : nlohmann::ordered_json(nullptr);
     body["discount_value"] = discountValue;
     return body;
 }
@@ -154,7 +158,7 @@ QCoro::Task<> InvoicesBloc::save(QCoro::Task<void> task, QString successMessage)
 QCoro::Task<> InvoicesBloc::on(CreateInvoice event)
 {
     emit(InvoicesLoading{});
-    const nlohmann::json body = requestBody(event.personId, event.type, event.total, event.paid, event.date,
+    const nlohmann::ordered_json body = requestBody(event.personId, event.type, event.total, event.paid, event.date,
                                             event.items, event.note, event.discountType, event.discountValue);
     QCoro::Task<> run = save(_repository.createInvoice(body), createdMessage());
     co_await run;
@@ -163,7 +167,7 @@ QCoro::Task<> InvoicesBloc::on(CreateInvoice event)
 QCoro::Task<> InvoicesBloc::on(UpdateInvoice event)
 {
     emit(InvoicesLoading{});
-    const nlohmann::json body = requestBody(event.personId, event.type, event.total, event.paid, event.date,
+    const nlohmann::ordered_json body = requestBody(event.personId, event.type, event.total, event.paid, event.date,
                                             event.items, event.note, event.discountType, event.discountValue);
     QCoro::Task<> run = save(_repository.updateInvoice(event.id, body), updatedMessage());
     co_await run;

@@ -25,11 +25,11 @@ public:
 
     // The body of a created or changed invoice: the person under "supplier_id" for a type that
     // contains "purchase", else "customer_id"; remaining and status worked out in cents; total,
-    // paid and remaining as two-decimal numbers.
-    static nlohmann::json requestBody(qint64 personId, const QString &type, double total, double paid,
-                                      const QString &date, const std::vector<nlohmann::json> &items,
-                                      const QString &note, const std::optional<QString> &discountType,
-                                      double discountValue);
+    // paid and remaining as two-decimal numbers; the keys go out in the order the back end documents.
+    static nlohmann::ordered_json requestBody(qint64 personId, const QString &type, double total, double paid,
+                                             const QString &date, const std::vector<nlohmann::json> &items,
+                                             const QString &note, const std::optional<QString> &discountType,
+                                             double discountValue);
     // "paid" when nothing is left to pay (to the cent), "partial" when something was paid, else
     // "unpaid". An amount that is no number leaves the invoice open, and a paid that is none
     // counts as nothing paid.

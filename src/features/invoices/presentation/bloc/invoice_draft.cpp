@@ -5,6 +5,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parse.h"
+#include "core/utils/pounds_entry.h"
 #include "core/utils/typed_amount.h"
 
 #include <algorithm>
@@ -276,8 +277,7 @@ QString InvoiceDraft::noteText() const
 {
     if (m_isUsd)
         return QString();
-    return QStringLiteral("دُفع بالسوري: ") + m_poundsText + QStringLiteral(" ل.س (سعر الصرف: ") + m_rateText
-           + QStringLiteral(")");
+    return PoundsEntry::noteLine(m_poundsText, m_rateText);
 }
 
 std::optional<QString> InvoiceDraft::saveRefusal() const

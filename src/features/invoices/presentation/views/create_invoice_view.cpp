@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,6 +148,7 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
 
     // the discount of a sale; its field is the editor's
     m_discountField = new QLineEdit;
+    m_discountField->setLayoutDirection(Qt::LeftToRight);
     m_discountField->setText(m_draft.discountText());
     if (m_draft.rules().discount) {
         m_discount = new InvoiceDiscountSection(centsToDollars(m_draft.subtotalCents()), m_draft.discountType(),
@@ -189,6 +191,11 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_rate->setObjectName(QStringLiteral("invoice_rate"));
     m_rate->setAccessibleName(QStringLiteral("سعر الصرف"));
     m_sypRow = new SypInputRow(m_pounds, m_rate, accent, m_paymentBox);
+    // numbers read left to right while typed ("12." must not show as ".12"), at the field's end
+    for (QLineEdit *number : {m_pounds, m_rate}) {
+        number->setLayoutDirection(Qt::LeftToRight);
+        number->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    }
     m_sypRow->hide();
     paymentColumn->addWidget(m_sypRow);
     m_paidRow = new QWidget(m_paymentBox);
@@ -201,16 +208,19 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_paid->setObjectName(QStringLiteral("invoice_paid"));
     m_paid->setAccessibleName(m_paidCaption->text());
     m_paid->setFrame(false);
-    m_paid->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+    m_paid->setLayoutDirection(Qt::LeftToRight);
+    // the amount reads "115.38 $" as every amount does: the figure against the sign at its right
+    m_paid->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     m_paid->setPlaceholderText(QStringLiteral("0.00"));
     m_paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     keepOnlyCharacters(m_paid, [](QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.'); });
     m_paid->setText(m_draft.paidText());
     m_paidCaption->setBuddy(m_paid);
     m_paidSuffix = new QLabel(QStringLiteral("$"), m_paidRow);
+    // right to left: the caption at the start, the field at the end, the sign between
     paidLine->addWidget(m_paidCaption, 1);
-    paidLine->addWidget(m_paid, 1);
     paidLine->addWidget(m_paidSuffix);
+    paidLine->addWidget(m_paid);
     paymentColumn->addWidget(m_paidRow);
     body()->addWidget(m_paymentBox);
 
@@ -300,6 +310,37 @@ QSize CreateInvoiceView::sizeHint() const
 {
     const ScreenScale &s = ScreenScale::instance();
     return {s.wi(720), s.hi(900)};
+}
+
+void CreateInvoiceView::showEvent(QShowEvent *event)
+{
+    FormScaffold::showEvent(event);
+    if (m_focusOnShow) {
+        // shown again under a closed page (the product picker)
+        QTimer::singleShot(0, this, [self = QPointer<CreateInvoiceView>(this)] {
+            if (!self || !self->m_focusOnShow)
+                return;
+            QWidget *target = self->m_focusOnShow;
+            self->m_focusOnShow = nullptr;
+            if (target->isVisible()) {
+                target->setFocus(Qt::OtherFocusReason);
+                self->ensureVisible(target);
+            }
+        });
+    }
+    if (m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // the keyboard starts where the work does: the person of a new invoice, else the products;
+    // after the page stack or the dialog has given its first control the focus
+    QTimer::singleShot(0, this, [self = QPointer<CreateInvoiceView>(this)] {
+        if (!self)
+            return;
+        if (self->m_draft.personId())
+            self->m_addProducts->setFocus(Qt::OtherFocusReason);
+        else
+            self->m_person->focusField();
+    });
 }
 
 QWidget *CreateInvoiceView::box(const QString &name)
@@ -485,7 +526,16 @@ void CreateInvoiceView::openProductPicker()
     InvoiceProductSearchDialog::show(this, m_draft.type(), [self](const std::vector<nlohmann::json> &products) {
         if (self) {
             self->addItemsToCart(products);
+            // the keyboard goes on from the add button, scrolled into view under the new lines
+            if (!self->isVisible()) {
+                self->m_focusOnShow = self->m_addProducts;  // the picker is a page over the editor
+                return;
+            }
             self->m_addProducts->setFocus(Qt::OtherFocusReason);
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->ensureVisible(self->m_addProducts);
+            });
         }
     }, primaryColor());
 }
@@ -528,7 +578,7 @@ void CreateInvoiceView::applyScale()
     m_addProducts->setFont(AppTheme::font(13, QFont::Bold));
     m_addProducts->setIconSize(QSize(s.wi(20), s.wi(20)));
     m_addProducts->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                                                " padding: %4px %5px; }"
+                                                " padding: %4px %5px; outline: none; }"
                                                 "QPushButton:focus { border: 2px solid %1; }")
                                      .arg(accent.name(), light.name()).arg(s.ri(10)).arg(s.hi(8)).arg(s.wi(18)));
     m_summary->setStyleSheet(QStringLiteral("#invoice_summary { background: %1; border: 1px solid %2; border-radius: %3px; }")
@@ -544,6 +594,7 @@ void CreateInvoiceView::applyScale()
     m_paidCaption->setFont(AppTheme::font(13, QFont::Bold));
     m_paidCaption->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
     m_paid->setFont(AppTheme::font(16, QFont::Bold));
+    m_paid->setFixedWidth(s.wi(170));
     m_paid->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(accent.name()));
     m_paidSuffix->setFont(AppTheme::font(16, QFont::Bold));
     m_paidSuffix->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));

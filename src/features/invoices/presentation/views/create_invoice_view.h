@@ -78,6 +78,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void addRow(const CartEntry &entry);
     void refreshRow(quint64 key);
@@ -89,6 +92,8 @@ private:
 
     InvoiceDraft m_draft;
     bool m_isSaving = false;
+    bool m_focusedOnce = false;
+    QPointer<QWidget> m_focusOnShow;  // the control to take the keyboard when a page over the editor closes
 
     InvoicesBloc *m_invoicesBloc;
     ProductsBloc *m_productsBloc;

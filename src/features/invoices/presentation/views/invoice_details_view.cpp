@@ -43,6 +43,7 @@
 namespace {
 
 const QColor kGreenDeep(0x04, 0x78, 0x57);
+constexpr int kPageMaxWidth = 900;  // logical pixels, not scaled: the page form's content on a wide window
 const QColor kRedDeep(0xDC, 0x26, 0x26);
 QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &color, QWidget *parent)
 {
@@ -103,14 +104,6 @@ QString paymentAmount(const nlohmann::json &payment)
     return jsonTextFormOf(jsonField(payment, "amount")).value_or(QString());
 }
 
-// A line's money: its total when above 0, else quantity × price, in cents.
-qint64 lineCents(const InvoiceItem &item)
-{
-    if (item.total > 0)
-        return toCents(item.total).value_or(0);
-    return toCents(double(item.quantity) * item.price).value_or(0);
-}
-
 // The shortest decimal text of a value with at least one decimal: 10 gives "10.0".
 QString percentText(double value)
 {
@@ -144,6 +137,8 @@ InvoiceDetailsView::InvoiceDetailsView(InvoiceModel invoice, bool embedded, std:
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // a page on a wide window keeps its cards to a readable width, in the middle
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     applySlimScrollBars(m_scroll);
     m_pull = new PullToRefresh(m_scroll, this);
     m_pull->setIndicatorColor(accent());
@@ -250,6 +245,8 @@ void InvoiceDetailsView::_buildContent()
     auto *column = new QVBoxLayout(page);
     const ScreenScale &s = ScreenScale::instance();
     column->setContentsMargins(s.wi(16), s.hi(14), s.wi(16), s.hi(20));
+    if (!m_embedded)
+        page->setMaximumWidth(kPageMaxWidth);
     column->setSpacing(s.hi(12));
     if (m_embedded)
         column->addWidget(_buildDesktopToolbar(page));
@@ -356,7 +353,7 @@ QWidget *InvoiceDetailsView::_buildDiscountCard(QWidget *parent)
         return nullptr;
     qint64 gross = 0;
     for (const InvoiceItem &item : m_currentInvoice.items)
-        gross += lineCents(item);
+        gross += item.amountCents();
     const bool percentage = m_currentInvoice.discountType == InvoiceModel::discountPercentage;
     const QString label = percentage ? QStringLiteral("الحسم الممنوح (") + ltr(percentText(value)) + QStringLiteral("%)")
                                      : QStringLiteral("الحسم الممنوح (مبلغ ثابت)");

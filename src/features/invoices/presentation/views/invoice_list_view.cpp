@@ -307,7 +307,7 @@ void InvoiceListView::applyScale()
     static_cast<QVBoxLayout *>(m_header->layout())->setSpacing(s.hi(10));
     m_title->setFont(AppTheme::font(20, QFont::Bold));
     m_newPill->setFont(AppTheme::font(12, QFont::Bold));
-    m_newPill->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: none;"
+    m_newPill->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 2px solid transparent;"
                                             " border-radius: %2px; padding: %3px %4px; }"
                                             "QPushButton:focus { border: 2px solid %5; }")
                                  .arg(AppColors::green.name())
@@ -319,13 +319,12 @@ void InvoiceListView::applyScale()
                                 .arg(s.ri(14)));
     m_chips->layout()->setContentsMargins(pad, s.hi(10), pad, s.hi(6));
     static_cast<QHBoxLayout *>(m_chips->layout())->setSpacing(s.wi(8));
-    m_chipScroll->setFixedHeight(s.hi(10) + s.hi(6) + std::max(30, s.hi(36)));
     m_actionRow->layout()->setContentsMargins(pad, s.hi(4), pad, s.hi(4));
     static_cast<QHBoxLayout *>(m_actionRow->layout())->setSpacing(s.wi(8));
     for (const auto &[name, button] : m_actionButtons) {
         const QColor colour = button->property("pillColour").value<QColor>();
         button->setFont(AppTheme::font(12, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid transparent;"
                                              " border-radius: %2px; padding: %3px %4px; }"
                                              "QPushButton:hover { background: %5; }"
                                              "QPushButton:focus { border: 2px solid %6; }")
@@ -344,6 +343,8 @@ void InvoiceListView::applyScale()
         rows->setListMode(InvoiceListItem::rowHeight());
     styleToggle();
     styleChips();
+    // the row is as tall as its chips at this scale (their focus ring included), never cut
+    m_chipScroll->setFixedHeight(std::max(s.hi(10) + s.hi(6) + std::max(30, s.hi(36)), m_chips->sizeHint().height()));
 }
 
 void InvoiceListView::styleToggle()
@@ -353,7 +354,7 @@ void InvoiceListView::styleToggle()
         const bool selected = (half == m_saleToggle) == _isSale;
         half->setChecked(selected);
         half->setFont(AppTheme::font(13, QFont::Bold));
-        half->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+        half->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                            " border-radius: %3px; padding: %4px 0; }"
                                            "QPushButton:focus { border: 2px solid %5; }")
                                 .arg(selected ? QStringLiteral("white") : QStringLiteral("transparent"),
@@ -373,7 +374,7 @@ void InvoiceListView::styleChips()
         const bool selected = m_chipButtons[i].first == _selectedStatus;
         button->setChecked(selected);
         button->setFont(AppTheme::font(12, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                              " border-radius: %3px; padding: %4px %5px; }"
                                              "QPushButton:focus { border: 2px solid %6; }")
                                   .arg(selected ? colour.name() : kChipNeutral.name(),
@@ -577,7 +578,11 @@ QCoro::Task<> InvoiceListView::editSelected()
     if (!_selectedInvoice)
         co_return;
     QPointer<InvoiceListView> self(this);
-    const InvoiceModel invoice = *_selectedInvoice;
+    InvoiceModel invoice = *_selectedInvoice;
+    // the panel's details as read for this invoice: its lines carry their products' stock, which
+    // the editor's limits add to (a card's copy has none, so every line would be held to what it holds)
+    if (auto *details = qobject_cast<InvoiceDetailsView *>(m_panelFrame->body()); details && details->currentInvoice().id == invoice.id)
+        invoice = details->currentInvoice();
     QCoro::Task<bool> editing = openInvoiceEditor(this, invoice, invoice.type, true);
     co_await editing;
     if (!self)

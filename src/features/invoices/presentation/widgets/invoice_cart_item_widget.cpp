@@ -47,6 +47,8 @@ public:
         m_field->setObjectName(QStringLiteral("cart_edit_field"));
         m_field->setAccessibleName(title);
         m_field->setAlignment(Qt::AlignCenter);
+        // a number reads left to right while it is typed (".5" must not show as "5.")
+        m_field->setLayoutDirection(Qt::LeftToRight);
         m_field->setFont(AppTheme::fixedFont(18, QFont::Bold));
         m_field->setInputMethodHints(decimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
         m_field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: white; border: 1px solid %2;"
@@ -56,13 +58,14 @@ public:
         keepOnlyCharacters(m_field, decimals ? std::function<bool(QChar)>([](QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.'); })
                                              : std::function<bool(QChar)>([](QChar c) { return isAsciiDigit(c); }));
         auto *row = new QHBoxLayout;
-        row->addWidget(m_field, 1);
         if (decimals) {
+            // the sign after the figure ("0.5 $"): at the start of the right-to-left row
             auto *suffix = new QLabel(QStringLiteral("$"), this);
             suffix->setFont(AppTheme::fixedFont(18, QFont::Bold));
             suffix->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
             row->addWidget(suffix);
         }
+        row->addWidget(m_field, 1);
         static_cast<QVBoxLayout *>(layout())->insertLayout(2, row);
         disconnect(confirmButton(), &QPushButton::clicked, this, &QDialog::accept);
         connect(confirmButton(), &QPushButton::clicked, this, [this] {

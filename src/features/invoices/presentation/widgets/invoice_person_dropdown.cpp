@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -171,6 +172,27 @@ bool InvoicePersonDropdown::isShowingPlaceholder() const
     return m_stack->currentWidget() == m_loading;
 }
 
+void InvoicePersonDropdown::focusField()
+{
+    m_focusWhenShown = isShowingPlaceholder() || !m_field->isVisible();
+    if (!m_focusWhenShown)
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoicePersonDropdown::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // shown again under a closed page (the search screen): the focus the field was to have,
+    // after the page stack has given the page its own
+    if (m_focusWhenShown)
+        QTimer::singleShot(0, this, [self = QPointer<InvoicePersonDropdown>(this)] {
+            if (self && self->m_focusWhenShown && !self->isShowingPlaceholder() && self->m_field->isVisible()) {
+                self->m_focusWhenShown = false;
+                self->m_field->setFocus(Qt::OtherFocusReason);
+            }
+        });
+}
+
 void InvoicePersonDropdown::render()
 {
     bool loading = false;
@@ -178,7 +200,15 @@ void InvoicePersonDropdown::render()
         loading = std::holds_alternative<CustomersLoading>(m_customersBloc->state());
     else if (!m_customers && m_suppliersBloc)
         loading = std::holds_alternative<SuppliersLoading>(m_suppliersBloc->state());
+    // the placeholder takes no focus: a field that had it (or was to have it) gets it back
+    const bool hadFocus = m_field->hasFocus();
     m_stack->setCurrentWidget(loading ? static_cast<QWidget *>(m_loading) : m_field);
+    if (loading && hadFocus)
+        m_focusWhenShown = true;
+    if (!loading && m_focusWhenShown && m_field->isVisible()) {
+        m_focusWhenShown = false;
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
     const QString name = shownName();
     const bool chosen = name != kPrompt;
     m_field->setText(name);
@@ -258,8 +288,7 @@ QCoro::Task<> InvoicePersonDropdown::openSearchScreen()
         co_return;
     self->m_busy = false;
     // the keyboard goes on from the field
-    if (self->m_field->isVisible())
-        self->m_field->setFocus(Qt::OtherFocusReason);
+    self->focusField();
 }
 
 QCoro::Task<> InvoicePersonDropdown::addPerson()

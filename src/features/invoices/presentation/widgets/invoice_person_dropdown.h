@@ -42,10 +42,15 @@ public:
     // The text the field shows ("اختر من القائمة..." while no one is chosen).
     QString shownName() const;
     bool isShowingPlaceholder() const;
+    // Gives the field the keyboard focus, or, while the list loads, as soon as it shows again.
+    void focusField();
 
     // What the field and the add link do.
     QCoro::Task<> openSearchScreen();
     QCoro::Task<> addPerson();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -62,6 +67,7 @@ private:
     QPointer<CustomersBloc> m_customersBloc;
     QPointer<SuppliersBloc> m_suppliersBloc;
     bool m_busy = false;
+    bool m_focusWhenShown = false;
 
     QLabel *m_heading;
     QPushButton *m_addLink;

@@ -40,8 +40,9 @@ std::chrono::milliseconds g_searchDelay{400};
 class SearchRow : public QWidget
 {
 public:
-    SearchRow(const InvoiceSearchScreen::Options &options, std::function<void(SearchRow *)> onActivate)
-        : m_options(options), m_onActivate(std::move(onActivate))
+    SearchRow(const InvoiceSearchScreen::Options &options, std::function<void(SearchRow *)> onActivate,
+              std::function<void(bool forward)> onTabOut)
+        : m_options(options), m_onActivate(std::move(onActivate)), m_onTabOut(std::move(onTabOut))
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -63,6 +64,21 @@ public:
     }
 
 protected:
+    // The list is one stop for Tab, as a desktop list is: the arrows go from row to row, and Tab
+    // leaves the list (to the confirm bar, or back to the search field with Shift+Tab).
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_onTabOut) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                m_onTabOut(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -147,6 +163,7 @@ protected:
 private:
     const InvoiceSearchScreen::Options &m_options;
     std::function<void(SearchRow *)> m_onActivate;
+    std::function<void(bool)> m_onTabOut;
     QString m_title;
     QString m_subtitle;
     bool m_marked = false;
@@ -154,7 +171,7 @@ private:
 
 QString filledButtonSheet(const QColor &fill, int radius)
 {
-    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; padding: 8px 18px; }"
+    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; padding: 8px 18px; outline: none; }"
                           "QPushButton:focus { border: 2px solid %3; }")
         .arg(fill.name()).arg(radius).arg(AppColors::ink.name());
 }
@@ -259,7 +276,14 @@ InvoiceSearchScreen::InvoiceSearchScreen(Options options, Fetch fetch, QWidget *
     applySlimScrollBars(m_list);
     m_list->setRowFactory(
         [this]() -> QWidget * {
-            return new SearchRow(m_options, [this](SearchRow *row) { activate(m_list->indexOfWidget(row)); });
+            return new SearchRow(
+                m_options, [this](SearchRow *row) { activate(m_list->indexOfWidget(row)); },
+                [this](bool forward) {
+                    QWidget *next = !forward ? static_cast<QWidget *>(m_search)
+                                             : m_confirmBar->isVisible() ? static_cast<QWidget *>(m_confirm)
+                                                                         : static_cast<QWidget *>(m_back);
+                    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                });
         },
         [this](QWidget *widget, int index) {
             const nlohmann::json &row = m_rows.at(std::size_t(index));

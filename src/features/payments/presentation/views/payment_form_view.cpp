@@ -1,7 +1,7 @@
 #include "features/payments/presentation/views/payment_form_view.h"
 
 #include "core/di/service_locator.h"
-#include "core/utils/pounds_entry.h"
+#include "core/utils/money.h"
 #include "core/utils/typed_amount.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_date_picker.h"
@@ -12,6 +12,7 @@
 #include "core/widgets/field_alignment.h"
 #include "core/widgets/form_page.h"
 #include "core/widgets/input_filter.h"
+#include "core/widgets/pounds_entry_fields.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
@@ -122,20 +123,12 @@ PaymentFormView::PaymentFormView(std::optional<qint64> invoiceId, QWidget *paren
     m_bloc = new PaymentsBloc(sl.get<PaymentsRepository>(), this);
     provideBloc<PaymentsBloc>(this, m_bloc);
 
-    m_toggle = new CurrencyToggle(true, [this](bool isUsd) { setUsd(isUsd); }, kAccent);
-    m_toggle->setObjectName(QStringLiteral("payment_currency"));
-    body()->addWidget(m_toggle);
-
-    m_pounds = new QLineEdit;
-    m_pounds->setObjectName(QStringLiteral("payment_pounds"));
-    m_pounds->setAccessibleName(QStringLiteral("المدفوع سوري"));
-    m_rate = new QLineEdit;
-    m_rate->setObjectName(QStringLiteral("payment_rate"));
-    m_rate->setAccessibleName(QStringLiteral("سعر الصرف"));
-    m_sypRow = new SypInputRow(m_pounds, m_rate, kAccent);
-    body()->addWidget(m_sypRow);
-    connect(m_pounds, &QLineEdit::textChanged, this, [this] { calculateUsdFromSyp(); render(); });
-    connect(m_rate, &QLineEdit::textChanged, this, [this] { calculateUsdFromSyp(); render(); });
+    // the dollar field goes into the amount card below; the currency wiring drives it
+    m_amount = new QLineEdit;
+    m_currency = new PoundsEntryFields(m_amount, QStringLiteral("payment"), kAccent, this);
+    body()->addWidget(m_currency->toggle());
+    body()->addWidget(m_currency->row());
+    connect(m_currency, &PoundsEntryFields::changed, this, [this] { render(); });
 
     m_amountCard = card(bodyWidget());
     auto *amountColumn = new QVBoxLayout(m_amountCard);
@@ -143,7 +136,6 @@ PaymentFormView::PaymentFormView(std::optional<qint64> invoiceId, QWidget *paren
     m_amountLabel->setObjectName(QStringLiteral("payment_amount_label"));
     m_amountLabel->setAlignment(Qt::AlignCenter);
     m_amountLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
-    m_amount = new QLineEdit(m_amountCard);
     m_amount->setObjectName(QStringLiteral("payment_amount"));
     m_amount->setPlaceholderText(QStringLiteral("٠"));
     m_amount->setAlignment(Qt::AlignCenter);
@@ -260,23 +252,32 @@ QWidget *PaymentFormView::card(QWidget *parent)
 
 void PaymentFormView::setUsd(bool isUsd)
 {
-    m_isUsd = isUsd;
-    m_toggle->setIsUsd(isUsd);
-    // a dollar amount already typed becomes its pounds at the rate, when there is a rate
-    if (!isUsd) {
-        if (const auto pounds = PoundsEntry::poundsFor(m_amount->text(), m_rate->text()))
-            m_pounds->setText(QString::number(*pounds));  // recomputes the amount from it
-    }
-    render();
+    m_currency->setUsd(isUsd);
 }
 
-void PaymentFormView::calculateUsdFromSyp()
+bool PaymentFormView::isUsd() const
 {
-    if (m_isUsd)
-        return;
-    // with a rate of 1 or less the amount is left as it was
-    if (const auto cents = PoundsEntry::dollarCents(m_pounds->text(), m_rate->text()))
-        m_amount->setText(centsText(*cents));
+    return m_currency->isUsd();
+}
+
+CurrencyToggle *PaymentFormView::currencyToggle() const
+{
+    return m_currency->toggle();
+}
+
+SypInputRow *PaymentFormView::sypInputRow() const
+{
+    return m_currency->row();
+}
+
+QLineEdit *PaymentFormView::poundsField() const
+{
+    return m_currency->poundsField();
+}
+
+QLineEdit *PaymentFormView::rateField() const
+{
+    return m_currency->rateField();
 }
 
 void PaymentFormView::chooseKind(bool customer)
@@ -304,16 +305,15 @@ void PaymentFormView::setDate(QDate date)
 
 std::optional<qint64> PaymentFormView::amountCents() const
 {
-    return PoundsEntry::amountToSend(m_isUsd, m_amount->text(), m_pounds->text(), m_rate->text());
+    return m_currency->amountCents();
 }
 
 QString PaymentFormView::noteText() const
 {
     const QString note = m_notes->text();
-    if (m_isUsd)
+    if (isUsd())
         return note;
-    const QString currency = QStringLiteral("دُفع بالسوري: ") + m_pounds->text() + QStringLiteral(" ل.س (سعر الصرف: ")
-                             + m_rate->text() + QStringLiteral(")");
+    const QString currency = m_currency->poundsLine();
     return note.isEmpty() ? currency : currency + QStringLiteral(" | ") + note;
 }
 
@@ -321,9 +321,7 @@ void PaymentFormView::render()
 {
     const bool loading = std::holds_alternative<PaymentsLoading>(m_bloc->state());
     setBusy(loading);
-    m_sypRow->setVisible(!m_isUsd);
-    m_amountLabel->setText(m_isUsd ? QStringLiteral("المبلغ المدفوع ($)") : QStringLiteral("المبلغ المقابل بالدولار ($)"));
-    m_amount->setReadOnly(!m_isUsd);
+    m_amountLabel->setText(isUsd() ? QStringLiteral("المبلغ المدفوع ($)") : QStringLiteral("المبلغ المقابل بالدولار ($)"));
     m_amount->setAccessibleName(m_amountLabel->text());
     const ScreenScale &s = ScreenScale::instance();
     m_customerKind->setStyleSheet(kindStyle(m_customer, s.ri(10)));

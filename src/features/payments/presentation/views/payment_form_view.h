@@ -10,6 +10,7 @@
 class AppPrimaryButton;
 class CurrencyToggle;
 class PaymentsBloc;
+class PoundsEntryFields;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,16 +38,16 @@ public:
 
     std::optional<qint64> invoiceId() const { return m_invoiceId; }
     bool isBulk() const { return !m_invoiceId; }
-    bool isUsd() const { return m_isUsd; }
+    bool isUsd() const;
     bool isCustomer() const { return m_customer; }
     std::optional<qint64> chosenPersonId() const { return m_personId; }
     std::optional<QString> chosenPersonName() const { return m_personName; }
     QString date() const { return m_date; }
 
-    CurrencyToggle *currencyToggle() const { return m_toggle; }
-    SypInputRow *sypInputRow() const { return m_sypRow; }
-    QLineEdit *poundsField() const { return m_pounds; }
-    QLineEdit *rateField() const { return m_rate; }
+    CurrencyToggle *currencyToggle() const;
+    SypInputRow *sypInputRow() const;
+    QLineEdit *poundsField() const;
+    QLineEdit *rateField() const;
     QLineEdit *amountField() const { return m_amount; }
     QLabel *amountLabel() const { return m_amountLabel; }
     QPushButton *customerKindButton() const { return m_customerKind; }
@@ -78,7 +79,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void calculateUsdFromSyp();
     void render();
     void submit();
     QWidget *card(QWidget *parent);
@@ -86,7 +86,6 @@ private:
     void applyScale();
 
     std::optional<qint64> m_invoiceId;
-    bool m_isUsd = true;
     bool m_customer = true;
     std::optional<qint64> m_personId;
     std::optional<QString> m_personName;
@@ -94,10 +93,7 @@ private:
     bool m_picking = false;
 
     PaymentsBloc *m_bloc;
-    CurrencyToggle *m_toggle;
-    QLineEdit *m_pounds;
-    QLineEdit *m_rate;
-    SypInputRow *m_sypRow;
+    PoundsEntryFields *m_currency;
     QWidget *m_amountCard;
     QLabel *m_amountLabel;
     QLineEdit *m_amount;

@@ -8,6 +8,7 @@
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/busy_veil.h"
 #include "core/widgets/loading_placeholder.h"
 #include "core/widgets/page_route.h"
 #include "core/widgets/ui_helpers.h"
@@ -23,7 +24,6 @@
 #include "kit/ui/slim_scroll_bar.h"
 
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,11 +103,10 @@ ProductFormView::ProductFormView(std::optional<ProductRef> product, QWidget *par
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applySlimScrollBars(scroll);
     m_form = new QWidget;
-    m_dim = new QGraphicsOpacityEffect(m_form);
-    m_dim->setOpacity(1.0);
-    m_form->setGraphicsEffect(m_dim);
     scroll->setWidget(m_form);
     root->addWidget(scroll, 1);
+    // the form at 60 % while it loads or saves, over its white page
+    m_dim = new BusyVeil(scroll->viewport(), Qt::white);
     auto *column = new QVBoxLayout(m_form);
 
     m_picture = new ProductPictureArea(m_form);
@@ -242,7 +241,7 @@ bool ProductFormView::isLoading() const
 
 bool ProductFormView::isDimmed() const
 {
-    return m_dim->opacity() < 1.0;
+    return m_dim->isVeiled();
 }
 
 void ProductFormView::render(const ProductsState &state)
@@ -250,7 +249,7 @@ void ProductFormView::render(const ProductsState &state)
     if (const auto *loaded = std::get_if<ProductsLoaded>(&state))
         m_categories = loaded->categories;
     const bool loading = isLoading();
-    m_dim->setOpacity(loading ? 0.6 : 1.0);
+    m_dim->setVeiled(loading);
     m_form->setEnabled(!loading);
     // while the categories load, a placeholder stands in for the chooser
     const bool categoriesLoading = std::holds_alternative<ProductsLoading>(state)

@@ -17,7 +17,7 @@ class CategorySearchField;
 class LoadingPlaceholder;
 class ProductPictureArea;
 class ProductsBloc;
-class QGraphicsOpacityEffect;
+class BusyVeil;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -73,7 +73,7 @@ private:
     ProductsBloc *m_bloc;
     AppGradientBar *m_appBar;
     QWidget *m_form;
-    QGraphicsOpacityEffect *m_dim;
+    BusyVeil *m_dim;
     ProductPictureArea *m_picture;
     AppTextField *m_name;
     QWidget *m_categoryHeader;

@@ -230,6 +230,8 @@ void ReportsView::onState()
     const ReportsState &state = m_bloc->state();
     if (const auto *map = std::get_if<ProfitLossLoaded>(&state)) {
         m_slots[map->report == ProfitLossLoaded::Report::sales ? salesTab : profitsTab] = map->data;
+        if (map->report == ProfitLossLoaded::Report::sales)
+            m_shownPeriod = map->period;
     } else if (const auto *inventory = std::get_if<InventoryLoaded>(&state)) {
         m_slots[inventoryTab] = inventory->data;
     } else if (const auto *debts = std::get_if<DebtsLoaded>(&state)) {
@@ -238,6 +240,10 @@ void ReportsView::onState()
         // entering the debts, switching their kind or pulling: the next debts start afresh
         m_slots[debtsTab].reset();
     } else if (const auto *error = std::get_if<ReportsError>(&state)) {
+        // another period's figures could not be had: the pill goes back to the period of the
+        // figures still shown, so they are never read as the chosen period's
+        if (m_index == salesTab && m_slots[salesTab] && !m_shownPeriod.isEmpty())
+            m_period = m_shownPeriod;
         showAppSnackBar(this, error->message, true);
     }
     render();

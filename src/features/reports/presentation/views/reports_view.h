@@ -93,6 +93,7 @@ private:
     ReportsBloc *m_bloc;
     int m_index = 0;
     QString m_period = QStringLiteral("today");
+    QString m_shownPeriod;  // the period of the sales figures in the sales slot
     std::array<std::optional<nlohmann::json>, 4> m_slots;
     std::array<Page, 4> m_pages;
     AppGradientBar *m_appBar;

@@ -124,6 +124,8 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
     m_list = new LazyListView;
     m_list->setObjectName(QStringLiteral("debts_list"));
     m_list->setEndThreshold(50);
+    // the cards stand on the page, not on a white sheet
+    m_list->viewport()->setAutoFillBackground(false);
     m_refresh = new PullToRefresh(m_list, this);
     m_refresh->setObjectName(QStringLiteral("debts_refresh"));
     m_refresh->setIndicatorColor(AppColors::red);
@@ -178,11 +180,10 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
             content.avatarText = row.initial;
             content.avatarFill = kLightRed;
             content.avatarInk = AppColors::red;
-            content.amount = row.amount;
+            // a card's pill carries the dollar sign (a row shows the amount alone)
+            content.amount = m_desktop ? QStringLiteral("$ ") + row.amount : row.amount;
             content.amountColor = AppColors::red;
             content.amountTint = kLightRed;
-            if (m_desktop)
-                content.label = QStringLiteral("$");
             content.labelColor = AppColors::muted;
             tile->setContent(content);
         });

@@ -262,6 +262,8 @@ InventoryReportBody::InventoryReportBody(json data, QWidget *parent) : QWidget(p
     m_list = new LazyListView;
     m_list->setObjectName(QStringLiteral("inventory_list"));
     m_list->setEndThreshold(50);
+    // the cards stand on the page, not on a white sheet
+    m_list->viewport()->setAutoFillBackground(false);
     m_refresh = new PullToRefresh(m_list, this);
     m_refresh->setObjectName(QStringLiteral("inventory_refresh"));
     m_refresh->setIndicatorColor(kBlue);

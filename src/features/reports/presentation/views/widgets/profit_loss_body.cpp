@@ -114,8 +114,10 @@ ProfitLossBody::ProfitLossBody(QWidget *parent) : QScrollArea(parent)
     style.barWidth = 25;
     style.sideGap = 2;
     style.labelGap = 6;
-    style.labelSize = 9;
+    style.labelSize = 10;
     style.shrinkLabels = true;
+    // a darker grey than the page's captions: the month names are small and sit on white
+    style.labelColor = QColor(0x6B, 0x72, 0x80);
     m_chart = new BarChart(style);
     m_chart->setObjectName(QStringLiteral("profit_chart_bars"));
     m_chart->setAccessibleName(QStringLiteral("مقارنة الأشهر الأخيرة"));

@@ -17,12 +17,14 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 using json = nlohmann::json;
 using report_parts::figureOf;
@@ -87,6 +89,7 @@ WeeklyBarChart::WeeklyBarChart(QWidget *parent) : QWidget(parent)
     holderLayout->addStretch(1);
     holderLayout->addWidget(m_chart);
     m_scroll->setWidget(holder);
+    m_scroll->viewport()->installEventFilter(this);
 
     m_empty = report_parts::text(QStringLiteral("لا تتوفر بيانات للمخطط"), AppColors::muted, 11, QFont::Normal, this);
     m_empty->setObjectName(QStringLiteral("sales_chart_empty"));
@@ -169,6 +172,48 @@ void WeeklyBarChart::scrollChart(int pixels)
     m_animation->setStartValue(from);
     m_animation->setEndValue(to);
     m_animation->start();
+}
+
+bool WeeklyBarChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport())
+        return QWidget::eventFilter(watched, event);
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!(wheel->modifiers() & Qt::ShiftModifier) || wheel->angleDelta().x() != 0 || bar->maximum() <= 0)
+            break;
+        // a notch (120) moves the bars 60 pixels; turning the wheel down goes on to the later days
+        m_animation->stop();
+        bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && bar->maximum() > 0) {
+            m_animation->stop();
+            m_dragFrom = mouse->position().toPoint();
+            m_dragOffset = bar->value();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_dragFrom || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        // the bars follow the pointer: right to left, a larger offset shows the bars further left
+        const int moved = mouse->position().toPoint().x() - m_dragFrom->x();
+        bar->setValue(m_dragOffset + (m_scroll->isRightToLeft() ? moved : -moved));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragFrom.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WeeklyBarChart::followWindowClass()

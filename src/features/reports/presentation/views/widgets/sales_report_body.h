@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -50,6 +52,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // A mouse moves the chart sideways too: a drag carries the bars with the pointer, and
+    // Shift with the wheel scrolls them (a horizontal wheel does so by itself).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followWindowClass();
@@ -61,6 +66,8 @@ private:
     IconButton *m_forward;
     IconButton *m_back;
     QVariantAnimation *m_animation;
+    std::optional<QPoint> m_dragFrom;  // where a drag began, and the scroll offset then
+    int m_dragOffset = 0;
 };
 
 // The sales tab's content for one period: the period pills, the three totals (sales, paid,

@@ -95,6 +95,10 @@ TrashRow::TrashRow(qint64 id, const QString &title, bool selected, QWidget *pare
     m_title->setTextFormat(Qt::PlainText);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::ink.name()));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // at the start of the row also for a Latin title (an invoice number), which a label would put
+    // at the left by the text's own direction
+    m_title->setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                          | Qt::AlignVCenter);
 
     m_restore = new QPushButton(QStringLiteral("استعادة"), this);
     m_restore->setObjectName(QStringLiteral("trash_row_restore"));
