@@ -56,8 +56,9 @@ QStringList ScreenFixture::notices() const
     QStringList messages;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         for (const char *name : {"appNotificationMessage", "appSnackBarMessage"}) {
+            // a dialog is a child of the window it opened over: each notice is counted in its own window
             for (QLabel *label : top->findChildren<QLabel *>(QString::fromLatin1(name)))
-                if (label->isVisibleTo(top))
+                if (label->window() == top && label->isVisibleTo(top))
                     messages << label->text();
         }
     }
