@@ -32,9 +32,7 @@
 
 #include <QAccessible>
 #include <QAbstractButton>
-#include <QAccessibleActionInterface>
 #include <QDialog>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -42,29 +40,8 @@
 
 namespace {
 
-// Everything the tree says of `node` and below, one line per interface that is not hidden.
-void collect(QAccessibleInterface *node, QStringList &out, int depth = 0)
-{
-    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
-        return;
-    QStringList parts;
-    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
-        const QString text = node->text(kind);
-        if (!text.isEmpty())
-            parts << text;
-    }
-    if (!parts.isEmpty())
-        out << parts.join(QLatin1Char(' '));
-    for (int i = 0; i < node->childCount(); ++i)
-        collect(node->child(i), out, depth + 1);
-}
-
-QStringList spokenTexts(QWidget *top)
-{
-    QStringList out;
-    collect(QAccessible::queryAccessibleInterface(top), out);
-    return out;
-}
+using a11y::press;
+using a11y::spokenTexts;
 
 bool spoken(const QStringList &texts, const QString &needle)
 {
@@ -80,16 +57,6 @@ QString ownWords(QWidget *widget)
 {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
     return node ? node->text(QAccessible::Name) + QLatin1Char(' ') + node->text(QAccessible::Description) : QString();
-}
-
-bool press(QWidget *widget)
-{
-    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
-    QAccessibleActionInterface *actions = node ? node->actionInterface() : nullptr;
-    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
-        return false;
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    return true;
 }
 
 template<typename T>
@@ -209,7 +176,7 @@ bool openScreen(AccessibilityWalk &walk, const QString &screen)
         nav->push(new ProductFormView(*product));
         return app.waitForPage(QStringLiteral("product_form"));
     }
-    for (const QString kind : {QStringLiteral("customer"), QStringLiteral("supplier")}) {
+    for (const QString &kind : {QStringLiteral("customer"), QStringLiteral("supplier")}) {
         if (!screen.startsWith(kind))
             continue;
         QWidget *list = walk.go(kind + QLatin1Char('s'));
@@ -387,28 +354,17 @@ private Q_SLOTS:
     // row with a press action opens with it what a click opens.
     void everyScreenReadsWhatItPaints_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("screen");
-        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
-            for (const char *screen : {"home", "more_menu", "settings", "basic_info", "support", "trash", "disabled",
-                                       "categories", "category_form", "products", "product_opened", "product_form",
-                                       "product_details", "product_form_edit", "customers", "customer_opened",
-                                       "customer_form", "suppliers", "supplier_opened", "supplier_form"})
-                QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);
-        }
+        AccessibilityWalk::addScreenRows({"home", "more_menu", "settings", "basic_info", "support", "trash", "disabled",
+                                          "categories", "category_form", "products", "product_opened", "product_form",
+                                          "product_details", "product_form_edit", "customers", "customer_opened",
+                                          "customer_form", "suppliers", "supplier_opened", "supplier_form"});
     }
     void everyScreenReadsWhatItPaints()
     {
         QFETCH(QSize, size);
         QFETCH(QString, screen);
         AccessibilityWalk walk(size);
-        QVERIFY(walk.dash());
-        QTRY_COMPARE_WITH_TIMEOUT(walk.dash()->bloc()->state().status, DashboardStatus::success, 15000);
-        QVERIFY2(openScreen(walk, screen), qPrintable(screen));
-        walk.settle();
-        const QStringList problems = walk.problems();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        const QString wrong = walk.pressEveryCard();
+        const QString wrong = walk.openAndCheck([&] { return openScreen(walk, screen); });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };

@@ -3,8 +3,6 @@
 // figure tiles, bars, debts) is read, every control is named and reached with Tab, and every card
 // or row that opens something opens it when pressed through the accessibility interface.
 #include "core/widgets/app_theme.h"
-#include "features/dashboard/presentation/bloc/dashboard_bloc.h"
-#include "features/dashboard/presentation/views/dashboard_view.h"
 #include "features/expenses/presentation/widgets/expense_card.h"
 #include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
@@ -25,7 +23,7 @@ template<typename T>
 T *shownOne(int timeoutMs = 15000)
 {
     T *found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QWidget *window : a11y::shownWindows()) {
             for (T *w : window->findChildren<T *>()) {
                 if (w->isVisible() && a11y::onScreen(w)) {
@@ -142,28 +140,17 @@ private Q_SLOTS:
 
     void everyScreenReadsWhatItPaints_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("screen");
-        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
-            for (const char *screen : {"invoices", "invoice_opened", "invoice_editor", "invoice_product_picker",
-                                       "invoice_person_picker", "payment_form", "payment_person_picker", "expenses", "expense_opened",
-                                       "expense_form", "reports_sales", "reports_profits", "reports_stock",
-                                       "reports_debts"})
-                QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);
-        }
+        AccessibilityWalk::addScreenRows({"invoices", "invoice_opened", "invoice_editor", "invoice_product_picker",
+                                          "invoice_person_picker", "payment_form", "payment_person_picker", "expenses",
+                                          "expense_opened", "expense_form", "reports_sales", "reports_profits",
+                                          "reports_stock", "reports_debts"});
     }
     void everyScreenReadsWhatItPaints()
     {
         QFETCH(QSize, size);
         QFETCH(QString, screen);
         AccessibilityWalk walk(size);
-        QVERIFY(walk.dash());
-        QTRY_COMPARE_WITH_TIMEOUT(walk.dash()->bloc()->state().status, DashboardStatus::success, 15000);
-        QVERIFY2(openScreen(walk, screen), qPrintable(screen));
-        walk.settle();
-        const QStringList problems = walk.problems();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        const QString wrong = walk.pressEveryCard();
+        const QString wrong = walk.openAndCheck([&] { return openScreen(walk, screen); });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         if (screen == QLatin1String("expenses")) {
             // an expense card is a button of its own kind

@@ -8,6 +8,7 @@ class QWidget;
 
 // What assistive technology gets of the shown windows, read in process as a screen reader reads it
 // (through QAccessible's interfaces), set against what the eye gets (the texts the widgets paint).
+// With VORTELAN_A11Y_DEBUG set, the painted runs, the focus chain and the Tab stops are printed.
 namespace a11y {
 
 // The text runs `widget`'s own paint event draws (its children are not painted), recorded by a

@@ -2,6 +2,7 @@
 
 #include "core/widgets/asset_image_loader.h"
 #include "core/widgets/network_image_view.h"
+#include "features/dashboard/presentation/bloc/dashboard_bloc.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 #include "features/dashboard/presentation/views/dashboard_view.h"
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
@@ -46,6 +47,16 @@ AccessibilityWalk::AccessibilityWalk(QSize size)
 }
 
 AccessibilityWalk::~AccessibilityWalk() = default;
+
+void AccessibilityWalk::addScreenRows(std::initializer_list<const char *> screens)
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("screen");
+    for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+        for (const char *screen : screens)
+            QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);
+    }
+}
 
 bool AccessibilityWalk::desktop() const
 {
@@ -244,6 +255,21 @@ QString AccessibilityWalk::pressEveryCard()
             return a11y::describe(card) + QStringLiteral(": what the click opened did not close");
     }
     return {};
+}
+
+QString AccessibilityWalk::openAndCheck(const std::function<bool()> &open)
+{
+    if (!m_dash)
+        return QStringLiteral("the shell did not come");
+    if (!QTest::qWaitFor([&] { return m_dash->bloc()->state().status == DashboardStatus::success; }, 15000))
+        return QStringLiteral("the home figures did not come");
+    if (!open())
+        return QStringLiteral("the screen did not open");
+    settle();
+    const QStringList found = problems();
+    if (!found.isEmpty())
+        return found.join(QLatin1Char('\n'));
+    return pressEveryCard();
 }
 
 void AccessibilityWalk::settle() const

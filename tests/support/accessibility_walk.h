@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 class DashboardView;
@@ -20,6 +22,10 @@ class AccessibilityWalk
 {
 public:
     explicit AccessibilityWalk(QSize size);
+
+    // The rows of a data-driven walk: the columns "size" and "screen", each screen at 1280×800
+    // and at 960×700.
+    static void addScreenRows(std::initializer_list<const char *> screens);
     ~AccessibilityWalk();
 
     ShellFixture &app() const { return *m_app; }
@@ -53,6 +59,11 @@ public:
     // the list's card opened it) with pressOpensWhatAClickOpens, closing what each opened. The first
     // thing that went wrong, or nothing.
     QString pressEveryCard();
+
+    // Waits for the shell's first figures, opens a screen with `open` (false: it did not come),
+    // lets it settle and runs every check: problems(), then pressEveryCard(). What went wrong, or
+    // nothing.
+    QString openAndCheck(const std::function<bool()> &open);
 
     // Waits until no spinner turns and the pictures have come (or the time is up).
     void settle() const;

@@ -6,6 +6,7 @@
 #include "kit/ui/slim_scroll_bar.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -29,7 +30,6 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("formBody"));
-    m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused field is scrolled into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus);  // no blank stop for Tab: the fields scroll themselves into view
     m_scroll->setWidgetResizable(true);
@@ -41,6 +41,12 @@ FormScaffold::FormScaffold(const QString &title, const QLinearGradient &barGradi
     m_content->installEventFilter(this);
     m_column = new QVBoxLayout(m_content);
     m_scroll->setWidget(m_content);
+    // a field Tab reaches from outside the column (wrapping round from the last control) is
+    // scrolled into view as well; the area only does it for Tab pressed inside it
+    connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget *, QWidget *now) {
+        if (now && m_content->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
     page->addWidget(m_scroll, 1);
 
     // the body at 60 %: a veil of the page colour over it, which also catches every press

@@ -476,13 +476,14 @@ void LazyListView::onFocusChanged(QWidget *now)
     // below it) into view would move it from under the pointer before the button is let go, and
     // the click would be lost.
     const bool byMouse = std::exchange(m_focusByMouse, false);
-    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout || byMouse)
+    if (!now || !viewport()->isAncestorOf(now) || m_inRelayout)
         return;
     const int index = indexOfWidget(now);
-    if (index >= 0) {
-        m_focusedIndex = index;
+    if (index < 0)
+        return;
+    m_focusedIndex = index;  // where Tab comes back to, however the row got the focus
+    if (!byMouse)
         scrollToIndex(index);
-    }
 }
 
 void LazyListView::focusInEvent(QFocusEvent *event)
