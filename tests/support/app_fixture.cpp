@@ -3,6 +3,7 @@
 #include "app/app_root.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
+#include "core/network/dio_client.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
@@ -33,6 +34,11 @@ AppTestEnvironment::~AppTestEnvironment()
     // finish against the stores of this test, not the next one's, and none is left to leak.
     if (!QTest::qWaitFor([] { return BlocBase::runningHandlers() == 0; }, 30000))
         qWarning("state holder handlers still running at the end of a test: %d", BlocBase::runningHandlers());
+    // and a closed screen's own fetch may still be on its way or writing what it got to the cache
+    if (!QTest::qWaitFor([] { return DioClient::requestsInFlight() == 0 && DatabaseHelper::operationsInFlight() == 0; },
+                         30000))
+        qWarning("requests or cache operations still running at the end of a test: %d, %d",
+                 DioClient::requestsInFlight(), DatabaseHelper::operationsInFlight());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DatabaseHelper::resetForTesting();
     DatabaseHelper::setDirectoryForTesting({});

@@ -35,6 +35,11 @@ CatalogFixture::~CatalogFixture()
     // a handler still writing to the cache on a loaded machine must end against this cache too
     if (!QTest::qWaitFor([] { return BlocBase::runningHandlers() == 0; }, 30000))
         qWarning("state holder handlers still running at the end of a test: %d", BlocBase::runningHandlers());
+    // and a closed screen's own fetch may still be on its way or writing what it got to the cache
+    if (!QTest::qWaitFor([] { return DioClient::requestsInFlight() == 0 && DatabaseHelper::operationsInFlight() == 0; },
+                         30000))
+        qWarning("requests or cache operations still running at the end of a test: %d, %d",
+                 DioClient::requestsInFlight(), DatabaseHelper::operationsInFlight());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DatabaseHelper::resetForTesting();
     DatabaseHelper::setDirectoryForTesting({});

@@ -550,8 +550,27 @@ void DatabaseHelper::_upgradeDB(SqlConnection &db, int oldVersion, int newVersio
     }
 }
 
+namespace {
+int s_operationsInFlight = 0;
+
+// Counts an operation from its start to its end, however it ends.
+struct OperationInFlight
+{
+    OperationInFlight() { ++s_operationsInFlight; }
+    ~OperationInFlight() { --s_operationsInFlight; }
+    OperationInFlight(const OperationInFlight &) = delete;
+    OperationInFlight &operator=(const OperationInFlight &) = delete;
+};
+} // namespace
+
+int DatabaseHelper::operationsInFlight()
+{
+    return s_operationsInFlight;
+}
+
 QCoro::Task<void> DatabaseHelper::_run(std::function<void(SqlConnection &)> job)
 {
+    const OperationInFlight counted;
     SqlDatabase *db = co_await database();
     const quint64 generation = m_generation;
     std::string detail;

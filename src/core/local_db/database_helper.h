@@ -96,6 +96,8 @@ public:
     static void setDirectoryForTesting(const QString &directory);
     static void setOldFileDirectoryForTesting(const QString &directory);
     static void resetForTesting();
+    // Cache operations started and not yet ended (a test ends its fixture once none runs).
+    static int operationsInFlight();
     int openingsStartedForTesting() const { return m_openingsStarted; }
 
     ~DatabaseHelper();
