@@ -63,6 +63,7 @@ public:
     }
 
     void resetLongest() { m_longest = 0; }
+    void noteLongest(qint64 ns) { m_longest = std::max(m_longest, ns); }
     double longestMs() const { return m_longest / 1e6; }
 
 private:
@@ -145,10 +146,16 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
     if (!QTest::qWaitFor([&] { return list->count() > 0; }, 20000))
         qFatal("the first page never came");
     std::vector<double> appends;
+    // The longest event is taken over the whole stretch since the last figure, not only from the
+    // request on: a page the list asked for by itself (its end came near) may arrive before the
+    // next request or while the previous frame is painted, and would be missed otherwise.
+    app()->resetLongest();
     while (list->count() < rows) {
         const int was = list->count();
-        app()->resetLongest();
-        loadMore();
+        QElapsedTimer asking;
+        asking.start();
+        loadMore();  // called here, outside any event: timed on its own
+        app()->noteLongest(asking.nsecsElapsed());
         if (!QTest::qWaitFor([&] { return list->count() > was; }, 20000))
             qFatal("a page never came at %d rows", was);
         // the frame that shows it
@@ -156,6 +163,7 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
         QCoreApplication::processEvents();
         if (list->count() > rows * 9 / 10)
             appends.push_back(app()->longestMs());
+        app()->resetLongest();
     }
     Figures figures;
     figures.mibPerThousand = (residentMiB() - before) / (rows / 1000.0);
