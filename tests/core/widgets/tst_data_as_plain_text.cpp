@@ -105,8 +105,8 @@ private Q_SLOTS:
                                     {"total", 10.0}, {"paid", 0.0}, {"remaining", 10.0}, {"status", "unpaid"},
                                     {"date", "2026-01-10"}});
         body.showAccount(account);
-        QTRY_VERIFY_WITH_TIMEOUT(!body.isBuildingHistory(), 30000);
         QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QTRY_COMPARE(body.shownInvoiceCards().size(), 1);
         QCoreApplication::processEvents();
         // the fed texts are there (so the check below looks at them) ...
         bool fedShown = false;
