@@ -155,7 +155,7 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
     }
 }
 
-AccountDetailsBody::History AccountDetailsBody::readHistory(const std::vector<nlohmann::json> &entries,
+AccountDetailsBody::History AccountDetailsBody::readHistory(std::span<const nlohmann::json> entries,
                                                             const QString &personName) const
 {
     History history;
@@ -226,7 +226,7 @@ void AccountDetailsBody::showAccount(Account account)
     m_list->setFocusPolicy(m_invoices.empty() ? Qt::NoFocus : Qt::StrongFocus);
     m_shown = Shown::account;
     m_stack->setCurrentWidget(m_pull);
-    applyScale();
+    applyHeaderScale();
     if (scrolled > 0)
         m_list->verticalScrollBar()->setValue(scrolled);
 }
@@ -399,6 +399,15 @@ QString AccountDetailsBody::historyEmptyText() const
 void AccountDetailsBody::applyScale()
 {
     const ScreenScale &s = ScreenScale::instance();
+    applyHeaderScale();
+    m_list->setContentMargins(QMargins(s.wi(16), s.hi(16), s.wi(16), s.hi(16)));
+    m_list->setSpacing(s.hi(12));  // between the cards, and under the header
+    m_list->setListMode(AccountInvoiceCard::heightAtCurrentScale());
+}
+
+void AccountDetailsBody::applyHeaderScale()
+{
+    const ScreenScale &s = ScreenScale::instance();
     applyDesignFonts(this);
     if (m_avatar) {
         const int size = s.wi(54);
@@ -409,7 +418,4 @@ void AccountDetailsBody::applyScale()
     }
     if (m_headerColumn)
         m_headerColumn->setSpacing(s.hi(12));
-    m_list->setContentMargins(QMargins(s.wi(16), s.hi(16), s.wi(16), s.hi(16)));
-    m_list->setSpacing(s.hi(12));  // between the cards, and under the header
-    m_list->setListMode(AccountInvoiceCard::heightAtCurrentScale());
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class AccountInvoiceCard;
@@ -63,7 +64,7 @@ public:
         std::optional<QString> phone;
         std::optional<QString> address;
         Figure figure;
-        std::vector<nlohmann::json> invoices;  // as received
+        std::span<const nlohmann::json> invoices;  // as received; read by showAccount, not kept
     };
 
     enum class Shown { nothing, loading, error, account };
@@ -125,13 +126,14 @@ private:
     void styleFigureCard();
     void stylePrintButton();
     void applyScale();
+    void applyHeaderScale();
     struct History
     {
         std::vector<InvoiceModel> invoices;
         QStringList keys;
     };
     // The entries that can be read, with their cards' names.
-    History readHistory(const std::vector<nlohmann::json> &entries, const QString &personName) const;
+    History readHistory(std::span<const nlohmann::json> entries, const QString &personName) const;
 
     Setup m_setup;
     Shown m_shown = Shown::nothing;

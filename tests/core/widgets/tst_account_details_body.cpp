@@ -34,13 +34,16 @@ json invoice(int id)
             {"remaining", 10.0}, {"status", "unpaid"}, {"date", "2026-01-10"}};
 }
 
-AccountDetailsBody::Account account(const QString &name, int firstId, int count)
+// Shows an account whose history is `count` invoices numbered from `firstId`.
+void showAccount(AccountDetailsBody &body, const QString &name, int firstId, int count)
 {
+    std::vector<json> invoices;
+    for (int i = 0; i < count; ++i)
+        invoices.push_back(invoice(firstId + i));
     AccountDetailsBody::Account a;
     a.name = name;
-    for (int i = 0; i < count; ++i)
-        a.invoices.push_back(invoice(firstId + i));
-    return a;
+    a.invoices = invoices;
+    body.showAccount(a);
 }
 
 QStringList keysOf(const AccountDetailsBody &body)
@@ -103,7 +106,7 @@ private Q_SLOTS:
         body.resize(600, 700);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.showAccount(account(QStringLiteral("الأول"), 1000, 1000));
+        showAccount(body, QStringLiteral("الأول"), 1000, 1000);
         LazyListView *list = body.historyList();
 
         QCOMPARE(body.historyCount(), 1000);
@@ -158,10 +161,10 @@ private Q_SLOTS:
         body.resize(600, 900);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
+        const std::vector<json> history = json::parse(entries.toStdString());
         AccountDetailsBody::Account a;
         a.name = QStringLiteral("زبون");
-        for (const json &entry : json::parse(entries.toStdString()))
-            a.invoices.push_back(entry);
+        a.invoices = history;
         body.showAccount(a);
         QCOMPARE(keysOf(body), keys);
         // every card is in view here: the cards are the rows, in order
@@ -180,9 +183,9 @@ private Q_SLOTS:
         body.resize(600, 700);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.showAccount(account(QStringLiteral("الأول"), 1, 300));
+        showAccount(body, QStringLiteral("الأول"), 1, 300);
         body.historyList()->verticalScrollBar()->setValue(5000);
-        body.showAccount(account(QStringLiteral("الثاني"), 1000, 60));
+        showAccount(body, QStringLiteral("الثاني"), 1000, 60);
 
         QCOMPARE(body.historyCount(), 60);
         QCOMPARE(body.historyKey(0), QStringLiteral("customer_invoice_1000"));
@@ -227,12 +230,12 @@ private Q_SLOTS:
         body.resize(600, 700);
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.showAccount(account(QStringLiteral("الأول"), 1, 300));
+        showAccount(body, QStringLiteral("الأول"), 1, 300);
         body.historyList()->verticalScrollBar()->setValue(5000);
         const QStringList before = namesOf(body.shownInvoiceCards());
         QVERIFY(!before.contains(QStringLiteral("customer_invoice_1")));
 
-        body.showAccount(account(QStringLiteral("الأول"), 1, 300));
+        showAccount(body, QStringLiteral("الأول"), 1, 300);
         QCOMPARE(body.historyList()->verticalScrollBar()->value(), 5000);
         QCOMPARE(namesOf(body.shownInvoiceCards()), before);
         verifyCardsShowTheirRows(body);
