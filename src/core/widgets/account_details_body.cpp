@@ -206,10 +206,6 @@ void AccountDetailsBody::showAccount(Account account)
     }
     header->setAutoFillBackground(false);
 
-    m_invoices = std::move(history.invoices);
-    m_keys = std::move(history.keys);
-    // at once, before anything lays the list out again: its rows are bound from these entries
-    m_list->reset(historyCount());
     m_list->setHeader(header);  // the previous account's goes
     m_header = header;
     // Tab walks the toolbar, the payment button and then the history, one stop (the arrows move
@@ -223,7 +219,12 @@ void AccountDetailsBody::showAccount(Account account)
             setTabOrder(previous, w);
         previous = w;
     }
-    m_list->setFocusPolicy(m_invoices.empty() ? Qt::NoFocus : Qt::StrongFocus);
+    m_list->setFocusPolicy(history.invoices.empty() ? Qt::NoFocus : Qt::StrongFocus);
+    // the entries and the rows' count change together, before anything lays the list out again;
+    // the rows bound anew follow the list where it now stands in the Tab order
+    m_invoices = std::move(history.invoices);
+    m_keys = std::move(history.keys);
+    m_list->reset(historyCount());
     m_shown = Shown::account;
     m_stack->setCurrentWidget(m_pull);
     applyHeaderScale();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using nlohmann::json;
@@ -195,22 +196,6 @@ private Q_SLOTS:
         for (AccountInvoiceCard *card : body.findChildren<AccountInvoiceCard *>())
             QVERIFY2(!card->isVisible() || card->invoice().id >= 1000, qPrintable(card->objectName()));
 
-        // Tab: the toolbar, the payment button, then the history, where the arrows move on
-        body.historyList()->verticalScrollBar()->setValue(0);
-        body.printButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(body.printButton(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), body.paymentButton());
-        QTest::keyClick(body.paymentButton(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_1000"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_1001"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), body.paymentButton());
-        QTest::keyClick(body.paymentButton(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_1001"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(!qobject_cast<AccountInvoiceCard *>(QApplication::focusWidget()));
-
         // the last card opens its invoice, by Enter and by a click
         std::vector<qint64> opened;
         connect(&body, &AccountDetailsBody::invoiceActivated, &body,
@@ -221,6 +206,40 @@ private Q_SLOTS:
         QTest::keyClick(last, Qt::Key_Return);
         QTest::mouseClick(last, Qt::LeftButton);
         QCOMPARE(opened, std::vector<qint64>({1059, 1059}));
+    }
+
+    // Tab: the toolbar, the payment button, then the history, where the arrows move on, and out
+    // to what follows the body; the same again after a reload.
+    void tabWalksTheButtonsThenTheHistory()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *body = new AccountDetailsBody(setup());
+        column->addWidget(body);
+        auto *after = new QPushButton(QStringLiteral("after"));
+        column->addWidget(after);
+        window.resize(600, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Tab into the history comes to the card last focused (the first card at first)
+        for (const int entered : {1000, 1001}) {
+            showAccount(*body, QStringLiteral("الأول"), 1000, 60);
+            body->printButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(body->printButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), body->paymentButton());
+            QTest::keyClick(body->paymentButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_%1").arg(entered));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_%1").arg(entered + 1));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), body->paymentButton());
+            QTest::keyClick(body->paymentButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customer_invoice_%1").arg(entered));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), after);
+        }
     }
 
     // A reload of the same account leaves the reader where they were, on the same cards.
