@@ -644,7 +644,7 @@ QList<Step> walk(App &app, TestBackend &backend)
     }, [&app] {
         auto *details = app.screen() ? app.screen()->findChild<CustomerDetailsView *>() : nullptr;
         return details && details->body()->shown() == AccountDetailsBody::Shown::account
-               && !details->body()->isBuildingHistory() && settled(); }});
+               && !details->body()->shownInvoiceCards().isEmpty() && settled(); }});
     steps.append({QStringLiteral("customer statement preview"), [&app] {
         press(app.screen()->findChild<CustomerDetailsView *>()->body()->printButton()); }, previewShown(app)});
     previewWalk(steps, app, QStringLiteral("statement"));

@@ -6,29 +6,19 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icon_view.h"
-#include "kit/ui/slim_scroll_bar.h"
+#include "kit/ui/lazy_list_view.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"
 #include "kit/ui/screen_scale.h"
 
-#include <algorithm>
-
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// How long each batch of the history's cards after the first may keep the event loop waiting. The
-// first batch builds the cards that fill the view, the rest follow in batches.
-constexpr int kBatchBudgetMs = 4;
 
 QLabel *makeLabel(QLabel *label, double size, bool bold, const QColor &color)
 {
@@ -96,14 +86,21 @@ AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(p
     errorColumn->addStretch(1);
     m_stack->addWidget(m_error);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own: a focused child is scrolled into view
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    applySlimScrollBars(m_scroll);
-    m_pull = new PullToRefresh(m_scroll, m_stack);
+    m_list = new LazyListView;
+    m_list->setObjectName(QStringLiteral("account_history"));
+    m_list->viewport()->setAutoFillBackground(false);  // the page background shows through
+    m_list->setRowFactory(
+        [this]() -> QWidget * {
+            auto *card = new AccountInvoiceCard(m_list);
+            connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
+            return card;
+        },
+        [this](QWidget *row, int index) {
+            const InvoiceModel &invoice = m_invoices[std::size_t(index)];
+            static_cast<AccountInvoiceCard *>(row)->setInvoice(invoice, invoice.type == m_setup.returnType);
+        });
+    m_list->setKeyFunction([this](int index) { return m_keys.at(index); });
+    m_pull = new PullToRefresh(m_list, m_stack);
     m_pull->setIndicatorColor(m_setup.accent);
     // the details are read again; the pull itself ends at once
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
@@ -111,10 +108,6 @@ AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(p
         m_pull->finishRefresh();
     });
     m_stack->addWidget(m_pull);
-
-    m_historyTimer = new QTimer(this);
-    m_historyTimer->setInterval(0);
-    connect(m_historyTimer, &QTimer::timeout, this, [this] { buildHistory(1, kBatchBudgetMs); });
 
     ScreenScale::instance().bind(this, [this] { applyScale(); });
 }
@@ -162,127 +155,89 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
     }
 }
 
+AccountDetailsBody::History AccountDetailsBody::readHistory(std::span<const nlohmann::json> entries,
+                                                            const QString &personName) const
+{
+    History history;
+    history.invoices.reserve(entries.size());
+    history.keys.reserve(qsizetype(entries.size()));
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        const nlohmann::json &entry = entries[position];
+        std::optional<InvoiceModel> invoice = readInvoiceEntry(entry, m_setup.personKey, personName);
+        if (!invoice)
+            continue;
+        // an entry without an id is told apart by its place in the list
+        const bool hasId = entry.contains("id") && !entry["id"].is_null();
+        history.keys << m_setup.cardKeyPrefix
+                            + (hasId ? QString::number(invoice->id) : QStringLiteral("entry%1").arg(position));
+        history.invoices.push_back(std::move(*invoice));
+    }
+    return history;
+}
+
 void AccountDetailsBody::showAccount(Account account)
 {
-    const int scrolled = m_page ? m_scroll->verticalScrollBar()->value() : 0;
-    // The cards in view are built at once, so the page is whole when it is first painted: as many
-    // as fill the view's height. A reload keeps the reader where they were: the cards down to the
-    // bottom of the view are built at once, so the position exists before the page is painted.
-    const int viewHeight = std::max(m_scroll->viewport()->height(), window()->height());
-    int firstCards = 1;
-    if (scrolled > 0) {
-        const int bottom = scrolled + m_scroll->viewport()->height();
-        int reached = 0;
-        for (const AccountInvoiceCard *card : std::as_const(m_cards)) {
-            ++reached;
-            if (card->geometry().bottom() >= bottom)
-                break;
-        }
-        firstCards = std::max(firstCards, reached + 1);
-    }
-    m_historyTimer->stop();
-    m_cards.clear();
+    const int scrolled = m_header ? m_list->verticalScrollBar()->value() : 0;
     m_emptyHistory = nullptr;
     m_share = m_print = m_payment = nullptr;
+    History history = readHistory(account.invoices, account.name);
 
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("account_details_page"));
-    auto *column = new QVBoxLayout(page);
-    const ScreenScale &s = ScreenScale::instance();
-    column->setContentsMargins(s.wi(16), s.hi(16), s.wi(16), s.hi(16));
-    column->setSpacing(s.hi(12));
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("account_details_header"));
+    m_headerColumn = new QVBoxLayout(header);
+    m_headerColumn->setContentsMargins(0, 0, 0, 0);
     if (m_setup.withToolbar)
-        column->addWidget(buildToolbar(page, account.name));
-    column->addWidget(buildInfoCard(page, account));
+        m_headerColumn->addWidget(buildToolbar(header, account.name));
+    m_headerColumn->addWidget(buildInfoCard(header, account));
     m_figure = account.figure;
-    column->addWidget(buildFigureCard(page));
+    m_headerColumn->addWidget(buildFigureCard(header));
 
-    auto *heading = makeLabel(QStringLiteral("سجل الفواتير والمرتجعات"), 15, true, AppColors::ink, page);
-    column->addWidget(heading);
+    auto *heading = makeLabel(QStringLiteral("سجل الفواتير والمرتجعات"), 15, true, AppColors::ink, header);
+    m_headerColumn->addWidget(heading);
 
-    if (account.invoices.empty()) {
-        auto *icon = new IconView(AppIcon::receipt, AppColors::muted, 48, page);
-        column->addSpacing(s.hi(24));
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-        m_emptyHistory = makeLabel(m_setup.historyEmptyText, 13, false, AppColors::muted, page);
+    if (history.invoices.empty()) {
+        auto *icon = new IconView(AppIcon::receipt, AppColors::muted, 48, header);
+        m_headerColumn->addSpacing(ScreenScale::instance().hi(24));
+        m_headerColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        m_emptyHistory = makeLabel(m_setup.historyEmptyText, 13, false, AppColors::muted, header);
         m_emptyHistory->setAlignment(Qt::AlignCenter);
         m_emptyHistory->setWordWrap(true);
-        column->addWidget(m_emptyHistory);
+        m_headerColumn->addWidget(m_emptyHistory);
     }
-    column->addStretch(1);
+    header->setAutoFillBackground(false);
 
-    // Tab walks the toolbar, the payment button and then the cards in reading order
+    m_list->setHeader(header);  // the previous account's goes
+    m_header = header;
+    // Tab walks the toolbar, the payment button and then the history, one stop (the arrows move
+    // between its cards); a history without cards is no stop at all
     QWidget *previous = nullptr;
-    for (QWidget *w : {static_cast<QWidget *>(m_share), static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_payment)}) {
+    for (QWidget *w : {static_cast<QWidget *>(m_share), static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_payment),
+                       static_cast<QWidget *>(m_list)}) {
         if (!w)
             continue;
         if (previous)
             setTabOrder(previous, w);
         previous = w;
     }
-
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(page);
-    page->setAutoFillBackground(false);
-    m_page = page;
-    delete old;
-    m_entries = std::move(account.invoices);
-    m_nextEntry = 0;
-    m_personName = account.name;
+    m_list->setFocusPolicy(history.invoices.empty() ? Qt::NoFocus : Qt::StrongFocus);
+    // the entries and the rows' count change together, before anything lays the list out again;
+    // the rows bound anew follow the list where it now stands in the Tab order
+    m_invoices = std::move(history.invoices);
+    m_keys = std::move(history.keys);
+    m_list->reset(historyCount());
     m_shown = Shown::account;
     m_stack->setCurrentWidget(m_pull);
-    applyScale();
-    buildHistory(firstCards, 0, viewHeight);
-    if (scrolled > 0) {
-        page->adjustSize();
-        m_scroll->verticalScrollBar()->setValue(scrolled);
-    }
+    applyHeaderScale();
+    if (scrolled > 0)
+        m_list->verticalScrollBar()->setValue(scrolled);
 }
 
-void AccountDetailsBody::buildHistory(int atLeast, int budgetMs, int fillHeight)
+QList<AccountInvoiceCard *> AccountDetailsBody::shownInvoiceCards() const
 {
-    auto *column = static_cast<QVBoxLayout *>(m_page->layout());
-    QElapsedTimer batch;
-    batch.start();
-    int built = 0;
-    int filled = 0;
-    while (m_nextEntry < m_entries.size()
-           && (built < atLeast || filled < fillHeight || batch.elapsed() < budgetMs)) {
-        const std::size_t position = m_nextEntry++;
-        ++built;
-        const nlohmann::json &entry = m_entries[position];
-        const std::optional<InvoiceModel> invoice = readInvoiceEntry(entry, m_setup.personKey, m_personName);
-        if (!invoice)
-            continue;
-        auto *card = new AccountInvoiceCard(*invoice, invoice->type == m_setup.returnType, m_page);
-        // an entry without an id is told apart by its place in the list
-        const bool hasId = entry.contains("id") && !entry["id"].is_null();
-        card->setObjectName(m_setup.cardKeyPrefix
-                            + (hasId ? QString::number(invoice->id) : QStringLiteral("entry%1").arg(position)));
-        connect(card, &AccountInvoiceCard::activated, this, [this, card] { Q_EMIT invoiceActivated(card->invoice()); });
-        column->insertWidget(column->count() - 1, card);  // before the closing stretch
-        card->show();  // now, inside the batch's budget, rather than on a later turn of the loop
-        if (fillHeight > 0)
-            filled += card->sizeHint().height() + column->spacing();
-        QWidget *previous = m_cards.isEmpty() ? static_cast<QWidget *>(m_payment) : m_cards.last();
-        if (previous)
-            setTabOrder(previous, card);
-        m_cards << card;
-    }
-    if (m_nextEntry < m_entries.size()) {
-        if (!m_historyTimer->isActive())
-            m_historyTimer->start();
-        return;
-    }
-    m_historyTimer->stop();
-    m_entries = {};
-    m_nextEntry = 0;
-    Q_EMIT historyBuilt();
-}
-
-bool AccountDetailsBody::isBuildingHistory() const
-{
-    return m_historyTimer->isActive();
+    QList<AccountInvoiceCard *> cards;
+    for (QWidget *row : m_list->visibleRowWidgets())
+        cards << static_cast<AccountInvoiceCard *>(row);
+    return cards;
 }
 
 QWidget *AccountDetailsBody::buildToolbar(QWidget *parent, const QString &name)
@@ -442,12 +397,16 @@ QString AccountDetailsBody::historyEmptyText() const
     return m_emptyHistory ? m_emptyHistory->text() : QString();
 }
 
-QList<AccountInvoiceCard *> AccountDetailsBody::invoiceCards() const
+void AccountDetailsBody::applyScale()
 {
-    return m_cards;
+    const ScreenScale &s = ScreenScale::instance();
+    applyHeaderScale();
+    m_list->setContentMargins(QMargins(s.wi(16), s.hi(16), s.wi(16), s.hi(16)));
+    m_list->setSpacing(s.hi(12));  // between the cards, and under the header
+    m_list->setListMode(AccountInvoiceCard::heightAtCurrentScale());
 }
 
-void AccountDetailsBody::applyScale()
+void AccountDetailsBody::applyHeaderScale()
 {
     const ScreenScale &s = ScreenScale::instance();
     applyDesignFonts(this);
@@ -458,8 +417,6 @@ void AccountDetailsBody::applyScale()
                                     .arg(m_setup.avatarFill.name(), m_setup.avatarInk.name())
                                     .arg(size / 2));
     }
-    if (m_page) {
-        m_page->layout()->setContentsMargins(s.wi(16), s.hi(16), s.wi(16), s.hi(16));
-        m_page->layout()->setSpacing(s.hi(12));
-    }
+    if (m_headerColumn)
+        m_headerColumn->setSpacing(s.hi(12));
 }

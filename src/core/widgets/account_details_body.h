@@ -5,21 +5,22 @@
 
 #include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class AccountInvoiceCard;
 class IconView;
+class LazyListView;
 class ProgressSpinner;
 class PullToRefresh;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 // The body of a customer's or a supplier's details, on the page background: a spinner while the
@@ -27,6 +28,8 @@ class QVBoxLayout;
 // to refresh: the statement toolbar (share and print, inside the side panel), the person's card,
 // the figure card (debt or balance) with the payment button, and the history of invoices and
 // returns, one card each. An entry of the history that cannot be read as an invoice gets no card.
+// The history is a list whose cards are made only for the rows in view (a thousand invoices
+// cost what a screenful costs); everything above it scrolls with it as the list's header.
 // The two details views set it up with their own texts and colours and react to its signals.
 class AccountDetailsBody : public QWidget
 {
@@ -61,7 +64,7 @@ public:
         std::optional<QString> phone;
         std::optional<QString> address;
         Figure figure;
-        std::vector<nlohmann::json> invoices;  // as received
+        std::span<const nlohmann::json> invoices;  // as received; read by showAccount, not kept
     };
 
     enum class Shown { nothing, loading, error, account };
@@ -71,10 +74,8 @@ public:
     void showNothing();
     void showLoading();
     void showError(const QString &message);
-    // Builds the account's column anew, keeping the scroll position. The history's cards come
-    // a screenful at once and the rest in short batches on the following turns of the event loop
-    // (a history of a thousand invoices would hold the window for seconds); showing another
-    // account, or the same one again, drops the batches still to come.
+    // Shows the account anew, keeping the scroll position (a reload leaves the reader where they
+    // were). The history's entries are read once here.
     void showAccount(Account account);
     // A new figure for the account shown (the debt once it is recomputed).
     void setFigure(const Figure &figure);
@@ -91,10 +92,15 @@ public:
     QString addressText() const;
     QString avatarText() const;
     QString historyEmptyText() const;
-    // The cards built so far, in the history's order.
-    QList<AccountInvoiceCard *> invoiceCards() const;
-    // True while cards of the account shown are still to be built.
-    bool isBuildingHistory() const;
+    // The history's rows (the entries that could be read), in the history's order.
+    int historyCount() const { return int(m_invoices.size()); }
+    const InvoiceModel &historyInvoice(int row) const { return m_invoices.at(std::size_t(row)); }
+    // The object name of row `row`'s card: "customer_invoice_12", "customer_invoice_entry3" for
+    // the fourth entry when it has no id.
+    QString historyKey(int row) const { return m_keys.at(row); }
+    LazyListView *historyList() const { return m_list; }
+    // The cards of the rows in view, first to last.
+    QList<AccountInvoiceCard *> shownInvoiceCards() const;
     QPushButton *shareButton() const { return m_share; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *paymentButton() const { return m_payment; }
@@ -112,8 +118,6 @@ Q_SIGNALS:
     void paymentRequested();
     void refreshRequested();
     void invoiceActivated(const InvoiceModel &invoice);
-    // Every card of the account shown is built.
-    void historyBuilt();
 
 private:
     QWidget *buildToolbar(QWidget *parent, const QString &name);
@@ -122,11 +126,14 @@ private:
     void styleFigureCard();
     void stylePrintButton();
     void applyScale();
-    // Builds the next cards of the history: at least `atLeast` entries, then more while the batch
-    // has taken less than `budgetMs`.
-    // Builds the next cards: at least `atLeast`, as many as fill `fillHeight` pixels, and more
-    // while `budgetMs` lasts.
-    void buildHistory(int atLeast, int budgetMs, int fillHeight = 0);
+    void applyHeaderScale();
+    struct History
+    {
+        std::vector<InvoiceModel> invoices;
+        QStringList keys;
+    };
+    // The entries that can be read, with their cards' names.
+    History readHistory(std::span<const nlohmann::json> entries, const QString &personName) const;
 
     Setup m_setup;
     Shown m_shown = Shown::nothing;
@@ -138,8 +145,9 @@ private:
     IconView *m_errorIcon;
     QLabel *m_errorText;
     PullToRefresh *m_pull;
-    QScrollArea *m_scroll;
-    QWidget *m_page = nullptr;  // the account's column, built for each account shown
+    LazyListView *m_list;
+    QWidget *m_header = nullptr;  // what stands above the history, built for each account shown
+    QVBoxLayout *m_headerColumn = nullptr;
     Figure m_figure;
     QWidget *m_figureCard = nullptr;
     QLabel *m_figureLabel = nullptr;
@@ -152,11 +160,8 @@ private:
     QPushButton *m_share = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_payment = nullptr;
-    QList<AccountInvoiceCard *> m_cards;
-    // The history still to be built into m_page's column, before its closing stretch.
-    std::vector<nlohmann::json> m_entries;
-    std::size_t m_nextEntry = 0;
-    QString m_personName;
-    QTimer *m_historyTimer;
+    // the history's entries that could be read, and their cards' names
+    std::vector<InvoiceModel> m_invoices;
+    QStringList m_keys;
     bool m_printPreparing = false;
 };

@@ -34,27 +34,24 @@ QString dateOnly(const QString &date)
 
 } // namespace
 
-AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWidget *parent)
-    : QWidget(parent), m_invoice(std::move(invoice)), m_isReturn(isReturn)
+AccountInvoiceCard::AccountInvoiceCard(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessiblePress(this, [this] { Q_EMIT activated(); });
     setCursor(Qt::PointingHandCursor);
 
-    const QColor ink = m_isReturn ? kRose : AppColors::ink;
-    m_title = new QLabel(titleText(), this);
+    m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
-    m_date = new QLabel(ltr(dateText()), this);
+    m_date = new QLabel(this);
     m_date->setTextFormat(Qt::PlainText);
     m_date->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
-    m_amount = new QLabel(ltr(amountText()), this);
+    m_amount = new QLabel(this);
     m_amount->setObjectName(QStringLiteral("invoice_amount"));
     m_amount->setTextFormat(Qt::PlainText);
-    m_amount->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     const Chip chip = chipFor(m_invoice.status);
     m_chip = new StatusBadge(chip.text, chip.ink, chip.fill, this);
     m_chip->setObjectName(QStringLiteral("invoice_status"));
+    applyInk();
 
     // a label aligns by its text's own direction: "S-1001" and a date would go to the left
     const Qt::Alignment startSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
@@ -76,9 +73,43 @@ AccountInvoiceCard::AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWid
     m_column = new QVBoxLayout(this);
     m_column->addLayout(row);
 
-    setAccessibleName(QStringLiteral("%1، %2، %3، %4").arg(titleText().trimmed(), dateText(), amountText(), chip.text));
     setAccessibleDescription(QStringLiteral("اضغط لعرض الفاتورة"));
     ScreenScale::instance().bind(this, [this] { applyScale(); });
+}
+
+void AccountInvoiceCard::setInvoice(InvoiceModel invoice, bool isReturn)
+{
+    m_invoice = std::move(invoice);
+    m_isReturn = isReturn;
+    if (m_inkIsReturn != m_isReturn)
+        applyInk();  // a style sheet costs its parsing: only when the kind changes
+    m_title->setText(titleText());
+    m_date->setText(ltr(dateText()));
+    m_amount->setText(ltr(amountText()));
+    const Chip chip = chipFor(m_invoice.status);
+    m_chip->setText(chip.text);
+    m_chip->setColors(chip.ink, chip.fill);
+    setAccessibleName(QStringLiteral("%1، %2، %3، %4").arg(titleText().trimmed(), dateText(), amountText(), chip.text));
+    update();
+}
+
+void AccountInvoiceCard::applyInk()
+{
+    m_inkIsReturn = m_isReturn;
+    const QString ink = QStringLiteral("color: %1;").arg((m_isReturn ? kRose : AppColors::ink).name());
+    m_title->setStyleSheet(ink);
+    m_amount->setStyleSheet(ink);
+}
+
+int AccountInvoiceCard::heightAtCurrentScale()
+{
+    // the card's own layout answers, so a row is exactly as tall as a card asks to be
+    AccountInvoiceCard probe;
+    InvoiceModel sample;
+    sample.number = QStringLiteral("S-1");
+    sample.date = QStringLiteral("2026-01-01");
+    probe.setInvoice(sample, false);
+    return probe.sizeHint().height();
 }
 
 QString AccountInvoiceCard::titleText() const

@@ -12,12 +12,16 @@ class StatusBadge;
 // One invoice or return in a customer's or supplier's history: "  number" over its date at the
 // start, the net amount over its payment status chip at the end. A return is drawn in rose and its
 // amount begins with "- ". Pressing the card (click, Enter or Space) emits `activated`: the
-// details page opens the invoice.
+// details page opens the invoice. A card is a row of a list: `setInvoice` shows another entry in it.
 class AccountInvoiceCard : public QWidget
 {
     Q_OBJECT
 public:
-    AccountInvoiceCard(InvoiceModel invoice, bool isReturn, QWidget *parent = nullptr);
+    explicit AccountInvoiceCard(QWidget *parent = nullptr);
+
+    void setInvoice(InvoiceModel invoice, bool isReturn);
+    // How tall every card is at the current scale (its texts are one line each).
+    static int heightAtCurrentScale();
 
     const InvoiceModel &invoice() const { return m_invoice; }
     bool isReturn() const { return m_isReturn; }
@@ -51,9 +55,11 @@ protected:
 
 private:
     void applyScale();
+    void applyInk();
 
     InvoiceModel m_invoice;
-    bool m_isReturn;
+    bool m_isReturn = false;
+    bool m_inkIsReturn = false;
     QLabel *m_title;
     QLabel *m_date;
     QLabel *m_amount;

@@ -124,6 +124,10 @@ void LazyListView::setHeader(QWidget *header)
     if (m_header) {
         m_header->setParent(viewport());
         m_header->installEventFilter(this);
+        // the reason a control of it takes the focus decides whether to scroll to it
+        for (QWidget *child : m_header->findChildren<QWidget *>())
+            if (child->focusPolicy() != Qt::NoFocus)
+                child->installEventFilter(this);
         m_header->show();
     }
     relayout();
@@ -461,7 +465,11 @@ void LazyListView::scrollToIndex(int index)
 {
     if (index < 0 || index >= m_count)
         return;
-    const QRect rect = itemRect(index);
+    scrollToContent(itemRect(index));
+}
+
+void LazyListView::scrollToContent(const QRect &rect)
+{
     QScrollBar *bar = verticalScrollBar();
     const int viewHeight = viewport()->height();
     if (rect.top() < bar->value())
@@ -478,6 +486,12 @@ void LazyListView::onFocusChanged(QWidget *now)
     const bool byMouse = std::exchange(m_focusByMouse, false);
     if (!now || !viewport()->isAncestorOf(now) || m_inRelayout)
         return;
+    if (m_header && m_header->isAncestorOf(now)) {
+        // a control of the header reached from the keyboard comes into view, as in a scroll area
+        if (!byMouse)
+            scrollToContent(QRect(now->mapTo(m_header, QPoint(0, 0)), now->size()).translated(0, m_margins.top()));
+        return;
+    }
     const int index = indexOfWidget(now);
     if (index < 0)
         return;

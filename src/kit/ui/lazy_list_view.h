@@ -67,8 +67,9 @@ public:
     void refreshRow(int index);
 
     // A widget above the rows (a summary that scrolls with them), as wide as the rows and as high
-    // as it asks for at that width; its own layout changes are followed. Owned by the list; a new
-    // header deletes the previous one.
+    // as it asks for at that width; its own layout changes are followed, and a control in it that
+    // takes the focus from the keyboard is scrolled into view. Owned by the list; a new header
+    // deletes the previous one.
     void setHeader(QWidget *header);
     QWidget *header() const { return m_header; }
 
@@ -130,6 +131,8 @@ private:
     void scheduleEndCheck();
     void onFocusChanged(QWidget *now);
     bool moveFocus(int from, int to);
+    // Scrolls the least needed to show `rect` of the content (before scrolling) whole.
+    void scrollToContent(const QRect &rect);
     double cellWidth() const;
     int cellHeight() const;
     int footerHeight() const;

@@ -101,12 +101,13 @@ private Q_SLOTS:
         account.name = kPicture + kTag + QStringLiteral(" اسم طويل").repeated(12);
         account.phone = kTag + QStringLiteral("0933").repeated(20);
         account.address = kTag + QStringLiteral(" حمص");
-        account.invoices.push_back({{"id", 1}, {"number", (kTag + kPicture).toStdString()}, {"type", "sale"},
-                                    {"total", 10.0}, {"paid", 0.0}, {"remaining", 10.0}, {"status", "unpaid"},
-                                    {"date", "2026-01-10"}});
+        std::vector<json> invoices;
+        invoices.push_back({{"id", 1}, {"number", (kTag + kPicture).toStdString()}, {"type", "sale"}, {"total", 10.0},
+                            {"paid", 0.0}, {"remaining", 10.0}, {"status", "unpaid"}, {"date", "2026-01-10"}});
+        account.invoices = invoices;
         body.showAccount(account);
-        QTRY_VERIFY_WITH_TIMEOUT(!body.isBuildingHistory(), 30000);
         QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QTRY_COMPARE(body.shownInvoiceCards().size(), 1);
         QCoreApplication::processEvents();
         // the fed texts are there (so the check below looks at them) ...
         bool fedShown = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void arrowKeysMoveTheFocusAndScroll();
     void pullToRefreshWrapsIt();
     void aHeaderScrollsAboveTheRows();
+    void aHeaderControlReachedByKeyComesIntoView();
 };
 
 void TestLazyListView::makesWidgetsOnlyForRowsInView_data()
@@ -334,6 +336,40 @@ void TestLazyListView::aHeaderScrollsAboveTheRows()
     QVERIFY(header->geometry().bottom() < 0);
     QCOMPARE(f.textAt(49), QStringLiteral("item 49"));
     QVERIFY(!f.list->widgetForIndex(0));
+}
+
+// Shift+Tab from a row far down the list to a button of the header shows the button, as a scroll
+// area shows a focused child; a press with the mouse scrolls nothing (the click would be lost).
+void TestLazyListView::aHeaderControlReachedByKeyComesIntoView()
+{
+    Fixture f(50, 40, {400, 400});
+    auto *header = new QWidget;
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(QStringLiteral("pay"));
+    button->setFixedHeight(30);
+    column->addWidget(button);
+    f.list->setHeader(header);
+    QWidget::setTabOrder(button, f.list);
+    QTRY_COMPARE(f.list->itemRect(0).top(), 30);
+    const auto buttonShown = [&] {
+        const QRect shown(button->mapTo(f.list->viewport(), QPoint(0, 0)), button->size());
+        return f.list->viewport()->rect().contains(shown);
+    };
+
+    f.scrollTo(f.maximum());
+    QVERIFY(!buttonShown());
+    f.list->widgetForIndex(49)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QVERIFY(buttonShown());
+
+    // half of the button shown: pressing it leaves the list where it is
+    f.scrollTo(15);
+    f.list->widgetForIndex(3)->setFocus(Qt::MouseFocusReason);
+    button->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QCOMPARE(f.list->verticalScrollBar()->value(), 15);
 }
 
 QTEST_MAIN(TestLazyListView)

@@ -19,6 +19,7 @@
 #include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/lazy_list_view.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -134,9 +135,27 @@ class TestCustomerDetailsView : public QObject
                && std::holds_alternative<CustomerDetailsLoaded>(m_view->bloc()->state());
     }
 
+    QString key(const QString &kind) const { return QStringLiteral("customer_invoice_%1").arg(m_ids.value(kind)); }
+
+    // The history's row of an entry, or -1.
+    int row(const QString &kind) const
+    {
+        for (int row = 0; row < body()->historyCount(); ++row) {
+            if (body()->historyKey(row) == key(kind))
+                return row;
+        }
+        return -1;
+    }
+
+    // The card of an entry, scrolled into view (the history makes cards for the rows in view).
     AccountInvoiceCard *card(const QString &kind) const
     {
-        return m_view->findChild<AccountInvoiceCard *>(QStringLiteral("customer_invoice_%1").arg(m_ids.value(kind)));
+        const int at = row(kind);
+        if (at < 0)
+            return m_view->findChild<AccountInvoiceCard *>(key(kind));
+        body()->historyList()->scrollToIndex(at);
+        auto *found = qobject_cast<AccountInvoiceCard *>(body()->historyList()->widgetForIndex(at));
+        return found && found->objectName() == key(kind) ? found : nullptr;
     }
 
     void trigger(const QString &item)
@@ -236,10 +255,11 @@ private Q_SLOTS:
     {
         open(addCustomer(QStringLiteral("زبون"), 12.0), false);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
-        QCOMPARE(body()->invoiceCards().size(), 4);
+        QCOMPARE(body()->historyCount(), 4);
         QVERIFY(!card(QStringLiteral("unreadable")));
         // the rest of the page stands, in the order received (newest first)
-        QCOMPARE(body()->invoiceCards().first()->objectName(), QStringLiteral("customer_invoice_%1").arg(m_ids["return"]));
+        QCOMPARE(row(QStringLiteral("return")), 0);
+        QCOMPARE(body()->shownInvoiceCards().first()->objectName(), body()->historyKey(0));
         QCOMPARE(body()->figureAmount(), QStringLiteral("12.00 $"));
     }
 
@@ -430,7 +450,8 @@ private Q_SLOTS:
             open(customer.id, false, size);
         }
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
-        QVERIFY(card(QStringLiteral("paid")));
+        QVERIFY(row(QStringLiteral("paid")) >= 0);
+        QVERIFY(!body()->shownInvoiceCards().isEmpty());
         QTest::qWait(400);  // the panel's slide
         m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
     }

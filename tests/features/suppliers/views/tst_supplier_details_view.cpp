@@ -125,7 +125,8 @@ private Q_SLOTS:
     {
         open(addSupplier(-10), true, {1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
-        const QList<AccountInvoiceCard *> cards = body()->invoiceCards();
+        const QList<AccountInvoiceCard *> cards = body()->shownInvoiceCards();
+        QCOMPARE(body()->historyCount(), 3);
         QCOMPARE(cards.size(), 3);
         QHash<QString, bool> returns;
         for (AccountInvoiceCard *card : cards) {
