@@ -258,6 +258,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!email->hasFocus());
     }
 
+    // The login screen draws every pixel itself, so the window beneath is never painted behind
+    // it: its corners show the ends of its dark gradient, never the window's page colour.
+    void theGradientFillsTheWholeScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("narrow") << 800;
+    }
+
+    void theGradientFillsTheWholeScreen()
+    {
+        QFETCH(int, width);
+        LoginView *login = openLogin(width);
+        QVERIFY(login);
+        const QImage frame = m_window->grab().toImage();
+        const QPoint origin = login->mapTo(m_window.get(), QPoint(0, 0));
+        const auto near = [](QColor seen, QColor expected) {
+            return qAbs(seen.red() - expected.red()) <= 3 && qAbs(seen.green() - expected.green()) <= 3
+                && qAbs(seen.blue() - expected.blue()) <= 3 && seen.alpha() == 255;
+        };
+        const QColor topStart = frame.pixelColor(origin + QPoint(0, 0));
+        const QColor bottomEnd = frame.pixelColor(origin + QPoint(login->width() - 1, login->height() - 1));
+        QVERIFY2(near(topStart, AppColors::ink), qPrintable(topStart.name(QColor::HexArgb)));
+        QVERIFY2(near(bottomEnd, AppColors::inkDeep), qPrintable(bottomEnd.name(QColor::HexArgb)));
+        for (const QPoint corner : {QPoint(login->width() - 1, 0), QPoint(0, login->height() - 1)}) {
+            const QColor seen = frame.pixelColor(origin + corner);
+            QVERIFY2(seen.alpha() == 255 && seen != AppColors::pageBackground, qPrintable(seen.name(QColor::HexArgb)));
+            QVERIFY2(seen.lightness() < 60, qPrintable(seen.name(QColor::HexArgb)));
+        }
+    }
+
     void successReplacesTheLoginPage()
     {
         LoginView *login = openLogin(1280);

@@ -32,6 +32,8 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground, false);
+    // The gradient covers every pixel: the window below is not filled first at every repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
