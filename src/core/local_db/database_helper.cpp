@@ -723,9 +723,12 @@ QCoro::Task<void> DatabaseHelper::saveExpenses(std::vector<Expense> expenses, bo
 
 QCoro::Task<void> DatabaseHelper::saveReport(QString key, nlohmann::json value)
 {
-    const std::string text = toJsonText(value);
-    auto job = [key = key.toStdString(), text](SqlConnection &c) {
-        c.execute("INSERT OR REPLACE INTO reports_cache (key, data) VALUES (?, ?)", {key, text});
+    // Written out as text on the worker: a customer's details with a thousand invoices take
+    // milliseconds to write, which the user-interface thread would spend before the page shows.
+    // The value is shared, not copied, by the job and whatever copy std::function makes of it.
+    auto shared = std::make_shared<const nlohmann::json>(std::move(value));
+    auto job = [key = key.toStdString(), shared](SqlConnection &c) {
+        c.execute("INSERT OR REPLACE INTO reports_cache (key, data) VALUES (?, ?)", {key, toJsonText(*shared)});
     };
     co_await _run(std::move(job));
 }

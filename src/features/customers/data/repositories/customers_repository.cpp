@@ -63,7 +63,7 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
         CustomerModel customer = std::move(*fetched);
         co_return customer;
     }

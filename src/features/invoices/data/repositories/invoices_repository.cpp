@@ -65,7 +65,7 @@ QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
         InvoiceModel invoice = std::move(*fetched);
         co_return invoice;
     }

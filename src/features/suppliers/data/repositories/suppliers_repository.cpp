@@ -64,7 +64,7 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, value));
+        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
         SupplierModel supplier = std::move(*fetched);
         co_return supplier;
     }
