@@ -726,9 +726,11 @@ QCoro::Task<void> DatabaseHelper::saveReport(QString key, nlohmann::json value)
     // Written out as text on the worker: a customer's details with a thousand invoices take
     // milliseconds to write, which the user-interface thread would spend before the page shows.
     // The value is shared, not copied, by the job and whatever copy std::function makes of it.
-    auto shared = std::make_shared<const nlohmann::json>(std::move(value));
-    auto job = [key = key.toStdString(), shared](SqlConnection &c) {
-        c.execute("INSERT OR REPLACE INTO reports_cache (key, data) VALUES (?, ?)", {key, toJsonText(*shared)});
+    auto job = [key = key.toStdString(), shared = std::make_shared<const nlohmann::json>(std::move(value))](
+                   SqlConnection &c) mutable {
+        // taken out of the job, so it is freed here on the worker too (a job runs once)
+        const std::shared_ptr<const nlohmann::json> held = std::move(shared);
+        c.execute("INSERT OR REPLACE INTO reports_cache (key, data) VALUES (?, ?)", {key, toJsonText(*held)});
     };
     co_await _run(std::move(job));
 }

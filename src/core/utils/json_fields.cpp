@@ -72,3 +72,13 @@ const nlohmann::json &jsonDataOrSelf(const nlohmann::json &body)
     const nlohmann::json *data = jsonField(body, "data");
     return data ? *data : body;
 }
+
+nlohmann::json jsonDataOrSelf(nlohmann::json &&body)
+{
+    if (body.is_object()) {
+        const auto data = body.find("data");
+        if (data != body.end() && !data->is_null())
+            return std::move(*data);
+    }
+    return std::move(body);
+}

@@ -32,3 +32,5 @@ std::optional<QString> jsonTextFormOf(const nlohmann::json *value);
 // A reply's "data", or the reply itself when "data" is missing or null (the shapes the back end
 // wraps its answers in, or not).
 const nlohmann::json &jsonDataOrSelf(const nlohmann::json &body);
+// The same, moved out of a reply that is no longer needed (a long reply is not copied).
+nlohmann::json jsonDataOrSelf(nlohmann::json &&body);

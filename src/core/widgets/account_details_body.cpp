@@ -142,10 +142,12 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
     if (!entry.is_object())
         return std::nullopt;
     try {
+        // copied only to name the person, which most entries do themselves
+        const auto person = entry.find(personKey);
+        if (person != entry.end() && !person->is_null())
+            return InvoiceModel::fromJson(entry);
         nlohmann::json copy = entry;
-        const auto person = copy.find(personKey);
-        if (person == copy.end() || person->is_null())
-            copy[personKey] = {{"name", personName.toStdString()}};
+        copy[personKey] = {{"name", personName.toStdString()}};
         return InvoiceModel::fromJson(copy);
     } catch (const std::bad_alloc &) {
         throw;

@@ -54,8 +54,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     nlohmann::json value;
     try {
         const QString address = ApiEndpoints::customerById(id);
-        const ApiResponse response = co_await m_client.get(address);
-        value = jsonDataOrSelf(response.data);
+        ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(std::move(response.data));
         // read first: a reply that cannot be read never replaces a good cached customer
         fetched = CustomerModel::fromJson(value);
     } catch (...) {

@@ -55,8 +55,8 @@ QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
     nlohmann::json value;
     try {
         const QString address = ApiEndpoints::invoiceDetails(id);
-        const ApiResponse response = co_await m_client.get(address);
-        value = jsonDataOrSelf(response.data);
+        ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(std::move(response.data));
         requireJsonObject(value, "the invoice reply");
         // read first: a reply that cannot be read never replaces a good cached invoice
         fetched = InvoiceModel::fromJson(value);

@@ -53,8 +53,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     nlohmann::json value;
     try {
         const QString address = ApiEndpoints::supplierById(id);
-        const ApiResponse response = co_await m_client.get(address);
-        value = jsonDataOrSelf(response.data);
+        ApiResponse response = co_await m_client.get(address);
+        value = jsonDataOrSelf(std::move(response.data));
         // anything but a map is no supplier (not one with id 0 and a zero balance)
         if (!value.is_object())
             throw JsonTypeError(std::string("the supplier reply is not a map but ") + value.type_name());
