@@ -379,7 +379,8 @@ QCoro::Task<void> AccountStatementPdf::previewAndPrint(AccountStatement statemen
 {
     const QString job = jobName(statement.name);  // named: no temporaries inside a co_await (g++ 12)
     // The preferences are read here, on the user-interface thread; the rest on a worker.
-    std::function<pdf::PdfDocument()> build = [statement, shopName = PdfShared::shopName()] {
+    // (moved in: a long account's invoices are not copied again on this thread)
+    std::function<pdf::PdfDocument()> build = [statement = std::move(statement), shopName = PdfShared::shopName()] {
         return AccountStatementPdf::build(statement, shopName);
     };
     QCoro::Task<void> previewing = pdf::previewAndPrint(std::move(build), job, std::move(parent), std::move(opening));

@@ -5,6 +5,7 @@
 #include "kit/pdf/pdf_error.h"
 #include "kit/pdf/pdf_preview_module.h"
 #include "kit/ui/slim_scroll_bar.h"
+#include "kit/ui/window_surface.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -119,6 +120,13 @@ QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jo
     // The pages scroll with the thin bars of the rest of the application.
     if (auto *pages = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("pdf_preview_pages")))
         applySlimScrollBars(pages);
+    // A few turns of the event loop before it shows, so that its first paint is not one long
+    // stall of the user-interface thread.
+    QPointer<QDialog> preview(dialog);
+    QCoro::Task<> preparing = prepareWindowSurface(QPointer<QWidget>(dialog));
+    co_await preparing;
+    if (!preview)
+        co_return;  // the page that asked went away meanwhile, and the preview with it
     if (opening)
         opening();
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -214,6 +215,68 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         QVERIFY(!opened);
         QVERIFY(!shownPreview());
+    }
+
+    // The preview is made, then readied for its first paint over a few turns before it shows: a
+    // page gone in those turns takes the preview with it, and nothing is shown.
+    void aPageGoneWhileThePreviewIsReadiedOpensNothing()
+    {
+        auto page = std::make_unique<QWidget>();
+        page->resize(1000, 20000);  // a tall preview, readied over several turns on any machine
+        bool done = false;
+        bool opened = false;
+        previewAndPrint(documentOf(30), QStringLiteral("job"), page.get(), [&opened] { opened = true; })
+            .then([&done] { done = true; });
+        bool seenHidden = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *preview = page ? page->findChild<QDialog *>(QStringLiteral("pdf_print_preview")) : nullptr;
+            if (preview && !preview->isVisible()) {
+                seenHidden = true;
+                page.reset();
+            }
+        });
+        watch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QVERIFY(seenHidden);
+        QVERIFY(!opened);
+        QVERIFY(!shownPreview());
+    }
+
+    // Two previews asked for at once both open, each of its own document, and each closes alone.
+    void twoPreviewsAtOnceOpenAndCloseApart()
+    {
+        QWidget page;
+        page.resize(1280, 800);
+        page.show();
+        int done = 0;
+        previewAndPrint(documentOf(30), QStringLiteral("first"), &page).then([&done] { ++done; });
+        previewAndPrint(documentOf(300), QStringLiteral("second"), &page).then([&done] { ++done; });
+        const auto previews = [&page] {
+            QList<QDialog *> shown;
+            for (QDialog *dialog : page.findChildren<QDialog *>(QStringLiteral("pdf_print_preview")))
+                if (dialog->isVisible())
+                    shown << dialog;
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(previews().size(), 2, 60000);
+        QStringList jobs;
+        for (QDialog *dialog : previews()) {
+            jobs << dialog->property("jobName").toString();
+            QTRY_VERIFY_WITH_TIMEOUT(renderedPages(dialog).contains(0), 30000);
+        }
+        jobs.sort();
+        QCOMPARE(jobs, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QDialog *first = previews().at(0)->property("jobName").toString() == QLatin1String("first") ? previews().at(0)
+                                                                                                  : previews().at(1);
+        QCOMPARE(first->property("pageCount").toInt(), documentOf(30).pageCount());
+        first->findChild<QPushButton *>(QStringLiteral("pdf_preview_close"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 30000);
+        QCOMPARE(previews().size(), 1);
+        QCOMPARE(previews().first()->property("jobName").toString(), QStringLiteral("second"));
+        previews().first()->findChild<QPushButton *>(QStringLiteral("pdf_preview_close"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 2, 30000);
     }
 
     void aDocumentThatCannotBeLaidOutFailsBeforeAnyPreview()

@@ -2,14 +2,14 @@
 
 #include "core/pdf/account_statement_pdf.h"
 
-AccountStatement CustomerPdfHelper::_statementOf(const CustomerModel &customer, double debt)
+AccountStatement CustomerPdfHelper::_statementOf(CustomerModel customer, double debt)
 {
     AccountStatement statement;
     statement.kind = AccountStatement::Kind::customer;
-    statement.name = customer.name;
-    statement.phone = customer.phone;
+    statement.name = std::move(customer.name);
+    statement.phone = std::move(customer.phone);
     statement.total = debt;
-    statement.invoices = customer.invoices;
+    statement.invoices = std::move(customer.invoices);
     return statement;
 }
 
@@ -22,7 +22,7 @@ QCoro::Task<void> CustomerPdfHelper::previewAndPrintPdf(CustomerModel customer, 
                                                    std::function<void()> opening)
 {
     QCoro::Task<void> previewing =
-        AccountStatementPdf::previewAndPrint(_statementOf(customer, debt), std::move(parent), std::move(opening));
+        AccountStatementPdf::previewAndPrint(_statementOf(std::move(customer), debt), std::move(parent), std::move(opening));
     co_await previewing;
 }
 

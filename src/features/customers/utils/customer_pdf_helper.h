@@ -28,6 +28,8 @@ public:
     static QCoro::Task<QString> sharePdfDirectly(CustomerModel customer, double debt);
 
 private:
-    static AccountStatement _statementOf(const CustomerModel &customer, double debt);
+    // Takes the customer by value: a long account's invoices are moved, not copied, on the way
+    // to the worker that builds the statement.
+    static AccountStatement _statementOf(CustomerModel customer, double debt);
     static pdf::PdfDocument _buildPdfDocument(const CustomerModel &customer, double debt);
 };

@@ -2,14 +2,14 @@
 
 #include "core/pdf/account_statement_pdf.h"
 
-AccountStatement SupplierPdfHelper::_statementOf(const SupplierModel &supplier)
+AccountStatement SupplierPdfHelper::_statementOf(SupplierModel supplier)
 {
     AccountStatement statement;
     statement.kind = AccountStatement::Kind::supplier;
-    statement.name = supplier.name;
-    statement.phone = supplier.phone;
+    statement.name = std::move(supplier.name);
+    statement.phone = std::move(supplier.phone);
     statement.total = supplier.balance;
-    statement.invoices = supplier.invoices;
+    statement.invoices = std::move(supplier.invoices);
     return statement;
 }
 
@@ -22,7 +22,7 @@ QCoro::Task<void> SupplierPdfHelper::previewAndPrintPdf(SupplierModel supplier, 
                                                    std::function<void()> opening)
 {
     QCoro::Task<void> previewing =
-        AccountStatementPdf::previewAndPrint(_statementOf(supplier), std::move(parent), std::move(opening));
+        AccountStatementPdf::previewAndPrint(_statementOf(std::move(supplier)), std::move(parent), std::move(opening));
     co_await previewing;
 }
 

@@ -28,6 +28,7 @@ public:
     static QCoro::Task<QString> sharePdfDirectly(SupplierModel supplier);
 
 private:
-    static AccountStatement _statementOf(const SupplierModel &supplier);
+    // By value, as the customer's: the invoices are moved on, not copied.
+    static AccountStatement _statementOf(SupplierModel supplier);
     static pdf::PdfDocument _buildPdfDocument(const SupplierModel &supplier);
 };
