@@ -76,7 +76,8 @@ protected:
             auto *widget = static_cast<QWidget *>(watched);
             const bool screen = std::any_of(m_names.begin(), m_names.end(),
                                             [widget](const QString &name) { return widget->objectName().startsWith(name); });
-            if (screen && m_dash && m_dash->isAncestorOf(widget) && !shown.contains(widget)) {
+            // a screen sits beside the bottom bar
+            if (screen && m_dash && widget->parentWidget() == m_dash->bottomBar()->parentWidget() && !shown.contains(widget)) {
                 shown << widget;
                 atTheWindowsScale << (ScreenScale::instance().windowSize() == QSizeF(widget->window()->size()));
             }
