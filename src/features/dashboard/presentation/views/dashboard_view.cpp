@@ -181,9 +181,10 @@ void DashboardView::showDestination(bool desktop, int tabIndex)
     const int key = screenKey(desktop, index);
     if ((m_screen && key == m_screenKey) || m_creationPending)
         return;
-    // The window crossed the desktop width and lays out everything below it before it tells the
-    // class change: made here, the other layout's screen would be built at the old scale, then
-    // dropped by that call and built again. It is built once, after the resize.
+    // The window crossed the desktop width, and the class change is not told yet (a window lays
+    // out everything below it before its event filters hear of a resize): made here, the other
+    // layout's screen would be built at the old scale, then dropped by that call and built
+    // again. It is built once, after the resize.
     if (m_screen && m_responsive && isDesktopKey(m_screenKey) != desktop) {
         onWindowClassChanged();
         return;
