@@ -72,26 +72,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<QList<QSize>>("before");  // the sizes the window passes through first
         for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
             for (const char *screen : {"home", "more_menu", "settings", "basic_info", "support", "trash", "disabled"})
-                QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen);
+                QTest::addRow("%s %dx%d", screen, size.width(), size.height()) << size << QString::fromLatin1(screen)
+                                                                               << QList<QSize>();
         }
         // the smallest desktop window: the nine destinations still fit beside the home tab
-        QTest::addRow("home 1100x640") << QSize(1100, 640) << QStringLiteral("home");
+        QTest::addRow("home 1100x640") << QSize(1100, 640) << QStringLiteral("home") << QList<QSize>();
+        // across the break and back, each layout is laid out and scaled as if opened at its size
+        QTest::addRow("home 960x700 after 1280x800") << QSize(960, 700) << QStringLiteral("home")
+                                                     << QList<QSize>{QSize(960, 700), QSize(1280, 800)};
+        QTest::addRow("home 1280x800 after 960x700") << QSize(1280, 800) << QStringLiteral("home")
+                                                     << QList<QSize>{QSize(1280, 800), QSize(960, 700)};
     }
 
     void screens()
     {
         QFETCH(QSize, size);
         QFETCH(QString, screen);
+        QFETCH(QList<QSize>, before);
+        const QSize first = before.isEmpty() ? size : before.first();
         ShellFixture::Options options;
-        options.width = size.width();
-        options.height = size.height();
+        options.width = first.width();
+        options.height = first.height();
         m_app = std::make_unique<ShellFixture>(options);
         m_app->open();
         DashboardView *dash = m_app->shell();
         QVERIFY(dash);
         QTRY_COMPARE_WITH_TIMEOUT(dash->bloc()->state().status, DashboardStatus::success, 15000);
+        QList<QSize> resizes;  // from the first size: the rest of the way, then the size looked at
+        for (qsizetype i = 1; i < before.size(); ++i)
+            resizes << before.at(i);
+        if (!before.isEmpty())
+            resizes << size;
+        for (const QSize next : resizes) {
+            QVERIFY(m_app->waitForScreen(QStringLiteral("home_content")));
+            settle();
+            m_app->resize(next.width(), next.height());
+        }
         const bool desktop = size.width() >= 1100;
         Navigator *nav = m_app->navigator();
 
@@ -149,8 +168,8 @@ private Q_SLOTS:
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 
         if (const QByteArray dir = qgetenv("VORTELAN_SCREENS_DIR"); !dir.isEmpty()) {
-            const QString file = QDir(QString::fromLocal8Bit(dir))
-                                     .filePath(QStringLiteral("%1_%2x%3.png").arg(screen).arg(size.width()).arg(size.height()));
+            const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+            const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png"));
             QVERIFY(m_app->window()->grab().save(file));
         }
     }

@@ -31,6 +31,11 @@ public:
     // the dialog belongs to, so that forms in dialogs are measured like the page under them.
     static QWidget *rootWindow(const QWidget *context);
 
+    // Tells a class change now, if there is one. The window lays out everything below it before
+    // its event filters hear of a resize; whoever lays this widget out calls it first, so the
+    // screens below hear of the new class before they are laid out for it.
+    void updateType();
+
 Q_SIGNALS:
     // The window crossed a class boundary.
     void screenTypeChanged(ScreenType type);
@@ -41,7 +46,6 @@ protected:
 
 private:
     void watchWindow();
-    void updateType();
 
     QWidget *m_child = nullptr;
     QPointer<QWidget> m_window;

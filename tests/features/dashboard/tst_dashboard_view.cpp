@@ -20,6 +20,7 @@
 #include "features/dashboard/presentation/widgets/disabled_account_view.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/screen_scale.h"
 #include "support/shell_fixture.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 
 using json = nlohmann::json;
 
@@ -54,6 +56,39 @@ json purchase(int id)
     p["type"] = "purchase";
     return p;
 }
+
+// Every screen of the shell shown while it watches, and whether the scale had followed the window
+// by then: a screen shown before is built at the old scale.
+class ScreenShows : public QObject
+{
+public:
+    ScreenShows(DashboardView *dash, QStringList names) : m_dash(dash), m_names(std::move(names))
+    {
+        qApp->installEventFilter(this);
+    }
+    QList<QPointer<QWidget>> shown;
+    QList<bool> atTheWindowsScale;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const bool screen = std::any_of(m_names.begin(), m_names.end(),
+                                            [widget](const QString &name) { return widget->objectName().startsWith(name); });
+            // a screen sits beside the bottom bar
+            if (screen && m_dash && widget->parentWidget() == m_dash->bottomBar()->parentWidget() && !shown.contains(widget)) {
+                shown << widget;
+                atTheWindowsScale << (ScreenScale::instance().windowSize() == QSizeF(widget->window()->size()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<DashboardView> m_dash;
+    QStringList m_names;
+};
 
 } // namespace
 
@@ -376,6 +411,32 @@ private Q_SLOTS:
         QVERIFY(m_app->waitForScreen(wideScreen));
         QVERIFY(dash->rail()->isVisible());
         QCOMPARE(dash->rail()->selectedIndex(), index);
+    }
+
+    // The window lays out the shell before it tells the class change: the screen of the other
+    // layout is still built once for a crossing, after the resize, at the new size's scale.
+    void crossingTheBreakBuildsEachScreenOnce_data() { crossingTheBreakKeepsTheDestination_data(); }
+    void crossingTheBreakBuildsEachScreenOnce()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, narrowScreen);
+        QFETCH(QString, wideScreen);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        clickRail(dash, index);
+        QVERIFY(m_app->waitForScreen(wideScreen));
+
+        for (const auto &[width, screen] : {std::pair{1099, narrowScreen}, std::pair{1100, wideScreen}}) {
+            ScreenShows shows(dash, {narrowScreen, wideScreen});
+            m_app->resize(width, 800);
+            QWidget *now = m_app->waitForScreen(screen);
+            QVERIFY(now);
+            QTest::qWait(50);
+            QCOMPARE(shows.shown.size(), 1);
+            QCOMPARE(shows.shown.first().data(), now);
+            QCOMPARE(shows.atTheWindowsScale, QList<bool>{true});
+            QCOMPARE(dash->currentScreen(), now);
+        }
     }
 
     void theMoreEntryThenWiderShowsExpenses()

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void changedOnlyOnChange();
     void bindAppliesNowAndOnChange();
     void aHiddenPartCatchesUpWhenShown();
+    void resizesOfOnePassApplyOnceWithTheLast_data();
+    void resizesOfOnePassApplyOnceWithTheLast();
     void ignoresDegenerateSizes();
     void followsAWindow();
 };
@@ -128,6 +130,53 @@ void TestScreenScale::aHiddenPartCatchesUpWhenShown()
     s.setWindowSize({1000, 700});
     hidden->show();
     QCOMPARE(hiddenFactor, s.widthFactor());
+    s.setWindowSize({1280, 800});
+}
+
+void TestScreenScale::resizesOfOnePassApplyOnceWithTheLast_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("a shown part") << false;
+    // hidden through the changes, shown after the pass
+    QTest::newRow("a hidden part") << true;
+}
+
+void TestScreenScale::resizesOfOnePassApplyOnceWithTheLast()
+{
+    QFETCH(bool, hidden);
+    ScreenScale &s = ScreenScale::instance();
+    s.setWindowSize({1280, 800});
+    QCoreApplication::processEvents();  // no pass of an earlier resize still open
+    QWidget window;
+    auto *part = new QWidget(&window);
+    int applied = 0;
+    double factor = 0;
+    s.bind(part, [&] {
+        ++applied;
+        factor = s.widthFactor();
+    });
+    part->setVisible(!hidden);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    applied = 0;
+
+    // the first resize of a pass is taken at once, the others of the pass once, the last of them
+    s.resizeTo({960, 700});
+    QCOMPARE(applied, hidden ? 0 : 1);
+    s.resizeTo({1000, 700});
+    s.resizeTo({1010, 700});
+    QCOMPARE(applied, hidden ? 0 : 1);
+    QCOMPARE(s.windowSize(), QSizeF(960, 700));
+    QCoreApplication::processEvents();
+    QCOMPARE(s.windowSize(), QSizeF(1010, 700));
+    const double last = s.widthFactor();
+    QCOMPARE(last, 1010 / ScreenScale::designSizeFor({1010, 700}).width());
+    if (hidden) {
+        QCOMPARE(applied, 0);
+        part->show();
+    }
+    QCOMPARE(applied, hidden ? 1 : 2);
+    QCOMPARE(factor, last);
     s.setWindowSize({1280, 800});
 }
 

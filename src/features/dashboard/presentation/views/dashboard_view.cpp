@@ -33,6 +33,8 @@ int screenKey(bool desktop, int tabIndex)
     return tabIndex < bottomBarMoreIndex ? 100 + tabIndex : 200;
 }
 
+bool isDesktopKey(int key) { return key >= 0 && key < 100; }
+
 } // namespace
 
 DashboardView::DashboardView(QWidget *parent) : QWidget(parent)
@@ -121,9 +123,9 @@ void DashboardView::watchWindowClass()
 
 void DashboardView::onWindowClassChanged()
 {
-    // Told by the window before anything below it is laid out and scaled anew: the screen of the
-    // other layout goes now, and the new one is made once the window has settled at its new size,
-    // so the two halves of the work do not fall into one pass of the event loop.
+    // The window crossed the desktop width: the screen of the other layout goes now, and the new
+    // one is made once the window has settled at its new size and scale, so the two halves of the
+    // work do not fall into one pass of the event loop.
     if (!m_screen || m_creationPending)
         return;
     setScreen(nullptr, -1);
@@ -179,6 +181,14 @@ void DashboardView::showDestination(bool desktop, int tabIndex)
     const int key = screenKey(desktop, index);
     if ((m_screen && key == m_screenKey) || m_creationPending)
         return;
+    // The window crossed the desktop width, and the class change is not told yet (a window lays
+    // out everything below it before its event filters hear of a resize): made here, the other
+    // layout's screen would be built at the old scale, then dropped by that call and built
+    // again. It is built once, after the resize.
+    if (m_screen && m_responsive && isDesktopKey(m_screenKey) != desktop) {
+        onWindowClassChanged();
+        return;
+    }
     QWidget *screen = nullptr;
     if (desktop || index < bottomBarMoreIndex)
         screen = createDestinationScreen(Destination(index));
