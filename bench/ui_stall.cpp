@@ -3,6 +3,7 @@
 // with a search, the side panel and their forms, the payment form with its pickers, the narrow
 // layout with the customers' pages and the more menu with each of its pages, the settings, basic
 // information, support and every trash tab.
+// The back end runs on a thread of its own, so only the program's work counts.
 // A 1 ms heartbeat on the user-interface thread measures how long the thread went without getting
 // back to its event loop; the benchmark prints the longest gap and the 99th percentile, overall
 // and for the worst steps. Goal: no gap above 16 ms.
@@ -88,6 +89,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -299,6 +301,54 @@ private:
     double m_start = 0;
 };
 
+// The in-process back end on a thread of its own, as a real back end is another machine: its
+// answers (a customer's thousand invoices written out as JSON, the dashboard's sums) are not the
+// program's work and must not count as the user-interface thread's. The walk changes the shop's
+// data only through run(), which waits for the back end's thread to do it.
+class BackendHost
+{
+public:
+    BackendHost()
+    {
+        m_thread.setObjectName(QStringLiteral("test back end"));
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        run([this] {
+            m_backend = new TestBackend;
+            m_listening = m_backend->listen();
+            m_baseUrl = m_backend->baseUrl();
+            m_demoEmail = m_backend->demoEmail();
+            m_demoPassword = m_backend->demoPassword();
+        });
+    }
+    ~BackendHost()
+    {
+        run([this] { delete m_backend; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    // Runs `work` on the back end's thread and waits for it.
+    void run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+    // Its own shop, for work passed to run() only.
+    DemoShop &shop() { return m_backend->shop(); }
+    QString baseUrl() const { return m_baseUrl; }
+    QString demoEmail() const { return m_demoEmail; }
+    QString demoPassword() const { return m_demoPassword; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    TestBackend *m_backend = nullptr;
+    bool m_listening = false;
+    QString m_baseUrl;
+    QString m_demoEmail;
+    QString m_demoPassword;
+};
+
 struct Step
 {
     QString name;
@@ -427,19 +477,19 @@ QWidget *firstRow(LazyListView *list)
 
 // The invoice editor in its desktop dialog over 10,000 products: both pickers, 200 lines added one
 // by one (each its own event, as picks come), a quantity and a price changed, the currency switched.
-void appendInvoiceEditorSteps(QList<Step> &steps, App &app, TestBackend &backend)
+void appendInvoiceEditorSteps(QList<Step> &steps, App &app, BackendHost &backend)
 {
     const auto editor = [] { return findShown<CreateInvoiceView>(QStringLiteral("create_invoice")); };
     const auto picker = [] { return findShown<InvoiceSearchScreen>(QString()); };
     const auto pickerReady = [picker] { return picker() && !picker()->isLoading() && !picker()->rows().empty() && settled(); };
     // (the in-process back end's own work, on this thread: not the editor's)
-    steps.append({QStringLiteral("(preparation) 10,000 products in the back end"), [&backend] {
+    steps.append({QStringLiteral("(preparation) 10,000 products in the back end"), [&backend] { backend.run([&backend] {
         nlohmann::json &products = backend.shop().collection("products");
         products = nlohmann::json::array();
         for (int i = 1; i <= 10000; ++i)
             products.push_back({{"id", i}, {"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"quantity", 50},
                                 {"buy_price", 1.5}, {"sell_price", 2.25}});
-    }, settled, true});
+    }); }, settled, true});
     steps.append({QStringLiteral("invoice editor"), [&app] {
         openInvoiceEditor(app.screen(), std::nullopt, QStringLiteral("sale"), true);
     }, [editor] { return editor() && !editor()->personDropdown()->isShowingPlaceholder() && settled(); }});
@@ -521,7 +571,7 @@ void previewWalk(QList<Step> &steps, App &app, const QString &what)
                   [&app] { return !shownPreview(app) && settled(); }});
 }
 
-QList<Step> walk(App &app, TestBackend &backend)
+QList<Step> walk(App &app, BackendHost &backend)
 {
     QList<Step> steps;
     const auto topIs = [&app](const QString &name) { return [&app, name] {
@@ -629,12 +679,12 @@ QList<Step> walk(App &app, TestBackend &backend)
     appendInvoiceEditorSteps(steps, app, backend);
 
     // a customer with a statement of 1,000 invoices in the side panel, and its print preview
-    steps.append({QStringLiteral("(preparation) 1,000 invoices of a customer in the back end"), [&backend] {
+    steps.append({QStringLiteral("(preparation) 1,000 invoices of a customer in the back end"), [&backend] { backend.run([&backend] {
         for (int i = 0; i < 1000; ++i)
             backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-" + std::to_string(i)}, {"type", "sale"},
                                                {"total", 12.5}, {"paid", 2.5}, {"remaining", 10.0}, {"status", "partial"},
                                                {"date", "2026-01-10"}});
-    }, settled, true});
+    }); }, settled, true});
     steps.append({QStringLiteral("customer details, long statement"), [&app] {
         press(app.shell()->rail()->item(3));
         CustomerModel customer;
@@ -677,8 +727,11 @@ QList<Step> walk(App &app, TestBackend &backend)
         nlohmann::json items = nlohmann::json::array();
         for (int i = 1; i <= 1000; ++i)
             items.push_back({{"product_id", 1 + i % 200}, {"name", "صنف رقم " + std::to_string(i)}, {"quantity", 1}, {"unit_price", 2.5}});
-        const nlohmann::json stored = backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-LINES"}, {"type", "sale"},
-            {"total", 2500.0}, {"paid", 0.0}, {"remaining", 2500.0}, {"status", "unpaid"}, {"date", "2026-01-10"}, {"items", items}});
+        nlohmann::json stored;
+        backend.run([&backend, &stored, &items] {
+            stored = backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-LINES"}, {"type", "sale"},
+                {"total", 2500.0}, {"paid", 0.0}, {"remaining", 2500.0}, {"status", "unpaid"}, {"date", "2026-01-10"}, {"items", items}});
+        });
         PageRoute::push(app.screen(), new InvoiceDetailsView(InvoiceModel::fromJson(stored), false)).then([](QVariant) {});
     }, invoicePageShown});
     steps.append({QStringLiteral("back from the invoice page"), back, shellOnTop});
@@ -775,12 +828,14 @@ QList<Step> walk(App &app, TestBackend &backend)
         return reports() && settled() && check(reports()->bloc()->state()); }; };
     steps.append({QStringLiteral("reports: today's sales"), [&app, &backend] {
         // 1,000 products: the editor's steps left 10,000 in the back end
-        nlohmann::json &products = backend.shop().collection("products");
-        if (products.size() > 1000)
-            products.erase(products.begin() + 1000, products.end());
-        for (int i = int(products.size()); i < 1000; ++i)
-            backend.shop().insert("products", {{"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"buy_price", 2.5},
-                                               {"sell_price", 3.0}, {"quantity", i % 40}});
+        backend.run([&backend] {
+            nlohmann::json &products = backend.shop().collection("products");
+            if (products.size() > 1000)
+                products.erase(products.begin() + 1000, products.end());
+            for (int i = int(products.size()); i < 1000; ++i)
+                backend.shop().insert("products", {{"name", "منتج " + std::to_string(i)}, {"category_id", 1}, {"buy_price", 2.5},
+                                                   {"sell_price", 3.0}, {"quantity", i % 40}});
+        });
         press(app.shell()->rail()->item(7)); }, reportIs([](const ReportsState &s) {
         return std::holds_alternative<ProfitLossLoaded>(s); })});
     for (const QString &period : {QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("year"), QStringLiteral("today")}) {
@@ -827,8 +882,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TestBackend backend;
-    if (!backend.listen()) {
+    BackendHost backend;
+    if (!backend.listening()) {
         std::fprintf(stderr, "ui_stall: the test back end cannot listen\n");
         return 1;
     }
