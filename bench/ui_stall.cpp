@@ -225,7 +225,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!explain || m_depth > 0)
+        // the user-interface thread's deliveries only (the back end answers on its own thread)
+        if (!explain || QThread::currentThread() != thread() || m_depth > 0)
             return QApplication::notify(receiver, event);
         ++m_depth;
         QElapsedTimer clock;
