@@ -201,6 +201,25 @@ private Q_SLOTS:
         QCOMPARE(m_view->paymentTexts(), QStringList({QStringLiteral("ℹ️ لا توجد دفعات")}));
     }
 
+    // The reply rebuilds the page in place of the first one: one page is left, and Tab still walks
+    // its buttons in reading order, share, print, then pay.
+    void theRebuiltPageKeepsItsTabOrder()
+    {
+        open(added({{"type", "sale"}, {"customer_id", 3}, {"total", 10.0}, {"paid", 4.0}, {"remaining", 6.0},
+                    {"status", "partial"}}),
+             true, {380, 700});
+        waitRefreshed();
+        QCOMPARE(m_view->findChildren<QWidget *>(QStringLiteral("invoice_details_page")).size(), 1);
+        QVERIFY(m_view->shareButton() && m_view->printButton() && m_view->payButton());
+        QVERIFY(QTest::qWaitForWindowActive(m_view->window()));
+        m_view->shareButton()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), m_view->shareButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_view->printButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_view->payButton());
+    }
+
     // Payments: "date" as it is (time part and all); without it "created_at" up to the "T".
     void paymentRows()
     {

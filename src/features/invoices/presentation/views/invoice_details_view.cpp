@@ -180,7 +180,17 @@ QString InvoiceDetailsView::toolbarTitle() const
     return QStringLiteral("فاتورة #") + numberText();
 }
 
-QStringList InvoiceDetailsView::lineTexts() const { return m_lineTexts; }
+QStringList InvoiceDetailsView::lineTexts() const
+{
+    if (!m_lines)
+        return m_lineTexts;
+    // read from the painted lines when asked, not joined for a thousand lines at every build
+    QStringList texts;
+    texts.reserve(m_lines->count());
+    for (int i = 0; i < m_lines->count(); ++i)
+        texts << m_lines->rowTexts(i).join(QStringLiteral(" | "));
+    return texts;
+}
 QStringList InvoiceDetailsView::paymentTexts() const { return m_paymentTexts; }
 QStringList InvoiceDetailsView::discountTexts() const { return m_discountTexts; }
 QStringList InvoiceDetailsView::totalTexts() const { return m_totalTexts; }
@@ -239,7 +249,7 @@ void InvoiceDetailsView::_buildContent()
     m_discountTexts.clear();
     m_totalTexts.clear();
 
-    auto *page = new QWidget;
+    auto *page = new QWidget(m_scroll->viewport());  // styled where it will live, not restyled on moving in
     page->setObjectName(QStringLiteral("invoice_details_page"));
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);
@@ -260,10 +270,12 @@ void InvoiceDetailsView::_buildContent()
         column->addWidget(pay);
     column->addStretch(1);
 
-    QWidget *old = m_scroll->takeWidget();
+    // Hiding moves the focus out of the old page as taking it out would; setWidget then deletes it
+    // where it is, instead of restyling the whole old tree for a parentless life before its deletion.
+    if (QWidget *old = m_scroll->widget())
+        old->hide();
     m_scroll->setWidget(page);
     m_page = page;
-    delete old;
     m_scroll->verticalScrollBar()->setValue(scrolled);
 
     if (m_appBar) {
@@ -341,8 +353,6 @@ QWidget *InvoiceDetailsView::_buildItemsCard(QWidget *parent)
     m_lines = new InvoiceLinesView(box);
     m_lines->setItems(m_currentInvoice.items);
     column->addWidget(m_lines);
-    for (int i = 0; i < m_lines->count(); ++i)
-        m_lineTexts << m_lines->rowTexts(i).join(QStringLiteral(" | "));
     return box;
 }
 

@@ -122,7 +122,7 @@ private:
     QLabel *m_toolbarTitle = nullptr;
     QLabel *m_status = nullptr;
     InvoiceLinesView *m_lines = nullptr;
-    QStringList m_lineTexts;
+    QStringList m_lineTexts;  // the empty text when there are no lines; else read from m_lines
     QStringList m_paymentTexts;
     QStringList m_discountTexts;
     QStringList m_totalTexts;
