@@ -21,6 +21,7 @@
 // fifo around each such step and prints each one's span for `perf report --time`.
 
 #include "app/app_root.h"
+#include "app/startup.h"
 #include "app/zerbano_app.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
@@ -869,6 +870,7 @@ QList<Step> walk(App &app, BackendHost &backend)
 
 int main(int argc, char **argv)
 {
+    tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);

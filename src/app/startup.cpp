@@ -20,6 +20,10 @@
 
 #include <stdexcept>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Watches every state holder; adds nothing to their behaviour.
@@ -185,8 +189,17 @@ void Startup::fail(const QString &stepName, const QString &reason)
     box->open();
 }
 
+void tuneAllocator()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 int runVortelan(int argc, char **argv)
 {
+    tuneAllocator();
     StartupProbe::mark("main");
     QApplication app(argc, argv);
     StartupProbe::mark("application");

@@ -53,5 +53,11 @@ private:
     int m_exitCode = 0;
 };
 
+// Before anything is allocated: allocations up to 32 MB come from the heap, and freed heap memory
+// stays mapped up to 64 MB (the limits glibc's own adaptive thresholds grow to). The window's
+// backing store is made anew at each resize; from fresh pages, the first paint at a new size
+// faults in megabytes of them in one frame.
+void tuneAllocator();
+
 // main: the application object, the start-up and the event loop; the process exit code.
 int runVortelan(int argc, char **argv);

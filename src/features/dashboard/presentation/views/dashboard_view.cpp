@@ -124,15 +124,19 @@ void DashboardView::watchWindowClass()
 void DashboardView::onWindowClassChanged()
 {
     // The window crossed the desktop width: the screen of the other layout goes now, and the new
-    // one is made once the window has settled at its new size and scale, so the two halves of the
-    // work do not fall into one pass of the event loop.
+    // one is made once the window has settled at its new size and scale. A call posted now would
+    // run in the pass that also deletes the old screen and paints the window at its new size
+    // (the paint comes last in a pass); posted from such a call, it runs after that paint, so the
+    // work falls into two passes. The screen's area shows the page's colour for that one frame.
     if (!m_screen || m_creationPending)
         return;
     setScreen(nullptr, -1);
     m_creationPending = true;
     QTimer::singleShot(0, this, [this] {
-        m_creationPending = false;
-        render();
+        QTimer::singleShot(0, this, [this] {
+            m_creationPending = false;
+            render();
+        });
     });
 }
 
