@@ -53,10 +53,10 @@ private:
     int m_exitCode = 0;
 };
 
-// Before anything is allocated: allocations up to 32 MB come from the heap, and freed heap memory
-// stays mapped up to 64 MB (the limits glibc's own adaptive thresholds grow to). The window's
-// backing store is made anew at each resize; from fresh pages, the first paint at a new size
-// faults in megabytes of them in one frame.
+// Before anything is allocated: allocations up to 16 MB come from the heap, and freed heap memory
+// stays mapped up to 16 MB. The window's backing store (4 MB at 1280 x 800, 8 MB on a full-HD
+// screen) is made anew at each resize; from fresh pages, the first paint at a new size faults in
+// megabytes of them in one frame. Idle memory grows by about 2 MB.
 void tuneAllocator();
 
 // main: the application object, the start-up and the event loop; the process exit code.
