@@ -5,6 +5,7 @@
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
+#include "core/widgets/font_warmup.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/views/login_view.h"
@@ -173,5 +174,10 @@ void AppRoot::showFirstScreen(bool signedIn)
     m_shownSignedIn = signedIn;
     m_restartShortcut->setEnabled(true);
     setFocus();
+    if (!m_warmedUp) {
+        // while the user reads the first screen, the fonts of the next ones are readied
+        m_warmedUp = true;
+        FontWarmup::start(this);
+    }
     Q_EMIT firstScreenReady(screen);
 }

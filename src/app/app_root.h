@@ -67,6 +67,7 @@ private:
     int m_generation = 0;
     std::optional<InitialState> m_reading;
     std::optional<bool> m_shownSignedIn;
+    bool m_warmedUp = false;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_spinnerView = nullptr;
     QShortcut *m_restartShortcut = nullptr;

@@ -184,7 +184,8 @@ void AccountDetailsBody::showAccount(Account account)
     m_share = m_print = m_payment = nullptr;
     History history = readHistory(account.invoices, account.name);
 
-    auto *header = new QWidget;
+    // made where the list keeps it, so its style is worked out once (hidden until the list shows it)
+    auto *header = new QWidget(m_list->viewport());
     header->setObjectName(QStringLiteral("account_details_header"));
     m_headerColumn = new QVBoxLayout(header);
     m_headerColumn->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,9 @@
 #include "kit/ui/progress_spinner.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,24 @@
 
 namespace {
 // Asset paths are fixed names in the code; anything that could leave the assets folder is refused.
+// Read as the file's name says first, and only so: a reader left to find the format by itself
+// loads and asks every image plugin Qt has (the SVG module with one of them), even when it is
+// told the format. A file whose name does not say what it holds is still read by its content.
+QImage decodeAsset(QByteArray bytes, const QString &fileName)
+{
+    const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (!suffix.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, suffix);
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    return QImage::fromData(bytes);
+}
+
 bool isSafeAssetPath(const QString &path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
@@ -156,7 +176,7 @@ void AssetImageLoader::load()
             else
                 failure = file.errorString();
         }
-        const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+        const QImage image = bytes.isEmpty() ? QImage() : decodeAsset(bytes, fileName);
         const bool empty = bytes.isEmpty();
         const ScaledPicture scaled = scaledFor(image, fit, box, ratio);
         QMetaObject::invokeMethod(

@@ -122,7 +122,9 @@ void LazyListView::setHeader(QWidget *header)
     delete m_header;
     m_header = header;
     if (m_header) {
-        m_header->setParent(viewport());
+        // a header made in the viewport is not moved again (a move works out every style below it anew)
+        if (m_header->parentWidget() != viewport())
+            m_header->setParent(viewport());
         m_header->installEventFilter(this);
         // the reason a control of it takes the focus decides whether to scroll to it
         for (QWidget *child : m_header->findChildren<QWidget *>())

@@ -48,11 +48,15 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void readsFromBesideTheExecutable();
+    // before any test that has a picture read by its content
+    void readingLoadsNoOtherImagePlugin();
     void missingOrEmptyFileShowsBrokenImage_data();
     void missingOrEmptyFileShowsBrokenImage();
     void showsTheImageCovering();
     void newPathKeepsThePreviousImage();
     void undecodableBytesShowBrokenImage();
+    void nameThatMisleadsIsReadByContent_data();
+    void nameThatMisleadsIsReadByContent();
     void pathsCannotLeaveTheAssetsFolder_data();
     void pathsCannotLeaveTheAssetsFolder();
 
@@ -201,6 +205,48 @@ void TestAssetImageLoader::undecodableBytesShowBrokenImage()
     loader.show();
     QTRY_VERIFY(!loader.isLoading());
     QVERIFY(loader.showsBrokenImage());
+}
+
+void TestAssetImageLoader::nameThatMisleadsIsReadByContent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("PNG named as JPEG") << QStringLiteral("assets/images/photo.jpg");
+    QTest::newRow("capital suffix") << QStringLiteral("assets/images/LOGO.PNG");
+    QTest::newRow("no suffix") << QStringLiteral("assets/images/logo");
+    QTest::newRow("unknown suffix") << QStringLiteral("assets/images/logo.picture");
+}
+
+void TestAssetImageLoader::nameThatMisleadsIsReadByContent()
+{
+    QFETCH(QString, path);
+    write(path, png({30, 20}, Qt::green, Qt::green));
+    AssetImageLoader loader(path, 40, 40);
+    loader.show();
+    QTRY_VERIFY(!loader.isLoading());
+    QVERIFY(!loader.showsBrokenImage());
+    QCOMPARE(loader.image().size(), QSize(30, 20));
+}
+
+// Qt asked to find a picture's format by itself loads every image plugin it has, the SVG module
+// with one of them: the application's two pictures need only the JPEG one
+void TestAssetImageLoader::readingLoadsNoOtherImagePlugin()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mappings");
+#endif
+    AssetImageLoader::setAssetFolder(QString());
+    for (const QString path : {QStringLiteral("assets/images/logo.png"),
+                               QStringLiteral("assets/images/photo_2026-06-17_14-55-21.jpg")}) {
+        AssetImageLoader loader(path, 60, 60);
+        loader.show();
+        QTRY_VERIFY(!loader.isLoading());
+        QVERIFY(loader.hasImage());
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *plugin : {"imageformats/libqsvg", "imageformats/libqgif", "imageformats/libqico"})
+        QVERIFY2(!mapped.contains(plugin), plugin);
 }
 
 void TestAssetImageLoader::pathsCannotLeaveTheAssetsFolder_data()

@@ -298,6 +298,42 @@ private Q_SLOTS:
         QVERIFY(!m_app->window()->findChild<QWidget *>(QStringLiteral("appNotification")));
     }
 
+    // A slow first fetch: the list is made, hidden, while the spinner shows, and shown with the
+    // figures once they come; the greeting asks for the profile once, when the list shows.
+    void aSlowFirstFetchShowsTheListOnceItsFiguresCome()
+    {
+        Fault slow;
+        slow.delayMs = 1500;
+        backend().script("GET", QStringLiteral("/api/dashboard"), slow);
+        m_app->open();
+        QWidget *home = m_app->waitForScreen(QStringLiteral("home_content"));
+        QVERIFY(home);
+        DashboardView *dash = m_app->shell();
+        QVERIFY(dash);
+        QWidget *spinner = home->findChild<QWidget *>(QStringLiteral("home_loading"));
+        QVERIFY(spinner);
+        QTRY_VERIFY_WITH_TIMEOUT(home->findChild<QWidget *>(QStringLiteral("home_list")), 1000);
+        auto *list = home->findChild<QWidget *>(QStringLiteral("home_list"));
+        QCOMPARE(dash->bloc()->state().status, DashboardStatus::loading);
+        QVERIFY(spinner->isVisible());
+        QVERIFY(!list->isVisible());
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 15000);
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(home->findChildren<QWidget *>(QStringLiteral("home_list")).size(), 1);
+        auto *debtors = home->findChild<StatCard *>(QStringLiteral("figure_debtors_count"));
+        QVERIFY(debtors);
+        QCOMPARE(debtors->value(), jsonTextForm(backend().shop().dashboard()["cards"]["debtors_count"]));
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(QStringLiteral("/api/me")), 1, 15000);
+        // a newer state fills the same list in and asks for nothing more
+        dash->bloc()->add(FetchDashboardData{});
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(QStringLiteral("/api/dashboard")), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(dash->bloc()->state().status, DashboardStatus::success, 15000);
+        QCOMPARE(home->findChild<QWidget *>(QStringLiteral("home_list")), list);
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/me")), 1);
+    }
+
     void theGreeting_data()
     {
         QTest::addColumn<QString>("backendName");

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using json = nlohmann::json;
@@ -492,7 +493,14 @@ public:
         ScreenScale::instance().bind(this, [this] { applyScale(); });
     }
 
-    void start() { m_header->start(); }
+    // Once, when the list is first shown
+    void start()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        m_header->start();
+    }
 
     void setData(const json &data)
     {
@@ -575,6 +583,7 @@ private:
     PullToRefresh *m_refresh;
     json m_data;
     bool m_shown = false;
+    bool m_started = false;
 };
 
 HomeContent::HomeContent(QWidget *parent) : QWidget(parent)
@@ -632,20 +641,40 @@ void HomeContent::render(const DashboardState &state)
         if (m_body) {
             m_stack->removeWidget(m_body);
             m_body->deleteLater();
+            m_body.clear();  // a later state makes its own, not this one on its way out
         }
         m_stack->setCurrentWidget(page);
+        if (page == m_spinnerPage)
+            prepareBodyLater();
         return;
     }
-    const bool starting = !m_body;
-    if (starting) {
-        m_body = new HomeBody([this] {
-            if (m_bloc)
-                m_bloc->add(FetchDashboardData{});
-        }, this);
-        m_stack->addWidget(m_body);
-    }
+    ensureBody();
     m_body->setData(hasData ? *state.data : json::object());
     m_stack->setCurrentWidget(m_body);
-    if (starting)
-        m_body->start();
+    m_body->start();
+}
+
+void HomeContent::ensureBody()
+{
+    if (m_body)
+        return;
+    m_body = new HomeBody([this] {
+        if (m_bloc)
+            m_bloc->add(FetchDashboardData{});
+    }, this);
+    m_stack->addWidget(m_body);  // hidden until it is made current
+}
+
+void HomeContent::prepareBodyLater()
+{
+    // While the spinner waits for the figures, the list is made, hidden, in a turn after the
+    // spinner's first paint; the figures then only fill it in.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_stack->currentWidget() != m_spinnerPage || m_body)
+                return;
+            ensureBody();
+            m_body->ensurePolished();
+        });
+    });
 }

@@ -30,6 +30,8 @@ protected:
 private:
     void connectBloc();
     void render(const DashboardState &state);
+    void ensureBody();
+    void prepareBodyLater();
 
     QPointer<DashboardBloc> m_bloc;
     QStackedLayout *m_stack;

@@ -1,0 +1,123 @@
+#include "core/widgets/font_warmup.h"
+
+#include "core/widgets/app_theme.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+struct WarmSize
+{
+    double designSize;
+    QFont::Weight weight;
+};
+
+// The screens' sizes and weights, the most used first.
+constexpr WarmSize kSizes[] = {
+    {12, QFont::Bold}, {14, QFont::Bold}, {13, QFont::Bold}, {11, QFont::Normal}, {13, QFont::Normal},
+    {12, QFont::Normal}, {10, QFont::Bold}, {11, QFont::Bold}, {10, QFont::Normal}, {14, QFont::Normal},
+    {15, QFont::Bold}, {16, QFont::Bold}, {17, QFont::Bold}, {18, QFont::Bold}, {15, QFont::Normal},
+    {9, QFont::Bold}, {20, QFont::Bold},
+};
+
+// Every letter in each of the forms it takes in a word, the lam-alef ligatures, the marks, both
+// kinds of digits and the signs of amounts and dates, in short pieces that fit the image.
+const QStringList &samples()
+{
+    static const QStringList pieces = [] {
+        QStringList list;
+        const QString joining = QStringLiteral("بتثجحخسشصضطظعغفقكلمنهيئ");
+        for (qsizetype i = 0; i < joining.size(); i += 4) {
+            QString piece;
+            for (const QChar letter : joining.mid(i, 4))
+                piece += QString(3, letter) + QLatin1Char(' ');
+            list << piece;
+        }
+        list << QStringLiteral("ا أ إ آ د ذ ر ز و ؤ ء ة ى") << QStringLiteral("بة بى كا لا لأ لإ لآ ـا")
+             << QStringLiteral("بًٌٍَُِّْ مرحباً") << QStringLiteral("0123456789 $ % . , : - + / ( )")
+             << QStringLiteral("٠١٢٣٤٥٦٧٨٩ ، ؛ ؟ ٪");
+        return list;
+    }();
+    return pieces;
+}
+
+// One size: measured as a label measures its text and drawn as a widget draws it.
+void warm(const WarmSize &size, QImage &image)
+{
+    const QFont font = AppTheme::font(size.designSize, size.weight);
+    const QFontMetrics metrics(font);
+    QPainter painter(&image);
+    painter.setFont(font);
+    for (const QString &piece : samples()) {
+        metrics.boundingRect(image.rect(), Qt::AlignCenter, piece);
+        painter.drawText(image.rect(), Qt::AlignCenter, piece);
+    }
+}
+
+// The greeting's wave, drawn from the emoji font at the greeting's size: the first text that
+// needs a glyph from another font looks that font up, which costs by itself. Last, in a turn of
+// its own: looked up before the sizes above are ready, it costs several times more.
+void warmEmoji(QImage &image)
+{
+    QPainter painter(&image);
+    painter.setFont(AppTheme::font(16, QFont::Bold));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("مرحباً 👋"));
+}
+
+struct Run
+{
+    QPointer<QObject> context;
+    std::function<void()> finished;
+    std::size_t next = 0;
+    QImage image;
+};
+
+bool g_running = false;
+
+void step(std::shared_ptr<Run> run)
+{
+    if (!run->context) {
+        g_running = false;
+        return;
+    }
+    if (run->next > std::size(kSizes)) {
+        g_running = false;
+        run->image = QImage();
+        if (run->finished)
+            run->finished();
+        return;
+    }
+    if (run->next < std::size(kSizes))
+        warm(kSizes[run->next], run->image);
+    else
+        warmEmoji(run->image);
+    ++run->next;
+    // without a receiver: a context gone in between still ends the run
+    QTimer::singleShot(0, [run] { step(run); });
+}
+
+} // namespace
+
+void FontWarmup::start(QObject *context, std::function<void()> finished)
+{
+    if (g_running || !context)
+        return;
+    g_running = true;
+    auto run = std::make_shared<Run>();
+    run->context = context;
+    run->finished = std::move(finished);
+    // the window's own format, so the glyphs land in the cache its painting reads
+    run->image = QImage(320, 48, QImage::Format_ARGB32_Premultiplied);
+    run->image.fill(Qt::transparent);
+    // posted from a call that runs after this turn, the first size comes after its paint
+    QTimer::singleShot(0, [run] { QTimer::singleShot(0, [run] { step(run); }); });
+}
+
+bool FontWarmup::isRunning() { return g_running; }
