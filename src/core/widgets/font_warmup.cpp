@@ -113,7 +113,8 @@ void FontWarmup::start(QObject *context, std::function<void()> finished)
     auto run = std::make_shared<Run>();
     run->context = context;
     run->finished = std::move(finished);
-    // the window's own format, so the glyphs land in the cache its painting reads
+    // glyphs drawn into an image of this format land in the same cache the window's painting
+    // reads (a first paint at a warmed size took a third of the time here)
     run->image = QImage(320, 48, QImage::Format_ARGB32_Premultiplied);
     run->image.fill(Qt::transparent);
     // posted from a call that runs after this turn, the first size comes after its paint
