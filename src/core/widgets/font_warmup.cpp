@@ -1,8 +1,8 @@
 #include "core/widgets/font_warmup.h"
 
 #include "core/widgets/app_theme.h"
+#include "kit/ui/after_paint.h"
 
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -48,17 +48,14 @@ const QStringList &samples()
     return pieces;
 }
 
-// One size: measured as a label measures its text and drawn as a widget draws it.
+// One size, drawn as a widget draws it: that shapes the text too, so a label measuring its text
+// afterwards finds the engine and its tables ready (measuring as well added time and saved none).
 void warm(const WarmSize &size, QImage &image)
 {
-    const QFont font = AppTheme::font(size.designSize, size.weight);
-    const QFontMetrics metrics(font);
     QPainter painter(&image);
-    painter.setFont(font);
-    for (const QString &piece : samples()) {
-        metrics.boundingRect(image.rect(), Qt::AlignCenter, piece);
+    painter.setFont(AppTheme::font(size.designSize, size.weight));
+    for (const QString &piece : samples())
         painter.drawText(image.rect(), Qt::AlignCenter, piece);
-    }
 }
 
 // The greeting's wave, drawn from the emoji font at the greeting's size: the first text that
@@ -117,8 +114,8 @@ void FontWarmup::start(QObject *context, std::function<void()> finished)
     // reads (a first paint at a warmed size took a third of the time here)
     run->image = QImage(320, 48, QImage::Format_ARGB32_Premultiplied);
     run->image.fill(Qt::transparent);
-    // posted from a call that runs after this turn, the first size comes after its paint
-    QTimer::singleShot(0, [run] { QTimer::singleShot(0, [run] { step(run); }); });
+    // without a context: a context gone before the first size still ends the run
+    runAfterPaint(nullptr, [run] { step(run); });
 }
 
 bool FontWarmup::isRunning() { return g_running; }

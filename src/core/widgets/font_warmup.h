@@ -8,7 +8,7 @@ class QObject;
 // The first text measured or drawn at a size and weight costs far more than any later one: Qt
 // opens a font engine for it, loads its shaping tables and renders every glyph once, and for a
 // new screen that is a good part of its first frame. Started once the first screen has been
-// painted, it measures and draws a sample of the Arabic letters, digits and signs at one size per
+// painted, it draws a sample of the Arabic letters, digits and signs at one size per
 // turn of the event loop, so no turn takes long; the caches are the UI thread's own, so it is
 // done there. The sizes follow the screen scale at the start.
 namespace FontWarmup {

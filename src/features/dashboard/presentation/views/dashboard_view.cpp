@@ -11,12 +11,12 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 #include "features/dashboard/presentation/widgets/disabled_account_view.h"
+#include "kit/ui/after_paint.h"
 #include "kit/ui/bloc_provider.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,19 +124,16 @@ void DashboardView::watchWindowClass()
 void DashboardView::onWindowClassChanged()
 {
     // The window crossed the desktop width: the screen of the other layout goes now, and the new
-    // one is made once the window has settled at its new size and scale. A call posted now would
-    // run in the pass that also deletes the old screen and paints the window at its new size
-    // (the paint comes last in a pass); posted from such a call, it runs after that paint, so the
-    // work falls into two passes. The screen's area shows the page's colour for that one frame.
+    // one is made once the window has painted at its new size and scale, not in the pass that
+    // also deletes the old screen and paints. The screen's area shows the page's colour for that
+    // one frame.
     if (!m_screen || m_creationPending)
         return;
     setScreen(nullptr, -1);
     m_creationPending = true;
-    QTimer::singleShot(0, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_creationPending = false;
-            render();
-        });
+    runAfterPaint(this, [this] {
+        m_creationPending = false;
+        render();
     });
 }
 

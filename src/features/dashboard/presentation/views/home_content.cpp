@@ -15,6 +15,7 @@
 #include "core/widgets/status_badge.h"
 #include "features/dashboard/presentation/bloc/dashboard_bloc.h"
 #include "features/settings/presentation/bloc/profile_bloc.h"
+#include "kit/ui/after_paint.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"
@@ -28,7 +29,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using json = nlohmann::json;
@@ -669,12 +669,10 @@ void HomeContent::prepareBodyLater()
 {
     // While the spinner waits for the figures, the list is made, hidden, in a turn after the
     // spinner's first paint; the figures then only fill it in.
-    QTimer::singleShot(0, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_stack->currentWidget() != m_spinnerPage || m_body)
-                return;
-            ensureBody();
-            m_body->ensurePolished();
-        });
+    runAfterPaint(this, [this] {
+        if (m_stack->currentWidget() != m_spinnerPage || m_body)
+            return;
+        ensureBody();
+        m_body->ensurePolished();
     });
 }
