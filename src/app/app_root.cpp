@@ -12,6 +12,7 @@
 #include "features/dashboard/presentation/views/dashboard_view.h"
 #include "features/settings/data/repositories/profile_repository.h"
 #include "features/settings/presentation/bloc/profile_bloc.h"
+#include "kit/ui/after_paint.h"
 #include "kit/ui/bloc_provider.h"
 #include "kit/ui/progress_spinner.h"
 
@@ -53,6 +54,8 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent)
 
     QTimer::singleShot(0, this, [this] { setFocus(); });
     startReading();
+    // once the spinner stands, and only if the keyring has not answered by then
+    runAfterPaint(this, [this] { prepareFirstScreen(); });
 }
 
 AppRoot::~AppRoot()
@@ -151,8 +154,39 @@ QCoro::Task<> AppRoot::readAndShow(int generation)
         showFirstScreen(signedIn);
 }
 
+void AppRoot::prepareFirstScreen()
+{
+    if (m_app || m_preparedApp)
+        return;
+    // A user's name is kept from the sign-in to the sign-out: without one (or with the account
+    // switched off) the keyring will most likely find no token. The shell is never made ahead:
+    // it starts fetching at once, and only a token read from the keyring may do that.
+    if (CacheHelper::isActive() && CacheHelper::getString(QStringLiteral("user_name")))
+        return;
+    auto *screen = new LoginView;
+    screen->setObjectName(QStringLiteral("login_%1").arg(m_restartCounter));
+    m_preparedScreen = screen;
+    m_preparedApp = new ZerbanoApp(screen, m_restartCounter, this);
+    m_stack->addWidget(m_preparedApp);  // not the current page: hidden until the reading
+    StartupProbe::mark("login-made");
+    // the fonts' warm-up fills the rest of the wait, one size a turn
+    startFontWarmup();
+}
+
 void AppRoot::showFirstScreen(bool signedIn)
 {
+    if (m_preparedApp && !m_app) {
+        if (!signedIn && m_preparedScreen) {
+            m_app = m_preparedApp;
+            m_preparedApp = nullptr;
+            m_stack->setCurrentWidget(m_app);
+            showScreen(m_preparedScreen, signedIn);
+            return;
+        }
+        // the reading found a token: the prepared login screen goes unseen
+        m_stack->removeWidget(m_preparedApp);
+        m_preparedApp->deleteLater();
+    }
     QWidget *screen = nullptr;
     if (signedIn) {
         screen = new DashboardView;
@@ -170,14 +204,24 @@ void AppRoot::showFirstScreen(bool signedIn)
         old->hide();
         old->deleteLater();
     }
+    showScreen(screen, signedIn);
+}
+
+void AppRoot::showScreen(QWidget *screen, bool signedIn)
+{
     m_firstScreen = screen;
     m_shownSignedIn = signedIn;
     m_restartShortcut->setEnabled(true);
     setFocus();
-    if (!m_warmedUp) {
-        // while the user reads the first screen, the fonts of the next ones are readied
-        m_warmedUp = true;
-        FontWarmup::start(this);
-    }
+    // while the user reads the first screen, the fonts of the next ones are readied
+    startFontWarmup();
     Q_EMIT firstScreenReady(screen);
+}
+
+void AppRoot::startFontWarmup()
+{
+    if (m_warmedUp)
+        return;
+    m_warmedUp = true;
+    FontWarmup::start(this);
 }

@@ -15,7 +15,8 @@ class QStackedLayout;
 #include "app/zerbano_app.h"
 
 // The top of the view tree. Reads the stored token and account flag, shows a spinner until the
-// first reading, then the first screen (login or dashboard) inside a new ZerbanoApp. Ctrl+R
+// first reading, then the first screen (login or dashboard) inside a new ZerbanoApp. A login
+// screen likely to be needed is made behind the spinner while the keyring answers. Ctrl+R
 // restarts everything below the application-wide state holders, which it provides to every screen.
 class AppRoot : public QWidget
 {
@@ -62,6 +63,10 @@ private:
     void startReading();
     QCoro::Task<> readAndShow(int generation);
     void showFirstScreen(bool signedIn);
+    void prepareFirstScreen();
+    // The first screen stands: the rest of what showFirstScreen does.
+    void showScreen(QWidget *screen, bool signedIn);
+    void startFontWarmup();
 
     int m_restartCounter = 0;
     int m_generation = 0;
@@ -73,6 +78,10 @@ private:
     QShortcut *m_restartShortcut = nullptr;
     QPointer<ZerbanoApp> m_app;
     QPointer<QWidget> m_firstScreen;
+    // The login screen, made hidden while the first reading is awaited (when the preferences
+    // name no signed-in user); shown when the reading finds the user signed out, else deleted.
+    QPointer<ZerbanoApp> m_preparedApp;
+    QPointer<QWidget> m_preparedScreen;
     std::unique_ptr<AuthBloc> m_authBloc;
     std::unique_ptr<ProfileBloc> m_profileBloc;
 };

@@ -7,6 +7,7 @@
 #include "core/network/local_backend.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
 #include "core/widgets/app_theme.h"
 #include "kit/bloc/bloc_observer.h"
 #include "kit/ui/screen_scale.h"
@@ -201,6 +202,10 @@ int runVortelan(int argc, char **argv)
 {
     tuneAllocator();
     StartupProbe::mark("main");
+    // the application object needs neither fonts nor the keyring, and takes longer to make
+    // than either of these
+    AppTheme::readFontConfigurationEarly();
+    KeychainSecureStore::startEarly();
     QApplication app(argc, argv);
     StartupProbe::mark("application");
     ApiEndpoints::useLocalBackendFromEnvironment();

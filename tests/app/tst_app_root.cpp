@@ -163,6 +163,77 @@ private Q_SLOTS:
         QTRY_COMPARE(root->firstScreen()->objectName(), QStringLiteral("dash_1"));
     }
 
+    // While the keyring is slow to answer, the login screen is made behind the spinner when the
+    // preferences name no signed-in user; the reading then shows it, or drops it for the shell.
+    void theLoginScreenIsMadeWhileTheKeyringAnswers_data()
+    {
+        QTest::addColumn<QString>("userName");        // empty: none stored
+        QTest::addColumn<nlohmann::json>("isActive"); // null: nothing stored
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("expectedKey");
+
+        QTest::newRow("nothing stored, no token") << QString() << nlohmann::json() << false << true << "login_0";
+        QTest::newRow("nothing stored, a token") << QString() << nlohmann::json() << true << true << "dash_0";
+        QTest::newRow("signed in") << "Owner" << nlohmann::json(true) << true << false << "dash_0";
+        QTest::newRow("a user, the token gone") << "Owner" << nlohmann::json(true) << false << false << "login_0";
+        QTest::newRow("a user, switched off") << "Owner" << nlohmann::json(false) << true << true << "login_0";
+    }
+
+    void theLoginScreenIsMadeWhileTheKeyringAnswers()
+    {
+        QFETCH(QString, userName);
+        QFETCH(nlohmann::json, isActive);
+        QFETCH(bool, token);
+        QFETCH(bool, made);
+        QFETCH(QString, expectedKey);
+
+        if (!userName.isEmpty())
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("user_name"), userName.toStdString())));
+        if (!isActive.is_null())
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("is_active"), isActive)));
+        if (token)
+            m_env->secure()->values.insert(QStringLiteral("secure_token"), QStringLiteral("tok"));
+        m_env->secure()->holdReads = true;
+
+        AppRoot *root = nullptr;
+        auto window = makeWindow(root);
+        auto *spinner = root->findChild<QWidget *>(QStringLiteral("startup_spinner"));
+        QVERIFY(spinner);
+        QPointer<LoginView> early;
+        if (made) {
+            QTRY_VERIFY((early = root->findChild<LoginView *>()));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(!root->findChild<LoginView *>());
+        }
+        // nothing of it shows, and it is no first screen yet
+        QVERIFY(spinner->isVisible());
+        QVERIFY(!early || !early->isVisible());
+        QVERIFY(!root->firstScreen());
+        QVERIFY(!root->findChild<DashboardView *>());
+
+        m_env->secure()->holdReads = false;
+        QTRY_VERIFY(root->firstScreen());
+        QCOMPARE(root->firstScreen()->objectName(), expectedKey);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(root->firstScreen()->isVisible());
+        QCOMPARE(navigatorKey.data(), root->app()->navigator());
+        if (expectedKey.startsWith(QLatin1String("login"))) {
+            if (made)
+                QCOMPARE(root->firstScreen(), early.data());
+            QCOMPARE(root->findChildren<LoginView *>().size(), 1);
+        } else {
+            QVERIFY(qobject_cast<DashboardView *>(root->firstScreen()));
+            QTRY_VERIFY(early.isNull());
+        }
+        // a restart makes its screen anew, as before
+        QPointer<QWidget> first = root->firstScreen();
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->firstScreen()->objectName(), expectedKey.chopped(1) + QLatin1Char('1'));
+        QTRY_VERIFY(first.isNull());
+    }
+
     // The start-up spinner has no shortcuts: Ctrl+R there changes nothing.
     void ctrlRDuringTheSpinnerDoesNothing()
     {

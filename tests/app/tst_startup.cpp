@@ -4,6 +4,7 @@
 #include "app/navigator_bridge.h"
 #include "app/startup.h"
 #include "app/zerbano_app.h"
+#include "core/widgets/app_theme.h"
 #include "core/utils/app_navigator.h"
 #include "features/auth/presentation/views/login_view.h"
 #include "kit/navigation/navigator.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -32,7 +34,12 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // as main does: the fonts' step waits for this reading
+        AppTheme::readFontConfigurationEarly();
+    }
     void init() { MemorySecureStore::install(); }
     // Pages left on the stack complete from the event loop once their navigator is gone.
     void cleanup() { QCoreApplication::sendPostedEvents(); }
@@ -117,6 +124,7 @@ private Q_SLOTS:
         QCOMPARE(exitCode, 0);
         QCOMPARE(title, QStringLiteral("Vortelan"));
         QCOMPARE(minimum, QSize(960, 640));
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Cairo")));
         QVERIFY(bridgeRegistered);
         QVERIFY(keyIsTheRootsNavigator);
         QVERIFY(loginAfterSessionEnd);

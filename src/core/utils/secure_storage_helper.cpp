@@ -1,7 +1,9 @@
 #include "core/utils/secure_storage_helper.h"
 
 #include "core/utils/app_exception.h"
+#include "core/utils/secret_service_warmup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -82,16 +84,34 @@ std::atomic<int> g_lateJobs = 0;
 // library's round trips to the keyring daemon (and its loading, the session's key exchange) go
 // on while the user-interface thread builds the window, instead of waiting for that thread's
 // event loop between each step.
+// Runs the keyring's event loop. Started before the application object (startEarly), it first
+// readies the Secret Service library and runs its own glib context by hand, as an event loop
+// wants the application object; the first job is issued once that exists.
+class KeyringQThread : public QThread
+{
+public:
+    std::atomic<bool> jobIssued = false;
+    std::atomic<bool> stopped = false;
+
+protected:
+    void run() override
+    {
+        startSecretServiceWarmup();
+        runThreadMainContextUntil(jobIssued);
+        exec();
+    }
+};
+
 struct KeyringThread
 {
-    QThread thread;
+    KeyringQThread thread;
     QObject *context = nullptr;  // lives on `thread`
-    std::atomic<bool> stopped = false;
 };
 
 void stopKeyringThread();
 
-// Started with the first job; never deleted (a job may still wait for the daemon at the end).
+// Started with the first job or by startEarly; never deleted (a job may still wait for the
+// daemon at the end).
 KeyringThread &keyringThread()
 {
     static KeyringThread *keyring = [] {
@@ -110,8 +130,12 @@ KeyringThread &keyringThread()
 void stopKeyringThread()
 {
     KeyringThread &k = keyringThread();
-    k.stopped = true;
+    k.thread.stopped = true;
     k.thread.quit();
+    // out of the hand-run context too, should no job have come
+    k.thread.jobIssued = true;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(&k.thread))
+        dispatcher->wakeUp();
     // A job still waiting for the daemon does not hold the thread: its event loop ends at once.
     k.thread.wait(QDeadlineTimer(5000));
 }
@@ -309,8 +333,10 @@ QCoro::Task<JobResult> runOnKeyringThread(JobRequest request)
     QFuture<void> done = delivery->promise.future();
     delivery->promise.start();
     KeyringThread &keyring = keyringThread();
-    if (keyring.stopped)
+    if (keyring.thread.stopped)
         co_return delivery->result;
+    // before the post, whose wake-up ends the thread's hand-run context
+    keyring.thread.jobIssued.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         keyring.context, [delivery, request] { runAndDeliver(delivery, request); }, Qt::QueuedConnection);
     co_await done;
@@ -349,6 +375,11 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
     const JobResult result = co_await runOnKeyringThread(std::move(request));
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw AppException(SecureStorageHelper::failureMessage());
+}
+
+void KeychainSecureStore::startEarly()
+{
+    keyringThread();
 }
 
 int KeychainSecureStore::lateJobsForTesting()

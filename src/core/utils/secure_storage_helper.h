@@ -80,6 +80,12 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> remove(QString key) override;
 
+    // Starts the keyring thread now; main calls it before it makes the application object. The
+    // thread readies the Secret Service library meanwhile (loading it, the session bus, the
+    // encrypted session: about 20 ms here), so the first job finds it ready. Jobs are issued as
+    // before, once the application object exists.
+    static void startEarly();
+
     // Jobs that outlived their time-out and have not finished yet (with their clean-up).
     static int lateJobsForTesting();
 

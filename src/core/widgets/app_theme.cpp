@@ -12,6 +12,9 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <future>
+
+#include <fontconfig/fontconfig.h>
 
 // The fonts are compiled into a static library; nothing else references their resource, so it
 // must be registered by hand (outside any namespace, as the macro requires).
@@ -24,9 +27,20 @@ struct FontLoad
     QString error;
 };
 
+// The early reading of the font configuration, when one was started.
+std::future<void> &fontConfigurationReading()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
 FontLoad loadCairo()
 {
     FontLoad result;
+    // The font database reads the configuration itself when it is not there yet; a second
+    // reading beside the early one would only cost the time twice.
+    if (fontConfigurationReading().valid())
+        fontConfigurationReading().wait();
     initFontResources();
     for (const char *file : {":/fonts/Cairo-Regular.ttf", ":/fonts/Cairo-Bold.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
@@ -43,6 +57,12 @@ FontLoad loadCairo()
     return result;
 }
 } // namespace
+
+void AppTheme::readFontConfigurationEarly()
+{
+    if (!fontConfigurationReading().valid())
+        fontConfigurationReading() = std::async(std::launch::async, [] { FcInit(); });
+}
 
 bool AppTheme::loadFonts(QString *error)
 {

@@ -19,7 +19,13 @@ public:
     static bool install(QApplication &app, QString *error = nullptr);
 
     // Loads Cairo Regular and Bold from the resources (once; later calls return the first result).
+    // Waits for readFontConfigurationEarly's reading when one was started.
     static bool loadFonts(QString *error = nullptr);
+
+    // Starts reading the system's font configuration (fontconfig's files, which every font
+    // lookup starts from: about 7 ms here) on a thread of its own. Meant for the start of main:
+    // the application object needs no fonts and takes longer to make than the reading.
+    static void readFontConfigurationEarly();
 
     static QPalette palette();
 

@@ -80,8 +80,10 @@ ScaledPicture scaledFor(const QImage &image, BoxFit fit, const QRectF &box, qrea
     const QSize device = (rects.target.size() * ratio).toSize();
     if (image.isNull() || device.isEmpty())
         return {};
-    return {image.copy(rects.source.toAlignedRect()).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-            scaleKey(rects, device)};
+    // the whole picture is scaled as it is: a copy of it would cost its full size once more
+    const QRect source = rects.source.toAlignedRect();
+    const QImage part = source == image.rect() ? image : image.copy(source);
+    return {part.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scaleKey(rects, device)};
 }
 } // namespace
 
