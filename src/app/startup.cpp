@@ -27,6 +27,9 @@
 
 namespace {
 
+// How long after the first screen the start-up's freed memory is given back.
+constexpr int kSettleMs = 1000;
+
 // Watches every state holder; adds nothing to their behaviour.
 class DebugBlocObserver : public BlocObserver
 {
@@ -99,6 +102,11 @@ Startup::Startup(QApplication &app) : m_app(app)
              AppNavigator::setCurrent(m_bridge.get());
              auto *root = new AppRoot;
              m_window->setCentralWidget(root);
+             // a while after the first screen, once its data and the fonts' warm-up are in
+             QObject::connect(
+                 root, &AppRoot::firstScreenReady, root,
+                 [root] { QTimer::singleShot(kSettleMs, root, [] { releaseStartupMemory(); }); },
+                 Qt::SingleShotConnection);
              if (StartupProbe *probe = StartupProbe::instance()) {
                  probe->watch(m_window.get(), root);
                  QObject::connect(root, &AppRoot::firstScreenReady, probe,
@@ -188,6 +196,14 @@ void Startup::fail(const QString &stepName, const QString &reason)
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, &m_app, [] { QCoreApplication::exit(1); });
     box->open();
+}
+
+void releaseStartupMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+    StartupProbe::mark("memory-released");
+#endif
 }
 
 void tuneAllocator()

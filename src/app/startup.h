@@ -59,5 +59,11 @@ private:
 // megabytes of them in one frame. Idle memory grows by about 2 MB.
 void tuneAllocator();
 
+// Gives the memory that the start-up freed back to the system. The threshold above keeps it
+// otherwise: what the workers freed (a picture decoded at full size before it was scaled, the
+// replies read, the fonts' set-up) stays in their heaps, over a megabyte once signed in. Called
+// once, a second after the first screen; what is later freed is kept again as before.
+void releaseStartupMemory();
+
 // main: the application object, the start-up and the event loop; the process exit code.
 int runVortelan(int argc, char **argv);

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QResource>
 #include <QTranslator>
 #include <QtDebug>
 
@@ -43,7 +44,15 @@ FontLoad loadCairo()
         fontConfigurationReading().wait();
     initFontResources();
     for (const char *file : {":/fonts/Cairo-Regular.ttf", ":/fonts/Cairo-Bold.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        // Given as data, the font is held once: read by its file name it is copied into the
+        // database, and once more by every font engine that opens it (half a megabyte for both).
+        // Stored uncompressed (fonts.qrc), the resource is used where it lies in the program.
+        const QResource resource(QString::fromLatin1(file));
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                              qsizetype(resource.size()))
+                                    : resource.uncompressedData();
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             result.error = QStringLiteral("cannot load the font %1").arg(QString::fromLatin1(file));
             return result;

@@ -74,6 +74,32 @@ QString scaleKey(const BoxFitRects &rects, const QSize &device)
         .arg(rects.source.x()).arg(rects.source.y()).arg(rects.source.width()).arg(rects.source.height());
 }
 
+// How much larger than the box it is drawn in a picture is kept, at most.
+constexpr double kKeptOverBox = 8;
+
+// The picture to keep for later boxes: the whole of it, or, when it is far larger than the box
+// it is drawn in now, a smaller copy that still holds eight times that box's pixels.
+QImage keptFor(const QImage &image, BoxFit fit, const QRectF &box, qreal ratio)
+{
+    const BoxFitRects rects = applyBoxFit(fit, QSizeF(image.size()), box);
+    const QSizeF device = rects.target.size() * ratio;
+    if (image.isNull() || device.isEmpty() || rects.source.isEmpty())
+        return image;
+    // pixels of the picture per pixel drawn, the larger of the two directions
+    const double density = std::max(rects.source.width() / device.width(), rects.source.height() / device.height());
+    if (density <= kKeptOverBox)
+        return image;
+    const QSize kept = (QSizeF(image.size()) * (kKeptOverBox / density)).toSize().expandedTo(QSize(1, 1));
+    return image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The key a box has for `image`, as the paint computes it.
+QString keyFor(const QImage &image, BoxFit fit, const QRectF &box, qreal ratio)
+{
+    const BoxFitRects rects = applyBoxFit(fit, QSizeF(image.size()), box);
+    return scaleKey(rects, (rects.target.size() * ratio).toSize());
+}
+
 ScaledPicture scaledFor(const QImage &image, BoxFit fit, const QRectF &box, qreal ratio)
 {
     const BoxFitRects rects = applyBoxFit(fit, QSizeF(image.size()), box);
@@ -125,7 +151,7 @@ void AssetImageLoader::setFit(BoxFit fit)
 
 QSize AssetImageLoader::sizeHint() const
 {
-    const QSizeF natural = m_image.isNull() ? QSizeF(48, 48) : QSizeF(m_image.size());
+    const QSizeF natural = m_naturalSize.isEmpty() ? QSizeF(48, 48) : QSizeF(m_naturalSize);
     double w = m_width.value_or(-1), h = m_height.value_or(-1);
     if (w < 0 && h < 0) {
         w = natural.width();
@@ -178,14 +204,19 @@ void AssetImageLoader::load()
             else
                 failure = file.errorString();
         }
-        const QImage image = bytes.isEmpty() ? QImage() : decodeAsset(bytes, fileName);
+        const QImage decoded = bytes.isEmpty() ? QImage() : decodeAsset(bytes, fileName);
         const bool empty = bytes.isEmpty();
-        const ScaledPicture scaled = scaledFor(image, fit, box, ratio);
+        // scaled from the whole picture, keyed as the paint keys the kept one
+        ScaledPicture scaled = scaledFor(decoded, fit, box, ratio);
+        const QSize natural = decoded.size();
+        const QImage image = keptFor(decoded, fit, box, ratio);
+        scaled.key = keyFor(image, fit, box, ratio);
         QMetaObject::invokeMethod(
-            qApp, [self, fileName, request, failure, empty, image, scaled] {
+            qApp, [self, fileName, request, failure, empty, image, natural, scaled] {
                 if (!self || request != self->m_request)
                     return;
-                self->finishLoad(fileName, failure, empty, image);
+                self->m_reloadPending = false;
+                self->finishLoad(fileName, failure, empty, image, natural);
                 if (!scaled.image.isNull() && !self->m_image.isNull()) {
                     self->m_scaled = QPixmap::fromImage(scaled.image);
                     self->m_scaled.setDevicePixelRatio(self->devicePixelRatioF());
@@ -196,12 +227,14 @@ void AssetImageLoader::load()
     });
 }
 
-void AssetImageLoader::finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image)
+void AssetImageLoader::finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image,
+                                  const QSize &naturalSize)
 {
     if (!failure.isEmpty()) {
         qDebug().noquote() << QStringLiteral("AssetImageLoader: error: ") + failure;
     } else if (!empty) {
         m_image = image;
+        m_naturalSize = image.isNull() ? QSize() : naturalSize;
         m_scaled = QPixmap();
         m_loading = false;
         m_spinner->hide();
@@ -250,6 +283,13 @@ void AssetImageLoader::paintEvent(QPaintEvent *)
         return;
     const QString key = scaleKey(rects, device);
     if (m_scaled.isNull() || m_scaledKey != key) {
+        // A box that needs more of the picture than is kept: the file is read again for it (and
+        // the kept copy drawn meanwhile).
+        const double density = std::max(rects.source.width() / device.width(), rects.source.height() / device.height());
+        if (density < 1 && m_image.size() != m_naturalSize && !m_reloadPending) {
+            m_reloadPending = true;
+            scheduleLoad();
+        }
         // another box than the one the worker scaled for
         ScaledPicture scaled = scaledFor(m_image, m_fit, QRectF(rect()), ratio);
         m_scaled = QPixmap::fromImage(std::move(scaled.image));

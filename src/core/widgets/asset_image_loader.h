@@ -42,7 +42,12 @@ public:
     bool isLoading() const { return m_loading; }
     bool hasImage() const { return !m_image.isNull(); }
     bool showsBrokenImage() const { return !m_loading && m_image.isNull(); }
+    // The picture as kept: at its own size, or, when that is over eight times the size it was
+    // first drawn at, at eight times that size (a 512-pixel logo in a 32-pixel box keeps 256
+    // pixels, not a megabyte). A box that outgrows what is kept reads the file again.
     QImage image() const { return m_image; }
+    // The picture's own size (empty until it is read).
+    QSize naturalSize() const { return m_naturalSize; }
 
     // The file an asset path is read from.
     static QString fileNameFor(const QString &path);
@@ -61,7 +66,8 @@ protected:
 private:
     void scheduleLoad();
     void load();
-    void finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image);
+    void finishLoad(const QString &fileName, const QString &failure, bool empty, const QImage &image,
+                    const QSize &naturalSize);
 
     QString m_path;
     std::optional<double> m_width;
@@ -69,10 +75,12 @@ private:
     BoxFit m_fit;
     double m_cornerRadius = 0;
     QImage m_image;
-    QPixmap m_scaled;     // m_image scaled for the box it was last drawn in
+    QSize m_naturalSize;
+    QPixmap m_scaled;     // the picture scaled for the box it was last drawn in
     QString m_scaledKey;
     bool m_loading = true;
     bool m_started = false;
     quint64 m_request = 0;
+    bool m_reloadPending = false;  // the file is read again for a box larger than what is kept
     ProgressSpinner *m_spinner;
 };

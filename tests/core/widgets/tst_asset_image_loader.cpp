@@ -54,6 +54,7 @@ private Q_SLOTS:
     void missingOrEmptyFileShowsBrokenImage();
     void showsTheImageCovering();
     void newPathKeepsThePreviousImage();
+    void aLargePictureInASmallBoxIsKeptSmaller();
     void undecodableBytesShowBrokenImage();
     void nameThatMisleadsIsReadByContent_data();
     void nameThatMisleadsIsReadByContent();
@@ -165,6 +166,36 @@ void TestAssetImageLoader::showsTheImageCovering()
     const QImage contained = loader.grab().toImage();
     QCOMPARE(contained.pixelColor(2, 50), QColor(Qt::red));
     QVERIFY(contained.pixelColor(50, 5) != QColor(Qt::red) && contained.pixelColor(50, 5) != QColor(Qt::blue));
+}
+
+// A 512-pixel picture drawn 16 pixels wide keeps 128 pixels (eight times the box); a box that
+// outgrows that reads the file again, and the picture is whole once more.
+void TestAssetImageLoader::aLargePictureInASmallBoxIsKeptSmaller()
+{
+    write(QStringLiteral("assets/images/big.png"), png({512, 512}, Qt::red, Qt::blue));
+    AssetImageLoader loader(QStringLiteral("assets/images/big.png"), 16, 16, BoxFit::cover);
+    loader.resize(16, 16);
+    loader.show();
+    QTRY_VERIFY(loader.hasImage());
+    const qreal ratio = loader.devicePixelRatioF();
+    QCOMPARE(loader.naturalSize(), QSize(512, 512));
+    QCOMPARE(loader.image().size(), (QSizeF(128, 128) * ratio).toSize());
+    QCOMPARE(loader.sizeHint(), QSize(16, 16));
+    QImage shot = loader.grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() / 2), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(shot.width() * 3 / 4, shot.height() / 2), QColor(Qt::blue));
+
+    // 200 pixels need more than the 128 kept: read again, whole (eight times 200 is over 512)
+    loader.setBoxSize(200, 200);
+    loader.resize(200, 200);
+    shot = loader.grab().toImage();  // drawn from what is kept meanwhile
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() / 2), QColor(Qt::red));
+    QTRY_COMPARE(loader.image().size(), QSize(512, 512));
+    QCOMPARE(loader.naturalSize(), QSize(512, 512));
+    shot = loader.grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() / 2), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(shot.width() * 3 / 4, shot.height() / 2), QColor(Qt::blue));
+    QCOMPARE(loader.sizeHint(), QSize(200, 200));
 }
 
 void TestAssetImageLoader::newPathKeepsThePreviousImage()
