@@ -56,11 +56,12 @@ void startSecretServiceWarmup()
     lookup(warmupSchema(), nullptr, onLookedUp, nullptr, "warmup", "1", nullptr);
 }
 
-void runThreadMainContextUntil(const std::atomic<bool> &until)
+bool runThreadMainContextUntil(const std::atomic<bool> &until)
 {
     GMainContext *context = g_main_context_get_thread_default();
     if (!context)
-        return;
+        return false;
     while (!until.load(std::memory_order_acquire))
         g_main_context_iteration(context, TRUE);
+    return true;
 }

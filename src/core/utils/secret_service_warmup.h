@@ -15,5 +15,5 @@
 void startSecretServiceWarmup();
 
 // Runs the calling thread's own glib main context until `until` is true; the waker of the
-// context is expected to set it first. Returns at once without a context of its own.
-void runThreadMainContextUntil(const std::atomic<bool> &until);
+// context is expected to set it first. False, at once, without a context of its own.
+bool runThreadMainContextUntil(const std::atomic<bool> &until);

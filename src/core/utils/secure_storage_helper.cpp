@@ -97,7 +97,9 @@ protected:
     void run() override
     {
         startSecretServiceWarmup();
-        runThreadMainContextUntil(jobIssued);
+        // Qt's event loop without glib: nothing to run by hand, only the first job to wait for
+        if (!runThreadMainContextUntil(jobIssued))
+            jobIssued.wait(false);
         exec();
     }
 };
@@ -134,6 +136,7 @@ void stopKeyringThread()
     k.thread.quit();
     // out of the hand-run context too, should no job have come
     k.thread.jobIssued = true;
+    k.thread.jobIssued.notify_all();
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(&k.thread))
         dispatcher->wakeUp();
     // A job still waiting for the daemon does not hold the thread: its event loop ends at once.
@@ -337,6 +340,7 @@ QCoro::Task<JobResult> runOnKeyringThread(JobRequest request)
         co_return delivery->result;
     // before the post, whose wake-up ends the thread's hand-run context
     keyring.thread.jobIssued.store(true, std::memory_order_release);
+    keyring.thread.jobIssued.notify_all();
     QMetaObject::invokeMethod(
         keyring.context, [delivery, request] { runAndDeliver(delivery, request); }, Qt::QueuedConnection);
     co_await done;
