@@ -108,19 +108,26 @@ std::optional<nlohmann::json> parseJson(const QByteArray &bytes)
     return readJson(bytes);
 }
 
-// Large bodies are parsed on the thread pool so the interface does not stall.
+// Large bodies are parsed on the thread pool so the interface does not stall. The tree is handed
+// over in a slot of its own and moved out of it: a future's result is copied when it is read, a
+// deep copy of the whole tree on this thread (and a second tree to free when the future goes).
 QCoro::Task<std::optional<nlohmann::json>> parseJsonOffThread(QByteArray bytes)
 {
-    auto promise = std::make_shared<QPromise<std::optional<nlohmann::json>>>();
-    QFuture<std::optional<nlohmann::json>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        std::optional<nlohmann::json> parsed = parseJson(bytes);
+    struct Handover
+    {
+        QPromise<void> done;
+        std::optional<nlohmann::json> parsed;
+    };
+    auto handover = std::make_shared<Handover>();
+    QFuture<void> finished = handover->done.future();
+    handover->done.start();
+    QThreadPool::globalInstance()->start([handover, bytes = std::move(bytes)] {
+        handover->parsed = parseJson(bytes);
         backgroundDecodes.fetch_add(1);  // before finish(): whoever finish() wakes sees the count
-        promise->addResult(std::move(parsed));
-        promise->finish();
+        handover->done.finish();
     });
-    co_return co_await future;
+    co_await finished;
+    co_return std::move(handover->parsed);
 }
 
 // Qt opens at most six connections to one origin and queues any further request inside itself,
@@ -663,7 +670,7 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
                 outcome.failure = Failure::NotHttp;
                 co_return outcome;
             }
-            outcome.response.data = *parsed;
+            outcome.response.data = std::move(*parsed);
         }
     } else {
         // Malformed UTF-8 is replaced, never rejected.
