@@ -77,16 +77,9 @@ const char *jobName(const QKeychain::Job *job)
 // the keyring thread, read by tests on theirs.
 std::atomic<int> g_lateJobs = 0;
 
-// The one thread every keyring job runs on, from the first job to the end of the application.
-// The Secret Service client library binds its shared connection to the thread that first uses
-// it (to that thread's main context): jobs on any other thread, or after that thread has ended,
-// never get their answers. A thread of its own rather than the user-interface thread: the
-// library's round trips to the keyring daemon (and its loading, the session's key exchange) go
-// on while the user-interface thread builds the window, instead of waiting for that thread's
-// event loop between each step.
-// Runs the keyring's event loop. Started before the application object (startEarly), it first
-// readies the Secret Service library and runs its own glib context by hand, as an event loop
-// wants the application object; the first job is issued once that exists.
+// The keyring thread's own run. Started before the application object (startEarly), it first
+// readies the Secret Service library and runs its glib context by hand, as an event loop wants
+// the application object; the first job is issued once that exists.
 class KeyringQThread : public QThread
 {
 public:
@@ -104,6 +97,13 @@ protected:
     }
 };
 
+// The one thread every keyring job runs on, from the first job (or the start of main) to the end
+// of the application. The Secret Service client library binds its shared connection to the
+// thread that first uses it (to that thread's main context): jobs on any other thread, or after
+// that thread has ended, never get their answers. A thread of its own rather than the
+// user-interface thread: the library's round trips to the keyring daemon (and its loading, the
+// session's key exchange) go on while the user-interface thread builds the window, instead of
+// waiting for that thread's event loop between each step.
 struct KeyringThread
 {
     KeyringQThread thread;
