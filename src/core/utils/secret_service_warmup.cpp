@@ -12,8 +12,8 @@ using LookupFunction = void (*)(const SecretSchema *, GCancellable *, GAsyncRead
 using LookupFinishFunction = gchar *(*)(GAsyncResult *, GError **);
 using FreeFunction = void (*)(gchar *);
 
-LookupFinishFunction g_lookupFinish = nullptr;
-FreeFunction g_free_password = nullptr;
+LookupFinishFunction lookupFinish = nullptr;
+FreeFunction freePassword = nullptr;
 
 // A schema of this program's own that no stored item carries.
 const SecretSchema *warmupSchema()
@@ -31,10 +31,10 @@ const SecretSchema *warmupSchema()
 void onLookedUp(GObject *, GAsyncResult *result, gpointer)
 {
     GError *error = nullptr;
-    gchar *password = g_lookupFinish(result, &error);
+    gchar *password = lookupFinish(result, &error);
     // nothing is found, or the keyring cannot be reached: either way the real jobs tell
     if (password)
-        g_free_password(password);
+        freePassword(password);
     if (error)
         g_error_free(error);
 }
@@ -49,9 +49,9 @@ void startSecretServiceWarmup()
     if (!library)
         return;
     auto lookup = reinterpret_cast<LookupFunction>(dlsym(library, "secret_password_lookup"));
-    g_lookupFinish = reinterpret_cast<LookupFinishFunction>(dlsym(library, "secret_password_lookup_finish"));
-    g_free_password = reinterpret_cast<FreeFunction>(dlsym(library, "secret_password_free"));
-    if (!lookup || !g_lookupFinish || !g_free_password)
+    lookupFinish = reinterpret_cast<LookupFinishFunction>(dlsym(library, "secret_password_lookup_finish"));
+    freePassword = reinterpret_cast<FreeFunction>(dlsym(library, "secret_password_free"));
+    if (!lookup || !lookupFinish || !freePassword)
         return;  // the library stays loaded: the keychain library loads it again anyway
     lookup(warmupSchema(), nullptr, onLookedUp, nullptr, "warmup", "1", nullptr);
 }
