@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QKeyEvent>
@@ -95,7 +96,7 @@ void AccountTile::paintEvent(QPaintEvent *)
         fill = QColor(0xFB, 0xFC, 0xFE);
     p.setPen(QPen(borderColor, border));
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius);
     p.setClipRect(rect());
     if (m_shape == Shape::row)
         paintRow(p);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/screen_scale.h"
 
@@ -79,7 +80,7 @@ void AppPrimaryButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const double radius = ScreenScale::instance().r(10);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    drawRoundedBox(painter, QRectF(rect()), radius);
     if (hasFocus() && !m_loading) {
         painter.setPen(QPen(AppColors::amber, 2));
         painter.setBrush(Qt::NoBrush);

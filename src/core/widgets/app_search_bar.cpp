@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/field_alignment.h"
 #include "core/widgets/icon_view.h"
 #include "kit/ui/screen_scale.h"
@@ -59,5 +60,5 @@ void AppSearchBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fill);
     const double radius = ScreenScale::instance().r(10);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    drawRoundedBox(painter, QRectF(rect()), radius);
 }

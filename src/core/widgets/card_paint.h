@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 // Paints the application's card on a widget: its whole rectangle rounded by `radius` design units,
@@ -11,3 +13,11 @@ class QWidget;
 // in the widget's paintEvent.
 void paintCard(QWidget *widget, double radius, const QColor &fill = Qt::white,
                const QColor &border = AppColors::hairline);
+
+// Draws `rect` rounded by `radius` pixels with the painter's pen and brush, as
+// QPainter::drawRoundedRect would. A box larger than its corners is drawn from a kept picture of
+// its corners and edges, with its middle filled plainly: a card's outline is otherwise rasterised
+// anew at every paint, for the border and again for the fill, and that was a third of painting a
+// screen of cards. Anything the picture cannot stand for exactly (a pattern or gradient, a dashed
+// pen, a rotated or scaled painter, another composition mode) is drawn the ordinary way.
+void drawRoundedBox(QPainter &painter, const QRectF &rect, double radius);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QAbstractButton>
@@ -117,5 +118,5 @@ void CurrencyToggle::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x9E, 0x9E, 0x9E, 26));  // grey at 10 %
     const double radius = ScreenScale::instance().r(12);
-    p.drawRoundedRect(QRectF(rect()), radius, radius);
+    drawRoundedBox(p, QRectF(rect()), radius);
 }

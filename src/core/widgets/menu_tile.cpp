@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/icon_view.h"
 #include "kit/ui/screen_scale.h"
 
@@ -115,7 +116,7 @@ void MenuTile::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.setPen(m_style.border.isValid() ? QPen(m_style.border, 1) : Qt::NoPen);
     if (radius > 0)
-        painter.drawRoundedRect(box, radius, radius);
+        drawRoundedBox(painter, box, radius);
     else
         painter.drawRect(box);
     if (hasFocus() && m_keyboardFocus) {

@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/responsive_layout.h"
 #include "kit/ui/screen_scale.h"
@@ -152,7 +153,7 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_isError ? QColor(0xFE, 0xF2, 0xF2) : QColor(0xF0, 0xFD, 0xF4));
             const double radius = ScreenScale::instance().r(8);
-            painter.drawRoundedRect(m_tile->rect(), radius, radius);
+            drawRoundedBox(painter, m_tile->rect(), radius);
             const double side = m_tile->width() * 0.6;
             AppIcons::paint(&painter,
                             QRectF((m_tile->width() - side) / 2, (m_tile->height() - side) / 2, side, side),
@@ -172,7 +173,7 @@ protected:
         paintSoftShadow(painter, card, radius, kShadowBlur, kShadowOffset, 26);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        painter.drawRoundedRect(card, radius, radius);
+        drawRoundedBox(painter, card, radius);
     }
 
 private:
@@ -260,7 +261,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(backgroundColor());
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        drawRoundedBox(painter, QRectF(rect()), 10);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/widgets/app_search_bar.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_state.h"
 #include "core/widgets/icon_button.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void gradientBarBackPopsThePage();
     void addButtonRuns();
     void componentsRescaleOnChange();
+    void aRoundedBoxLooksAsQtDrawsIt_data();
+    void aRoundedBoxLooksAsQtDrawsIt();
 };
 
 void TestSharedComponents::initTestCase()
@@ -289,6 +293,80 @@ void TestSharedComponents::componentsRescaleOnChange()
     QCOMPARE(button.font().pixelSize(), s.spi(14));
     QVERIFY(button.font().pixelSize() > wideFont);
     s.setWindowSize({1280, 800});
+}
+
+
+void TestSharedComponents::aRoundedBoxLooksAsQtDrawsIt_data()
+{
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<QColor>("pen");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QPoint>("offset");
+    // the cards' own: a 1-pixel border on the pixel centres
+    QTest::newRow("card") << QRectF(0.5, 0.5, 299, 119) << 14.0 << 1.0 << QColor(0xE5, 0xE7, 0xEB)
+                          << QColor(Qt::white) << QPoint(0, 0);
+    QTest::newRow("card, painter moved") << QRectF(0.5, 0.5, 180, 64) << 12.0 << 1.0 << QColor(0xE5, 0xE7, 0xEB)
+                                         << QColor(Qt::white) << QPoint(37, 21);
+    QTest::newRow("thick border, odd size") << QRectF(0.75, 0.75, 151.5, 97.25) << 16.5 << 1.5
+                                            << QColor(0xF5, 0x9E, 0x0B) << QColor(0xFB, 0xFC, 0xFE) << QPoint(3, 8);
+    QTest::newRow("no border") << QRectF(0, 0, 90, 40) << 10.0 << 0.0 << QColor() << QColor(0xFE, 0xF3, 0xC7)
+                               << QPoint(0, 0);
+    QTest::newRow("translucent fill and border") << QRectF(2, 2, 120, 80) << 8.0 << 1.0 << QColor(0, 0, 0, 60)
+                                                 << QColor(0x10, 0x80, 0x40, 90) << QPoint(5, 5);
+    QTest::newRow("outline only") << QRectF(1, 1, 100, 50) << 6.0 << 2.0 << QColor(Qt::blue) << QColor()
+                                  << QPoint(0, 0);
+    QTest::newRow("too small for its corners") << QRectF(0.5, 0.5, 30, 20) << 12.0 << 1.0 << QColor(Qt::gray)
+                                               << QColor(Qt::white) << QPoint(0, 0);
+}
+
+// Cards draw their rounded box from a kept picture of the corners; on every background it must
+// come out as Qt's own drawing of the same outline, to a rounding of the blend.
+void TestSharedComponents::aRoundedBoxLooksAsQtDrawsIt()
+{
+    QFETCH(QRectF, box);
+    QFETCH(double, radius);
+    QFETCH(double, penWidth);
+    QFETCH(QColor, pen);
+    QFETCH(QColor, fill);
+    QFETCH(QPoint, offset);
+    const QPoint far = (box.bottomRight() + offset + QPointF(4, 4)).toPoint();
+    const QSize size(far.x(), far.y());
+    auto draw = [&](bool kept) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x30, 0x60, 0x90));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(offset);
+        p.setPen(pen.isValid() ? QPen(pen, penWidth) : QPen(Qt::NoPen));
+        p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+        if (kept)
+            drawRoundedBox(p, box, radius);
+        else
+            p.drawRoundedRect(box, radius, radius);
+        return image;
+    };
+    // twice: the second draw uses the picture kept by the first
+    for (int round = 0; round < 2; ++round) {
+        const QImage expected = draw(false);
+        const QImage actual = draw(true);
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                if (d > worst) {
+                    worst = d;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1 at (%2, %3)")
+                                            .arg(worst).arg(where.x()).arg(where.y())));
+    }
 }
 
 QTEST_MAIN(TestSharedComponents)

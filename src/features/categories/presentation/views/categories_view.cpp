@@ -6,6 +6,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/delete_confirmation.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/error_state.h"
@@ -58,7 +59,7 @@ protected:
         const double radius = ScreenScale::instance().r(12);
         p.setPen(QPen(AppColors::hairline, 1));
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        drawRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
     }
 
 private:

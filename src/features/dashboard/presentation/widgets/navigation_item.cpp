@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QFocusEvent>
@@ -84,7 +85,7 @@ void NavigationItem::paintEvent(QPaintEvent *)
     if (hasFocus() && m_keyboardFocus) {
         p.setPen(QPen(m_style.selectedColor, 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), s.r(10), s.r(10));
+        drawRoundedBox(p, QRectF(rect()).adjusted(2, 2, -2, -2), s.r(10));
     }
     if (m_selected && m_style.mark.isValid()) {
         p.setPen(Qt::NoPen);

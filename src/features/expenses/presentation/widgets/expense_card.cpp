@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "features/expenses/presentation/widgets/expense_display.h"
 #include "kit/ui/screen_scale.h"
 
@@ -89,7 +90,7 @@ void ExpenseCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(edge, border));
     p.setBrush(isDown() ? QColor(0xFA, 0xFA, 0xFC) : QColor(Qt::white));
     const double inset = border / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius);
     if (m_shape == Shape::row)
         paintRow(p);
     else

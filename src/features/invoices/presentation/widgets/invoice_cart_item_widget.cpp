@@ -6,6 +6,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/form_page.h"
@@ -266,7 +267,7 @@ bool InvoiceCartItemWidget::eventFilter(QObject *watched, QEvent *event)
         p.setPen(AppColors::hairline);
         p.setBrush(AppColors::pageBackground);
         const double r = ScreenScale::instance().r(8);
-        p.drawRoundedRect(QRectF(m_quantityBox->rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        drawRoundedBox(p, QRectF(m_quantityBox->rect()).adjusted(0.5, 0.5, -0.5, -0.5), r);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "features/invoices/presentation/widgets/invoice_texts.h"
 #include "kit/ui/screen_scale.h"
 
@@ -150,7 +151,7 @@ void InvoiceListItem::paintEvent(QPaintEvent *)
     p.setPen(QPen(borderColor, border));
     p.setBrush(fill);
     const double radius = s.r(m_style == Style::grid ? 16 : 18);
-    p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius);
     p.setClipRect(rect());
     if (m_style == Style::row)
         paintRow(p);

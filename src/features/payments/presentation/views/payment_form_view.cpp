@@ -8,6 +8,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/currency_toggle.h"
 #include "core/widgets/field_alignment.h"
 #include "core/widgets/form_page.h"
@@ -70,7 +71,7 @@ protected:
         const double r = s.r(10);
         p.setPen(QPen(hasFocus() ? kAccent : AppColors::hairline, hasFocus() ? 2 : 1));
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+        drawRoundedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), r);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double pad = s.w(14);
         const double icon = s.w(22);

@@ -4,6 +4,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/page_route.h"
 #include "kit/ui/screen_scale.h"
 
@@ -76,7 +77,7 @@ void CategorySearchField::paintEvent(QPaintEvent *)
     const double radius = s.r(10);
     p.setPen(QPen(hasFocus() ? AppColors::ink : AppColors::hairline, 1));
     p.setBrush(AppColors::pageBackground);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double pad = s.w(12);
     const double icon = s.w(18);

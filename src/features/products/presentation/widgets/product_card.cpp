@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/network_image_view.h"
 #include "features/products/data/models/product_map.h"
 #include "kit/ui/screen_scale.h"
@@ -129,7 +130,7 @@ void ProductCard::paintEvent(QPaintEvent *)
     const double radius = s.r(12);
     p.setPen(QPen(selected ? AppColors::amber : (hasFocus() ? AppColors::amber : AppColors::hairline), border));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius);
 
     const QRectF area = textArea();
     const bool grid = m_style == Style::grid;

@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/network_image_view.h"
 #include "kit/ui/screen_scale.h"
 
@@ -69,7 +70,7 @@ void ProductPictureArea::paintEvent(QPaintEvent *)
         border.setStyle(Qt::DashLine);
     p.setPen(border);
     p.setBrush(AppColors::pageBackground);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    drawRoundedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), radius);
     if (!showsPrompt())
         return;
     const double icon = s.w(36);

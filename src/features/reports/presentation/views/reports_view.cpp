@@ -4,6 +4,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/reports/data/repositories/reports_repository.h"
@@ -44,7 +45,7 @@ protected:
         p.setPen(QPen(AppColors::hairline, 1));
         p.setBrush(Qt::white);
         const double r = ScreenScale::instance().r(16);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        drawRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r);
     }
 };
 

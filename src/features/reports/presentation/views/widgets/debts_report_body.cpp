@@ -6,6 +6,7 @@
 #include "core/widgets/account_tile.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/fit_value_line.h"
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/responsive_layout.h"
@@ -74,7 +75,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 38));
         const double r = ScreenScale::instance().r(12);
-        p.drawRoundedRect(QRectF(rect()), r, r);
+        drawRoundedBox(p, QRectF(rect()), r);
     }
 };
 

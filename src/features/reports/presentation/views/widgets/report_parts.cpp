@@ -3,6 +3,7 @@
 #include "core/utils/json_fields.h"
 #include "core/utils/json_text.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QPainter>
@@ -103,7 +104,7 @@ void ReportCard::paintEvent(QPaintEvent *)
     } else {
         p.setBrush(m_fill);
     }
-    p.drawRoundedRect(box, r, r);
+    drawRoundedBox(p, box, r);
 }
 
 ReportPill::ReportPill(const QString &label, const Look &look, QWidget *parent) : QPushButton(label, parent), m_look(look)

@@ -6,6 +6,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/bar_chart.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/fit_value_line.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_view.h"
@@ -242,7 +243,7 @@ void WeeklyBarChart::paintEvent(QPaintEvent *)
     p.setPen(QPen(AppColors::hairline, 1));
     p.setBrush(Qt::white);
     const double r = ScreenScale::instance().r(16);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    drawRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r);
 }
 
 // ---- the body ---------------------------------------------------------------------------------

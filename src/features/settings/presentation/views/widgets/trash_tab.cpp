@@ -141,7 +141,7 @@ void TrashRow::paintEvent(QPaintEvent *)
     const double r = ScreenScale::instance().r(12);
     p.setPen(QPen(AppColors::ink, 2));
     p.setBrush(QColor(0x1A, 0x1A, 0x2E, 13));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    drawRoundedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), r);
 }
 
 void TrashRow::applyScale()
