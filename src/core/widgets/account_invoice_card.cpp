@@ -3,16 +3,15 @@
 #include "core/utils/json_text.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/status_badge.h"
-#include "kit/ui/screen_scale.h"
 #include "kit/ui/accessible_press.h"
+#include "kit/ui/screen_scale.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QVBoxLayout>
+#include <QStyle>
+#include <QTextOption>
 
 namespace {
 
@@ -32,6 +31,12 @@ QString dateOnly(const QString &date)
     return t < 0 ? date : date.left(t);
 }
 
+// How tall a label of one line in `font` is.
+int lineHeight(const QFont &font)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft, QStringLiteral("S")).height();
+}
+
 } // namespace
 
 AccountInvoiceCard::AccountInvoiceCard(QWidget *parent) : QWidget(parent)
@@ -40,38 +45,11 @@ AccountInvoiceCard::AccountInvoiceCard(QWidget *parent) : QWidget(parent)
     setAccessiblePress(this, [this] { Q_EMIT activated(); });
     setCursor(Qt::PointingHandCursor);
 
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_date = new QLabel(this);
-    m_date->setTextFormat(Qt::PlainText);
-    m_date->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
-    m_amount = new QLabel(this);
-    m_amount->setObjectName(QStringLiteral("invoice_amount"));
-    m_amount->setTextFormat(Qt::PlainText);
+    // The texts are painted: a history shows a screenful of cards at once, and three labels in
+    // each (styled by the page's sheet) made opening a long one cost a frame.
     const Chip chip = chipFor(m_invoice.status);
     m_chip = new StatusBadge(chip.text, chip.ink, chip.fill, this);
     m_chip->setObjectName(QStringLiteral("invoice_status"));
-    applyInk();
-
-    // a label aligns by its text's own direction: "S-1001" and a date would go to the left
-    const Qt::Alignment startSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment endSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-    m_title->setAlignment(startSide | Qt::AlignVCenter);
-    m_date->setAlignment(startSide | Qt::AlignVCenter);
-    m_amount->setAlignment(endSide | Qt::AlignVCenter);
-    auto *start = new QVBoxLayout;
-    start->setSpacing(2);
-    start->addWidget(m_title);
-    start->addWidget(m_date);
-    auto *end = new QVBoxLayout;
-    end->setSpacing(4);
-    end->addWidget(m_amount, 0, Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(m_chip, 0, Qt::AlignTrailing | Qt::AlignVCenter);
-    auto *row = new QHBoxLayout;
-    row->addLayout(start, 1);
-    row->addLayout(end);
-    m_column = new QVBoxLayout(this);
-    m_column->addLayout(row);
 
     setAccessibleDescription(QStringLiteral("اضغط لعرض الفاتورة"));
     ScreenScale::instance().bind(this, [this] { applyScale(); });
@@ -81,35 +59,39 @@ void AccountInvoiceCard::setInvoice(InvoiceModel invoice, bool isReturn)
 {
     m_invoice = std::move(invoice);
     m_isReturn = isReturn;
-    if (m_inkIsReturn != m_isReturn)
-        applyInk();  // a style sheet costs its parsing: only when the kind changes
-    m_title->setText(titleText());
-    m_date->setText(ltr(dateText()));
-    m_amount->setText(ltr(amountText()));
+    m_title = titleText();
+    m_date = ltr(dateText());
+    m_amount = ltr(amountText());
     const Chip chip = chipFor(m_invoice.status);
     m_chip->setText(chip.text);
     m_chip->setColors(chip.ink, chip.fill);
+    placeChip();
     setAccessibleName(QStringLiteral("%1، %2، %3، %4").arg(titleText().trimmed(), dateText(), amountText(), chip.text));
     update();
 }
 
-void AccountInvoiceCard::applyInk()
-{
-    m_inkIsReturn = m_isReturn;
-    const QString ink = QStringLiteral("color: %1;").arg((m_isReturn ? kRose : AppColors::ink).name());
-    m_title->setStyleSheet(ink);
-    m_amount->setStyleSheet(ink);
-}
-
 int AccountInvoiceCard::heightAtCurrentScale()
 {
-    // the card's own layout answers, so a row is exactly as tall as a card asks to be
     AccountInvoiceCard probe;
-    InvoiceModel sample;
-    sample.number = QStringLiteral("S-1");
-    sample.date = QStringLiteral("2026-01-01");
-    probe.setInvoice(sample, false);
     return probe.sizeHint().height();
+}
+
+QSize AccountInvoiceCard::sizeHint() const
+{
+    const ScreenScale &s = ScreenScale::instance();
+    const QSize chip = m_chip->sizeHint();
+    const int start = m_titleHeight + s.hi(kStartGap) + m_dateHeight;
+    const int end = m_amountHeight + s.hi(kEndGap) + chip.height();
+    const int startWidth = std::max(QFontMetrics(m_titleFont).horizontalAdvance(m_title),
+                                    QFontMetrics(m_dateFont).horizontalAdvance(m_date));
+    const int endWidth = std::max(QFontMetrics(m_amountFont).horizontalAdvance(m_amount), chip.width());
+    return {2 * s.wi(kSidePadding) + startWidth + s.wi(kSidePadding) + endWidth,
+            2 * s.hi(kEndPadding) + std::max(start, end)};
+}
+
+QSize AccountInvoiceCard::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
 }
 
 QString AccountInvoiceCard::titleText() const
@@ -142,15 +124,73 @@ void AccountInvoiceCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ScreenScale &s = ScreenScale::instance();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, s.r(12), s.r(12));
-    painter.fillPath(path, m_isReturn ? kRoseFill : AppColors::white);
     QColor border = m_isReturn ? kRoseBorder : AppColors::hairline;
     if (hasFocus())
         border = m_isReturn ? kRose : AppColors::ink;
-    painter.setPen(QPen(border, hasFocus() ? 1.5 : 1.0));
-    painter.drawPath(path);
+    const double penWidth = hasFocus() ? 1.5 : 1.0;
+    painter.setPen(QPen(border, penWidth));
+    painter.setBrush(m_isReturn ? kRoseFill : AppColors::white);
+    // the outline on the pixel centres, as the card was always drawn
+    drawRoundedBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), s.r(12));
+
+    const QColor ink = m_isReturn ? kRose : AppColors::ink;
+    const QRect content = contentBox();
+    const int endWidth = std::max(QFontMetrics(m_amountFont).horizontalAdvance(m_amount), m_chip->width());
+    const int startWidth = std::max(0, content.width() - endWidth - s.wi(kSidePadding));
+    // the start column on the reading side, the amount and its chip on the other
+    const QRect startBox(content.left(), content.top(), startWidth, content.height());
+    const QRect endBox(content.right() - endWidth + 1, content.top(), endWidth, content.height());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment startSide = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment endSide = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    // each text in its own direction, as a label sets it: "  S-1001" keeps its spaces at the left
+    auto line = [&](const QRect &box, int top, int height, const QFont &font, const QColor &color,
+                    Qt::Alignment side, const QString &text) {
+        QTextOption option(side | Qt::AlignVCenter);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(QStyle::visualRect(layoutDirection(), rect(), QRect(box.left(), top, box.width(), height))),
+                         text, option);
+    };
+    // as a column lays its two lines out: room to spare is shared between them
+    const int spare = std::max(0, content.height() - (m_titleHeight + s.hi(kStartGap) + m_dateHeight));
+    const int titleCell = m_titleHeight + spare / 2;
+    line(startBox, content.top(), titleCell, m_titleFont, ink, startSide, m_title);
+    line(startBox, content.top() + titleCell + s.hi(kStartGap), m_dateHeight + spare - spare / 2, m_dateFont,
+         AppColors::muted, startSide, m_date);
+    line(endBox, content.top(), amountCellHeight(), m_amountFont, ink, endSide, m_amount);
+}
+
+QRect AccountInvoiceCard::contentBox() const
+{
+    const ScreenScale &s = ScreenScale::instance();
+    return rect().adjusted(s.wi(kSidePadding), s.hi(kEndPadding), -s.wi(kSidePadding), -s.hi(kEndPadding));
+}
+
+int AccountInvoiceCard::amountCellHeight() const
+{
+    // the chip keeps its height; the amount's line takes what the card has to spare
+    const int chip = m_chip->sizeHint().height();
+    return std::max(m_amountHeight, contentBox().height() - ScreenScale::instance().hi(kEndGap) - chip);
+}
+
+void AccountInvoiceCard::resizeEvent(QResizeEvent *event)
+{
+    placeChip();
+    QWidget::resizeEvent(event);
+}
+
+void AccountInvoiceCard::placeChip()
+{
+    // under the amount, at the end side
+    const ScreenScale &s = ScreenScale::instance();
+    const QSize chip = m_chip->sizeHint();
+    const QRect content = contentBox();
+    const QRect box(content.right() - chip.width() + 1, content.top() + amountCellHeight() + s.hi(kEndGap), chip.width(),
+                    chip.height());
+    m_chip->setGeometry(QStyle::visualRect(layoutDirection(), rect(), box));
 }
 
 void AccountInvoiceCard::mouseReleaseEvent(QMouseEvent *event)
@@ -187,9 +227,13 @@ void AccountInvoiceCard::focusOutEvent(QFocusEvent *event)
 
 void AccountInvoiceCard::applyScale()
 {
-    const ScreenScale &s = ScreenScale::instance();
-    m_column->setContentsMargins(s.wi(14), s.hi(10), s.wi(14), s.hi(10));
-    m_title->setFont(AppTheme::font(14, QFont::Bold));
-    m_date->setFont(AppTheme::font(11));
-    m_amount->setFont(AppTheme::font(14, QFont::Bold));
+    m_titleFont = AppTheme::font(14, QFont::Bold);
+    m_dateFont = AppTheme::font(11);
+    m_amountFont = AppTheme::font(14, QFont::Bold);
+    m_titleHeight = lineHeight(m_titleFont);
+    m_dateHeight = lineHeight(m_dateFont);
+    m_amountHeight = lineHeight(m_amountFont);
+    updateGeometry();
+    placeChip();
+    update();
 }

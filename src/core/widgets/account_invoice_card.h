@@ -3,10 +3,9 @@
 #include "features/invoices/data/models/invoice_model.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
-class QLabel;
-class QVBoxLayout;
 class StatusBadge;
 
 // One invoice or return in a customer's or supplier's history: "  number" over its date at the
@@ -33,6 +32,9 @@ public:
     QString amountText() const;
     StatusBadge *statusChip() const { return m_chip; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // The chip's text and colours for a payment status; anything unknown counts as unpaid.
     struct Chip
     {
@@ -52,17 +54,31 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyScale();
-    void applyInk();
+    void placeChip();
+    QRect contentBox() const;
+    int amountCellHeight() const;
+
+    // design units: the padding at the sides and at the top and bottom, the gap under the title
+    // and the gap under the amount
+    static constexpr int kSidePadding = 14;
+    static constexpr int kEndPadding = 10;
+    static constexpr int kStartGap = 2;
+    static constexpr int kEndGap = 4;
 
     InvoiceModel m_invoice;
     bool m_isReturn = false;
-    bool m_inkIsReturn = false;
-    QLabel *m_title;
-    QLabel *m_date;
-    QLabel *m_amount;
+    QString m_title;
+    QString m_date;
+    QString m_amount;
+    QFont m_titleFont;
+    QFont m_dateFont;
+    QFont m_amountFont;
+    int m_titleHeight = 0;
+    int m_dateHeight = 0;
+    int m_amountHeight = 0;
     StatusBadge *m_chip;
-    QVBoxLayout *m_column;
 };
