@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "core/widgets/painted_text.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QKeyEvent>
@@ -13,15 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// An amount drawn left to right whatever the layout ("$ 12.5" must not turn into "12.5 $").
-void drawLeftToRight(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QString &text)
-{
-    QTextOption option(alignment);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(box, text, option);
-}
 
 double textHeight(const QFont &font)
 {
@@ -117,7 +109,7 @@ void AccountTile::paintAvatar(QPainter &p, const QRectF &circle, double fontSize
     }
     p.setFont(AppTheme::font(fontSize, QFont::Bold));
     p.setPen(m_content.avatarInk);
-    p.drawText(circle, Qt::AlignCenter, m_content.avatarText);
+    PaintedText::drawLine(p, circle, Qt::AlignCenter, m_content.avatarText, PaintedText::Direction::painter, false);
 }
 
 void AccountTile::paintRow(QPainter &p)
@@ -132,8 +124,8 @@ void AccountTile::paintRow(QPainter &p)
     const QFont amountFont = AppTheme::font(14, QFont::Bold);
     const QFont labelFont = AppTheme::font(11, m_content.labelTint ? QFont::Bold : QFont::Normal);
     const QString amount = m_content.amount;
-    const double amountWidth = QFontMetricsF(amountFont).horizontalAdvance(amount);
-    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(m_content.label)
+    const double amountWidth = PaintedText::advance(amountFont, amount);
+    const double labelWidth = PaintedText::advance(labelFont, m_content.label)
                               + (m_content.labelTint ? 2 * s.w(8) : 0);
     const double endWidth = std::max(amountWidth, labelWidth);
     const double gap = s.h(4);
@@ -144,7 +136,8 @@ void AccountTile::paintRow(QPainter &p)
     const double endX = width() - pad - endWidth;
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);
-    drawLeftToRight(p, visual(QRectF(endX, endTop, endWidth, textHeight(amountFont))), end() | Qt::AlignVCenter, amount);
+    PaintedText::drawLine(p, visual(QRectF(endX, endTop, endWidth, textHeight(amountFont))), end() | Qt::AlignVCenter,
+                          amount, PaintedText::Direction::leftToRight, false);
     const QRectF labelBox = visual(QRectF(width() - pad - labelWidth, endTop + textHeight(amountFont) + gap,
                                           labelWidth, labelHeight));
     if (m_content.labelTint) {
@@ -154,7 +147,8 @@ void AccountTile::paintRow(QPainter &p)
     }
     p.setFont(labelFont);
     p.setPen(m_content.labelColor);
-    p.drawText(labelBox, (m_content.labelTint ? Qt::AlignHCenter : end()) | Qt::AlignVCenter, m_content.label);
+    PaintedText::drawLine(p, labelBox, (m_content.labelTint ? Qt::AlignHCenter : end()) | Qt::AlignVCenter,
+                          m_content.label, PaintedText::Direction::painter, false);
 
     // the middle: the name over the phone, cut to the room between avatar and amount
     const double textX = pad + avatar + s.w(12);
@@ -164,12 +158,12 @@ void AccountTile::paintRow(QPainter &p)
     const double textTop = (h - textHeight(titleFont) - gap - textHeight(subtitleFont)) / 2;
     p.setFont(titleFont);
     p.setPen(AppColors::ink);
-    p.drawText(visual(QRectF(textX, textTop, textWidth, textHeight(titleFont))), start() | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(m_content.title, Qt::ElideRight, textWidth));
+    PaintedText::drawLine(p, visual(QRectF(textX, textTop, textWidth, textHeight(titleFont))),
+                          start() | Qt::AlignVCenter, m_content.title);
     p.setFont(subtitleFont);
     p.setPen(AppColors::muted);
-    p.drawText(visual(QRectF(textX, textTop + textHeight(titleFont) + gap, textWidth, textHeight(subtitleFont))),
-               start() | Qt::AlignVCenter, QFontMetricsF(subtitleFont).elidedText(m_content.subtitle, Qt::ElideRight, textWidth));
+    PaintedText::drawLine(p, visual(QRectF(textX, textTop + textHeight(titleFont) + gap, textWidth, textHeight(subtitleFont))),
+                          start() | Qt::AlignVCenter, m_content.subtitle);
 }
 
 void AccountTile::paintCard(QPainter &p)
@@ -190,21 +184,19 @@ void AccountTile::paintCard(QPainter &p)
     y += avatar + gap;
     p.setFont(titleFont);
     p.setPen(AppColors::ink);
-    p.drawText(QRectF(pad, y, inner, tightHeight(titleFont)), Qt::AlignCenter,
-               QFontMetricsF(titleFont).elidedText(m_content.title, Qt::ElideRight, inner));
+    PaintedText::drawLine(p, QRectF(pad, y, inner, tightHeight(titleFont)), Qt::AlignCenter, m_content.title);
     y += tightHeight(titleFont) + gap;
     p.setFont(subtitleFont);
     p.setPen(AppColors::muted);
-    p.drawText(QRectF(pad, y, inner, tightHeight(subtitleFont)), Qt::AlignCenter,
-               QFontMetricsF(subtitleFont).elidedText(m_content.subtitle, Qt::ElideRight, inner));
+    PaintedText::drawLine(p, QRectF(pad, y, inner, tightHeight(subtitleFont)), Qt::AlignCenter, m_content.subtitle);
     y += tightHeight(subtitleFont) + gap;
     const QString amount = m_content.amount;
-    const double pillWidth = std::min(inner, QFontMetricsF(amountFont).horizontalAdvance(amount) + 2 * s.w(12));
+    const double pillWidth = std::min(inner, PaintedText::advance(amountFont, amount) + 2 * s.w(12));
     const QRectF pill((width() - pillWidth) / 2, y, pillWidth, pillHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(m_content.amountTint);
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);
-    drawLeftToRight(p, pill, Qt::AlignCenter, amount);
+    PaintedText::drawLine(p, pill, Qt::AlignCenter, amount, PaintedText::Direction::leftToRight, false);
 }

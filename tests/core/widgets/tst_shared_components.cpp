@@ -10,6 +10,7 @@
 #include "core/widgets/error_state.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/loading_placeholder.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/pagination_loader.h"
 #include "core/widgets/stat_card.h"
 #include "core/widgets/status_badge.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void componentsRescaleOnChange();
     void aRoundedBoxLooksAsQtDrawsIt_data();
     void aRoundedBoxLooksAsQtDrawsIt();
+    void aKeptLineLooksAsQtDrawsIt_data();
+    void aKeptLineLooksAsQtDrawsIt();
 };
 
 void TestSharedComponents::initTestCase()
@@ -367,6 +370,91 @@ void TestSharedComponents::aRoundedBoxLooksAsQtDrawsIt()
         QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1 at (%2, %3)")
                                             .arg(worst).arg(where.x()).arg(where.y())));
     }
+}
+
+void TestSharedComponents::aKeptLineLooksAsQtDrawsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<Qt::LayoutDirection>("painterDirection");
+    QTest::addColumn<bool>("leftToRight");
+    QTest::addColumn<bool>("elide");
+    const QString name = QStringLiteral("محمد عبد الرحمن");
+    const QString ltrAmount = QChar(0x2066) + QStringLiteral("150.5 $") + QChar(0x2069);
+    const int start = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    const int end = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("Arabic at the start") << name << 14 << QRectF(10, 10, 220, 30) << start << Qt::RightToLeft << false
+                                         << true;
+    QTest::newRow("Arabic cut to its box") << name << 14 << QRectF(10, 10, 70.5, 30) << start << Qt::RightToLeft
+                                           << false << true;
+    QTest::newRow("amount left to right at the end") << QStringLiteral("$ 1,250.75") << 17 << QRectF(6.5, 4, 160, 34)
+                                                     << end << Qt::RightToLeft << true << true;
+    QTest::newRow("isolated amount, leading side") << ltrAmount << 12 << QRectF(8, 8, 200, 24)
+                                                   << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::RightToLeft
+                                                   << false << true;
+    QTest::newRow("centred") << QStringLiteral("مدفوع") << 10 << QRectF(20, 5, 80, 22) << int(Qt::AlignCenter)
+                             << Qt::RightToLeft << false << false;
+    QTest::newRow("date at the bottom") << QStringLiteral("2026-01-10") << 11 << QRectF(12, 2, 120, 40)
+                                        << int(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignBottom) << Qt::RightToLeft
+                                        << true << false;
+    QTest::newRow("too wide, not cut: clipped") << name << 16 << QRectF(30, 10, 60, 30) << start << Qt::RightToLeft
+                                                << false << false;
+    QTest::newRow("a line break") << QStringLiteral("سطر\nثان") << 10 << QRectF(10, 4, 120, 50) << start
+                                  << Qt::RightToLeft << false << true;
+    QTest::newRow("left-to-right painter") << QStringLiteral("Invoice S-1001") << 13 << QRectF(4, 4, 90, 26)
+                                           << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::LeftToRight << false
+                                           << true;
+}
+
+// Cards draw their texts from kept glyphs; each line must come out where, how and as cut as
+// QPainter::drawText draws it.
+void TestSharedComponents::aKeptLineLooksAsQtDrawsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(QRectF, box);
+    QFETCH(int, alignment);
+    QFETCH(Qt::LayoutDirection, painterDirection);
+    QFETCH(bool, leftToRight);
+    QFETCH(bool, elide);
+    const QFont font = AppTheme::font(size, QFont::Bold);
+    auto draw = [&](bool kept) {
+        QImage image(260, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setLayoutDirection(painterDirection);
+        p.setFont(font);
+        p.setPen(QColor(0x11, 0x18, 0x27));
+        if (kept) {
+            const auto direction = leftToRight ? PaintedText::Direction::leftToRight : PaintedText::Direction::painter;
+            PaintedText::drawLine(p, box, Qt::Alignment(alignment), text, direction, elide);
+            return image;
+        }
+        const QString shown = elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()) : text;
+        if (leftToRight) {
+            QTextOption option(Qt::Alignment{alignment});
+            option.setTextDirection(Qt::LeftToRight);
+            option.setWrapMode(QTextOption::NoWrap);
+            p.drawText(box, shown, option);
+        } else {
+            p.drawText(box, alignment, shown);
+        }
+        return image;
+    };
+    for (int round = 0; round < 2; ++round) {  // the second from the kept line
+        const QImage expected = draw(false);
+        const QImage actual = draw(true);
+        QVERIFY(expected != QImage(expected.size(), expected.format()));
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                differing += expected.pixel(x, y) != actual.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+    QCOMPARE(PaintedText::advance(font, text), QFontMetricsF(font).horizontalAdvance(text));
 }
 
 QTEST_MAIN(TestSharedComponents)

@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -500,13 +501,15 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(products->ticked(), (std::vector<int>{0, 2}));
+        // watched, not compared by address: the next picker may be made where this one was
+        const QPointer<InvoiceSearchScreen> first = products;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(editor()->draft().cart().size() + editor()->draft().cart().empty(), std::size_t(2));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));
         // the picker again, left with Escape: the keyboard is back on the add button
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         InvoiceSearchScreen *again = nullptr;
-        QTRY_VERIFY((again = visibleProductPicker()) && again != products);
+        QTRY_VERIFY((again = visibleProductPicker()) && (first.isNull() || again != first));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(again->searchField()));
         QTest::keyClick(again->searchField(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor()->addProductsButton()));

@@ -4,6 +4,7 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "core/widgets/painted_text.h"
 #include "features/expenses/presentation/widgets/expense_display.h"
 #include "kit/ui/screen_scale.h"
 
@@ -119,19 +120,21 @@ void ExpenseCard::paintRow(QPainter &p)
     // the end column: the amount over the date, as wide as the wider of them
     const QFont amountFont = AppTheme::font(14, QFont::Bold);
     const QFont dateFont = AppTheme::font(11);
-    const double endWidth = std::max(QFontMetricsF(amountFont).horizontalAdvance(m_amount),
-                                     QFontMetricsF(dateFont).horizontalAdvance(m_date));
+    const double endWidth = std::max(PaintedText::advance(amountFont, m_amount),
+                                     PaintedText::advance(dateFont, m_date));
     const double endX = width() - pad - endWidth;
     const double endHeight = lineHeight(amountFont) + s.h(2) + lineHeight(dateFont);
     double y = (h - endHeight) / 2;
     const Qt::Alignment endSide = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     p.setFont(amountFont);
     p.setPen(AppColors::red);
-    p.drawText(visual(QRectF(endX, y, endWidth, lineHeight(amountFont))), endSide | Qt::AlignVCenter, leftToRight(m_amount));
+    PaintedText::drawLine(p, visual(QRectF(endX, y, endWidth, lineHeight(amountFont))), endSide | Qt::AlignVCenter,
+                          leftToRight(m_amount), PaintedText::Direction::painter, false);
     y += lineHeight(amountFont) + s.h(2);
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    p.drawText(visual(QRectF(endX, y, endWidth, lineHeight(dateFont))), endSide | Qt::AlignVCenter, leftToRight(m_date));
+    PaintedText::drawLine(p, visual(QRectF(endX, y, endWidth, lineHeight(dateFont))), endSide | Qt::AlignVCenter,
+                          leftToRight(m_date), PaintedText::Direction::painter, false);
 
     // the middle: the title over the category
     const double textX = pad + box + s.w(12);
@@ -144,14 +147,12 @@ void ExpenseCard::paintRow(QPainter &p)
     const Qt::Alignment startSide = Qt::AlignLeading | Qt::AlignVCenter;
     p.setFont(titleFont);
     p.setPen(AppColors::ink);
-    p.drawText(visual(QRectF(textX, y, textWidth, lineHeight(titleFont))), startSide,
-               QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, textWidth));
+    PaintedText::drawLine(p, visual(QRectF(textX, y, textWidth, lineHeight(titleFont))), startSide, m_title);
     if (withCategory) {
         y += lineHeight(titleFont) + s.h(2);
         p.setFont(categoryFont);
         p.setPen(AppColors::muted);
-        p.drawText(visual(QRectF(textX, y, textWidth, lineHeight(categoryFont))), startSide,
-                   QFontMetricsF(categoryFont).elidedText(m_category, Qt::ElideRight, textWidth));
+        PaintedText::drawLine(p, visual(QRectF(textX, y, textWidth, lineHeight(categoryFont))), startSide, m_category);
     }
 }
 
@@ -169,16 +170,15 @@ void ExpenseCard::paintGrid(QPainter &p)
     const double titleWidth = std::max(0.0, width() - pad - titleX);
     p.setFont(titleFont);
     p.setPen(AppColors::ink);
-    p.drawText(visual(QRectF(titleX, top, titleWidth, box)), Qt::AlignLeading | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, titleWidth));
+    PaintedText::drawLine(p, visual(QRectF(titleX, top, titleWidth, box)), Qt::AlignLeading | Qt::AlignVCenter,
+                          m_title);
 
     if (!m_category.isEmpty()) {
         const QFont categoryFont = AppTheme::font(11);
         p.setFont(categoryFont);
         p.setPen(AppColors::muted);
-        p.drawText(visual(QRectF(pad, top + box + s.h(6), inner, lineHeight(categoryFont))),
-                   Qt::AlignLeading | Qt::AlignVCenter,
-                   QFontMetricsF(categoryFont).elidedText(m_category, Qt::ElideRight, inner));
+        PaintedText::drawLine(p, visual(QRectF(pad, top + box + s.h(6), inner, lineHeight(categoryFont))),
+                              Qt::AlignLeading | Qt::AlignVCenter, m_category);
     }
 
     // the bottom line: the amount at the start, the date at the end
@@ -189,10 +189,12 @@ void ExpenseCard::paintGrid(QPainter &p)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     p.setFont(amountFont);
     p.setPen(AppColors::red);
-    p.drawText(visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
-                    Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, leftToRight(m_amount));
+    PaintedText::drawLine(p, visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
+                          Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, leftToRight(m_amount),
+                          PaintedText::Direction::painter, false);
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    p.drawText(visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
-                    Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, leftToRight(m_date));
+    PaintedText::drawLine(p, visual(QRectF(pad, bottom - amountHeight, inner, amountHeight)),
+                          Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, leftToRight(m_date),
+                          PaintedText::Direction::painter, false);
 }

@@ -3,6 +3,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "core/widgets/painted_text.h"
 #include "features/invoices/presentation/widgets/invoice_texts.h"
 #include "kit/ui/screen_scale.h"
 
@@ -14,15 +15,6 @@ namespace {
 const QColor kRowDivider(0xF0, 0xF0, 0xF8);
 const QColor kGridBorder(0xE5, 0xE7, 0xEB);
 
-// Amounts, numbers and dates are drawn left to right whatever the layout ("$ 12.5" must not turn
-// into "12.5 $").
-void drawLeftToRight(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QString &text)
-{
-    QTextOption option(alignment);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(box, text, option);
-}
 
 double lineHeight(const QFont &font)
 {
@@ -165,7 +157,7 @@ void InvoiceListItem::paintBadge(QPainter &p, const QRectF &box)
     const ScreenScale &s = ScreenScale::instance();
     const InvoiceTexts::Badge badge = InvoiceTexts::listBadge(m_invoice.status);
     const QFont font = AppTheme::font(10, QFont::Bold);
-    const double w = QFontMetricsF(font).horizontalAdvance(badge.text) + 2 * s.w(10);
+    const double w = PaintedText::advance(font, badge.text) + 2 * s.w(10);
     const double h = lineHeight(font) + s.h(4);
     const QRectF pill = visual(QRectF(box.right() - w, box.center().y() - h / 2, w, h));
     p.setPen(Qt::NoPen);
@@ -173,7 +165,7 @@ void InvoiceListItem::paintBadge(QPainter &p, const QRectF &box)
     p.drawRoundedRect(pill, h / 2, h / 2);
     p.setFont(font);
     p.setPen(badge.ink);
-    p.drawText(pill, Qt::AlignCenter, badge.text);
+    PaintedText::drawLine(p, pill, Qt::AlignCenter, badge.text, PaintedText::Direction::painter, false);
 }
 
 void InvoiceListItem::paintRow(QPainter &p)
@@ -191,16 +183,16 @@ void InvoiceListItem::paintRow(QPainter &p)
     // the number over the name at the start; the badge at the end
     double y = padY;
     const double topHeight = lineHeight(numberFont) + lineHeight(nameFont);
-    const double badgeRoom = QFontMetricsF(AppTheme::font(10, QFont::Bold)).horizontalAdvance(badgeText()) + 2 * s.w(10);
+    const double badgeRoom = PaintedText::advance(AppTheme::font(10, QFont::Bold), badgeText()) + 2 * s.w(10);
     const double textWidth = std::max(0.0, inner - badgeRoom - s.w(12));
     p.setFont(numberFont);
     p.setPen(numberInk());
-    drawLeftToRight(p, visual(QRectF(padX, y, textWidth, lineHeight(numberFont))), start() | Qt::AlignVCenter,
-                    QFontMetricsF(numberFont).elidedText(numberText(), Qt::ElideRight, textWidth));
+    PaintedText::drawLine(p, visual(QRectF(padX, y, textWidth, lineHeight(numberFont))), start() | Qt::AlignVCenter,
+                          numberText(), PaintedText::Direction::leftToRight);
     p.setFont(nameFont);
     p.setPen(AppColors::ink);
-    p.drawText(visual(QRectF(padX, y + lineHeight(numberFont), textWidth, lineHeight(nameFont))),
-               start() | Qt::AlignVCenter, QFontMetricsF(nameFont).elidedText(personText(), Qt::ElideRight, textWidth));
+    PaintedText::drawLine(p, visual(QRectF(padX, y + lineHeight(numberFont), textWidth, lineHeight(nameFont))),
+                          start() | Qt::AlignVCenter, personText());
     paintBadge(p, QRectF(padX, y, inner, topHeight));
     y += topHeight + s.h(10);
 
@@ -212,18 +204,18 @@ void InvoiceListItem::paintRow(QPainter &p)
     const double totalTop = y + lineHeight(captionFont);
     p.setFont(captionFont);
     p.setPen(AppColors::muted);
-    p.drawText(visual(QRectF(padX, y, inner, lineHeight(captionFont))), start() | Qt::AlignVCenter,
-               QStringLiteral("الإجمالي"));
+    PaintedText::drawLine(p, visual(QRectF(padX, y, inner, lineHeight(captionFont))), start() | Qt::AlignVCenter,
+                          QStringLiteral("الإجمالي"), PaintedText::Direction::painter, false);
     p.setFont(totalFont);
     p.setPen(totalInk());
-    const double dateWidth = QFontMetricsF(dateFont).horizontalAdvance(dateText()) + s.w(4);
+    const double dateWidth = PaintedText::advance(dateFont, dateText()) + s.w(4);
     const double totalWidth = std::max(0.0, inner - dateWidth - s.w(12));
-    drawLeftToRight(p, visual(QRectF(padX, totalTop, totalWidth, lineHeight(totalFont))), start() | Qt::AlignVCenter,
-                    QFontMetricsF(totalFont).elidedText(totalText(), Qt::ElideRight, totalWidth));
+    PaintedText::drawLine(p, visual(QRectF(padX, totalTop, totalWidth, lineHeight(totalFont))),
+                          start() | Qt::AlignVCenter, totalText(), PaintedText::Direction::leftToRight);
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    drawLeftToRight(p, visual(QRectF(width() - padX - dateWidth, totalTop, dateWidth, lineHeight(totalFont))),
-                    end() | Qt::AlignBottom, dateText());
+    PaintedText::drawLine(p, visual(QRectF(width() - padX - dateWidth, totalTop, dateWidth, lineHeight(totalFont))),
+                          end() | Qt::AlignBottom, dateText(), PaintedText::Direction::leftToRight, false);
 }
 
 void InvoiceListItem::paintGrid(QPainter &p)
@@ -240,36 +232,36 @@ void InvoiceListItem::paintGrid(QPainter &p)
     double y = std::max(s.h(6), (height() - content) / 2);
 
     // the type and number, cut to what the badge leaves
-    const double badgeRoom = QFontMetricsF(AppTheme::font(10, QFont::Bold)).horizontalAdvance(badgeText()) + 2 * s.w(10);
+    const double badgeRoom = PaintedText::advance(AppTheme::font(10, QFont::Bold), badgeText()) + 2 * s.w(10);
     const double titleWidth = std::max(0.0, inner - badgeRoom - s.w(8));
     p.setFont(numberFont);
     p.setPen(numberInk());
     // the Arabic label leads, the number keeps its own order
     const QString title = InvoiceTexts::typeLabel(m_invoice.type) + QStringLiteral(" #") + QChar(0x2066)
                           + InvoiceTexts::numberOrId(m_invoice) + QChar(0x2069);
-    p.drawText(visual(QRectF(padX, y, titleWidth, lineHeight(numberFont))), start() | Qt::AlignVCenter,
-               QFontMetricsF(numberFont).elidedText(title, Qt::ElideRight, titleWidth));
+    PaintedText::drawLine(p, visual(QRectF(padX, y, titleWidth, lineHeight(numberFont))), start() | Qt::AlignVCenter,
+                          title);
     paintBadge(p, QRectF(padX, y, inner, lineHeight(numberFont)));
     y += lineHeight(numberFont) + gap;
 
     p.setFont(nameFont);
     p.setPen(AppColors::muted.darker(150));
-    p.drawText(visual(QRectF(padX, y, inner, lineHeight(nameFont))), start() | Qt::AlignVCenter,
-               QFontMetricsF(nameFont).elidedText(personText(), Qt::ElideRight, inner));
+    PaintedText::drawLine(p, visual(QRectF(padX, y, inner, lineHeight(nameFont))), start() | Qt::AlignVCenter,
+                          personText());
     y += lineHeight(nameFont) + gap;
 
     p.setPen(QPen(m_return ? InvoiceTexts::roseBorder : kRowDivider, 1));
     p.drawLine(QPointF(padX, y + 0.5), QPointF(width() - padX, y + 0.5));
     y += 1 + gap;
 
-    const double dateWidth = QFontMetricsF(dateFont).horizontalAdvance(dateText()) + s.w(4);
+    const double dateWidth = PaintedText::advance(dateFont, dateText()) + s.w(4);
     const double totalWidth = std::max(0.0, inner - dateWidth - s.w(8));
     p.setFont(totalFont);
     p.setPen(totalInk());
-    drawLeftToRight(p, visual(QRectF(padX, y, totalWidth, lineHeight(totalFont))), start() | Qt::AlignVCenter,
-                    QFontMetricsF(totalFont).elidedText(totalText(), Qt::ElideRight, totalWidth));
+    PaintedText::drawLine(p, visual(QRectF(padX, y, totalWidth, lineHeight(totalFont))), start() | Qt::AlignVCenter,
+                          totalText(), PaintedText::Direction::leftToRight);
     p.setFont(dateFont);
     p.setPen(AppColors::muted);
-    drawLeftToRight(p, visual(QRectF(width() - padX - dateWidth, y, dateWidth, lineHeight(totalFont))),
-                    end() | Qt::AlignVCenter, dateText());
+    PaintedText::drawLine(p, visual(QRectF(width() - padX - dateWidth, y, dateWidth, lineHeight(totalFont))),
+                          end() | Qt::AlignVCenter, dateText(), PaintedText::Direction::leftToRight, false);
 }

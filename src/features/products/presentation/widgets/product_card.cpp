@@ -4,6 +4,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
 #include "core/widgets/network_image_view.h"
+#include "core/widgets/painted_text.h"
 #include "features/products/data/models/product_map.h"
 #include "kit/ui/screen_scale.h"
 #include "kit/ui/accessible_press.h"
@@ -141,25 +142,23 @@ void ProductCard::paintEvent(QPaintEvent *)
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF categoryMetrics(categoryFont);
     const QFontMetricsF badgeMetrics(badgeFont);
-    const int align = int(Qt::AlignLeading | Qt::AlignVCenter);
+    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
 
     double y = area.top();
     const double nameHeight = nameMetrics.height();
     p.setFont(nameFont);
     p.setPen(AppColors::ink);
-    p.drawText(QRectF(area.left(), y, area.width(), nameHeight), align,
-               nameMetrics.elidedText(nameText(), Qt::ElideRight, area.width()));
+    PaintedText::drawLine(p, QRectF(area.left(), y, area.width(), nameHeight), align, nameText());
     y += nameHeight;
     const double categoryHeight = categoryMetrics.height();
     p.setFont(categoryFont);
     p.setPen(AppColors::muted);
-    p.drawText(QRectF(area.left(), y, area.width(), categoryHeight), align,
-               categoryMetrics.elidedText(categoryText(), Qt::ElideRight, area.width()));
+    PaintedText::drawLine(p, QRectF(area.left(), y, area.width(), categoryHeight), align, categoryText());
     y += categoryHeight + s.h(2);
 
     // the price at the start, the quantity badge at the end of one line
     const QString quantity = quantityText();
-    const double badgeWidth = badgeMetrics.horizontalAdvance(quantity) + s.w(14);
+    const double badgeWidth = PaintedText::advance(badgeFont, quantity) + s.w(14);
     const double badgeHeight = badgeMetrics.height() + s.h(4);
     const double lineHeight = std::max(badgeHeight, QFontMetricsF(priceFont).height());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -170,13 +169,13 @@ void ProductCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(badge, badgeHeight / 2, badgeHeight / 2);
     p.setFont(badgeFont);
     p.setPen(kBadgeText);
-    p.drawText(badge, Qt::AlignCenter, quantity);
+    PaintedText::drawLine(p, badge, Qt::AlignCenter, quantity, PaintedText::Direction::painter, false);
     p.setFont(priceFont);
     p.setPen(AppColors::amber.darker(130));
     // a Latin run in a right-to-left line: isolated so "$ 12.50" reads as written
     const QString price = QStringLiteral("\u2066") + priceText() + QStringLiteral("\u2069");
     const QRectF priceBox(rtl ? badge.right() + s.w(6) : area.left(), y, area.width() - badgeWidth - s.w(6), lineHeight);
-    p.drawText(priceBox, align, price);
+    PaintedText::drawLine(p, priceBox, align, price, PaintedText::Direction::painter, false);
 }
 
 void ProductCard::mousePressEvent(QMouseEvent *event)
