@@ -47,7 +47,7 @@ size_t qHash(const AdvanceKey &key, size_t seed = 0)
 
 // Every card on a few screens holds a handful of lines; past this the kept lines are let go
 // together and shaped again as they are painted.
-constexpr qsizetype kKeptLines = 4096;
+constexpr qsizetype kKeptLines = 2048;
 
 template <typename Map>
 void makeRoom(Map &map)
