@@ -95,7 +95,12 @@ int writePreferencesForEver(const QString &file)
     awaitTask(CacheHelper::init(file));
     std::printf("open\n");
     std::fflush(stdout);
-    for (qint64 round = 1;; ++round) {
+    // A child takes up the round the one killed before it left, which may have been cut between
+    // its two writes: the file's round and blob then stay one round apart at most. (Counting from
+    // 1 again put the new round beside a blob of many rounds before.)
+    const qint64 stored = CacheHelper::getData(QStringLiteral("round")).value_or(nlohmann::json(1)).get<qint64>();
+    const qint64 first = std::max<qint64>(1, stored);
+    for (qint64 round = first;; ++round) {
         std::printf("writing preferences %lld\n", static_cast<long long>(round));
         std::fflush(stdout);
         const bool roundSaved = awaitTask(CacheHelper::saveData(QStringLiteral("round"), round));
