@@ -20,6 +20,11 @@ void paintCard(QWidget *widget, double radius, const QColor &fill, const QColor 
     drawRoundedBox(p, QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), r);
 }
 
+void CardBox::paintEvent(QPaintEvent *)
+{
+    paintCard(this, 14);
+}
+
 namespace {
 
 // What a box's corner picture depends on: the outline's position inside its first and last

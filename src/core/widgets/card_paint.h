@@ -3,16 +3,28 @@
 #include "core/widgets/app_colors.h"
 
 #include <QColor>
+#include <QWidget>
 
 class QPainter;
 class QRectF;
-class QWidget;
 
 // Paints the application's card on a widget: its whole rectangle rounded by `radius` design units,
 // filled, with a one-pixel border drawn on the pixel centres so it stays crisp. Call it first
 // in the widget's paintEvent.
 void paintCard(QWidget *widget, double radius, const QColor &fill = Qt::white,
                const QColor &border = AppColors::hairline);
+
+// A plain box of widgets painted as the application's card (`paintCard`, rounded by 14 design
+// units). Painted, not styled: a style sheet on each card of a page made every widget in it be
+// polished against rules of its own, twice when the page moved into the window.
+class CardBox : public QWidget
+{
+public:
+    explicit CardBox(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // Draws `rect` rounded by `radius` pixels with the painter's pen and brush, as
 // QPainter::drawRoundedRect would. A box larger than its corners is drawn from a kept picture of

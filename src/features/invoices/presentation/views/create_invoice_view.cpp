@@ -55,15 +55,6 @@ const QColor kRedLight(0xFF, 0xF1, 0xF2);
 
 // A white card with the hairline border, painted: a style sheet on the cart's box would be
 // consulted by every control of every line as it is polished.
-class CardBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override { paintCard(this, 14); }
-};
-
 QString typeLabel(const QString &type)
 {
     if (type == InvoiceModel::typeSale)

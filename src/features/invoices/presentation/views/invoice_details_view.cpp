@@ -9,6 +9,7 @@
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/design_fonts.h"
 #include "core/widgets/elided_label.h"
@@ -50,14 +51,10 @@ QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &col
     return designLabel(text, size, bold, color, parent);
 }
 
-QWidget *card(const QString &name, QWidget *parent, const QColor &fill = Qt::white,
-              const QColor &border = AppColors::hairline)
+QWidget *card(const QString &name, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
+    auto *box = new CardBox(parent);
     box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                           .arg(name, fill.name(), border.name()));
     return box;
 }
 
