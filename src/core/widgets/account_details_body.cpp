@@ -1,6 +1,7 @@
 #include "core/widgets/account_details_body.h"
 
 #include "core/widgets/account_invoice_card.h"
+#include "core/widgets/card_paint.h"
 #include "core/widgets/design_fonts.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
@@ -245,12 +246,8 @@ QList<AccountInvoiceCard *> AccountDetailsBody::shownInvoiceCards() const
 
 QWidget *AccountDetailsBody::buildToolbar(QWidget *parent, const QString &name)
 {
-    auto *bar = new QWidget(parent);
+    auto *bar = new CardBox(parent, 12);
     bar->setObjectName(QStringLiteral("account_statement_toolbar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#account_statement_toolbar { background: white; border: 1px solid %1;"
-                                      " border-radius: 12px; }")
-                           .arg(AppColors::hairline.name()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
@@ -290,12 +287,8 @@ void AccountDetailsBody::stylePrintButton()
 
 QWidget *AccountDetailsBody::buildInfoCard(QWidget *parent, const Account &account)
 {
-    auto *card = new QWidget(parent);
+    auto *card = new CardBox(parent);
     card->setObjectName(QStringLiteral("account_info_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#account_info_card { background: white; border: 1px solid %1;"
-                                       " border-radius: 14px; }")
-                            .arg(AppColors::hairline.name()));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);

@@ -14,16 +14,19 @@ class QRectF;
 void paintCard(QWidget *widget, double radius, const QColor &fill = Qt::white,
                const QColor &border = AppColors::hairline);
 
-// A plain box of widgets painted as the application's card (`paintCard`, rounded by 14 design
-// units). Painted, not styled: a style sheet on each card of a page made every widget in it be
-// polished against rules of its own, twice when the page moved into the window.
+// A plain box of widgets painted as the application's card (`paintCard`, rounded by `radius`
+// design units). Painted, not styled: a style sheet on each card of a page made every widget in it
+// be polished against rules of its own, twice when the page moved into the window.
 class CardBox : public QWidget
 {
 public:
-    explicit CardBox(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit CardBox(QWidget *parent = nullptr, double radius = 14) : QWidget(parent), m_radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
 };
 
 // Draws `rect` rounded by `radius` pixels with the painter's pen and brush, as
