@@ -62,7 +62,14 @@ const Line &lineFor(const LineKey &key)
     if (const auto found = kept.constFind(key); found != kept.constEnd())
         return *found;
     makeRoom(kept);
-    const QString shown = key.width < 0 ? key.text : QFontMetricsF(key.font).elidedText(key.text, Qt::ElideRight, key.width);
+    // a text that fits is not cut: measured once, it is shaped only once more, for its glyphs
+    const QFontMetricsF metrics(key.font);
+    QString shown = key.text;
+    double advance = metrics.horizontalAdvance(shown);
+    if (key.width >= 0 && advance > key.width) {
+        shown = metrics.elidedText(key.text, Qt::ElideRight, key.width);
+        advance = metrics.horizontalAdvance(shown);
+    }
     Line line;
     line.glyphs.setTextFormat(Qt::PlainText);
     QTextOption option;
@@ -73,8 +80,7 @@ const Line &lineFor(const LineKey &key)
     line.glyphs.prepare(QTransform(), key.font);
     // placed by the line's advance and the font's height, as drawText places it (the kept text's
     // own size is rounded up to whole pixels)
-    const QFontMetricsF metrics(key.font);
-    line.size = QSizeF(metrics.horizontalAdvance(shown), metrics.height());
+    line.size = QSizeF(advance, metrics.height());
     return *kept.insert(key, std::move(line));
 }
 

@@ -394,6 +394,11 @@ void TestSharedComponents::aKeptLineLooksAsQtDrawsIt_data()
     QTest::newRow("isolated amount, leading side") << ltrAmount << 12 << QRectF(8, 8, 200, 24)
                                                    << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::RightToLeft
                                                    << false << true;
+    const double whole = QFontMetricsF(AppTheme::font(14, QFont::Bold)).horizontalAdvance(name);
+    QTest::newRow("exactly as wide as its box") << name << 14 << QRectF(10, 10, whole, 30) << start
+                                                << Qt::RightToLeft << false << true;
+    QTest::newRow("a hair narrower than itself") << name << 14 << QRectF(10, 10, whole - 0.02, 30) << start
+                                                 << Qt::RightToLeft << false << true;
     QTest::newRow("centred") << QStringLiteral("مدفوع") << 10 << QRectF(20, 5, 80, 22) << int(Qt::AlignCenter)
                              << Qt::RightToLeft << false << false;
     QTest::newRow("date at the bottom") << QStringLiteral("2026-01-10") << 11 << QRectF(12, 2, 120, 40)

@@ -3,11 +3,11 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/painted_text.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTextOption>
 
 namespace {
 
@@ -112,18 +112,15 @@ void InvoiceLinesView::paintEvent(QPaintEvent *event)
         p.setFont(nameFont);
         p.setPen(AppColors::ink);
         const double nameRoom = std::max(0.0, nameW - gap);
-        p.drawText(QRectF(rtl ? nameX + gap : nameX, y, nameRoom, h), startSide | Qt::AlignVCenter,
-                   QFontMetricsF(nameFont).elidedText(item.productName, Qt::ElideRight, nameRoom));
+        PaintedText::drawLine(p, QRectF(rtl ? nameX + gap : nameX, y, nameRoom, h), startSide | Qt::AlignVCenter,
+                              item.productName);
         p.setFont(plainFont);
         p.setPen(AppColors::muted);
-        p.drawText(QRectF(countX, y, countW, h), startSide | Qt::AlignVCenter,
-                   QFontMetricsF(plainFont).elidedText(quantityText(item), Qt::ElideRight, countW));
+        PaintedText::drawLine(p, QRectF(countX, y, countW, h), startSide | Qt::AlignVCenter, quantityText(item));
         p.setFont(nameFont);
         p.setPen(AppColors::ink);
-        QTextOption option(endSide | Qt::AlignVCenter);
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        p.drawText(QRectF(priceX, y, priceW, h), priceText(item), option);
+        PaintedText::drawLine(p, QRectF(priceX, y, priceW, h), endSide | Qt::AlignVCenter, priceText(item),
+                              PaintedText::Direction::leftToRight, false);
         if (row + 1 < count()) {
             p.setPen(kRule);
             p.drawLine(QPointF(0, y + h - 0.5), QPointF(width(), y + h - 0.5));
