@@ -725,7 +725,9 @@ QList<Step> walk(App &app, BackendHost &backend)
         return invoices()->sidePanel()->currentWidth() == SidePanel::defaultWidth && invoices()->panelDetails()->refreshesDone() > 0 && settled(); }});
     steps.append({QStringLiteral("invoices: panel closed"), [invoices] { press(invoices()->panelFrame()->closeButton()); },
                   [invoices] { return invoices()->sidePanel()->currentWidth() == 0 && settled(); }});
-    steps.append({QStringLiteral("invoice page, 1,000 lines"), [&app, &backend] {
+    // the invoice as the list holds it: stored and read by the walk, not by the program
+    auto longInvoice = std::make_shared<InvoiceModel>();
+    steps.append({QStringLiteral("(preparation) an invoice of 1,000 lines in the back end"), [&backend, longInvoice] {
         nlohmann::json items = nlohmann::json::array();
         for (int i = 1; i <= 1000; ++i)
             items.push_back({{"product_id", 1 + i % 200}, {"name", "صنف رقم " + std::to_string(i)}, {"quantity", 1}, {"unit_price", 2.5}});
@@ -734,7 +736,10 @@ QList<Step> walk(App &app, BackendHost &backend)
             stored = backend.shop().insert("invoices", {{"customer_id", 1}, {"number", "L-LINES"}, {"type", "sale"},
                 {"total", 2500.0}, {"paid", 0.0}, {"remaining", 2500.0}, {"status", "unpaid"}, {"date", "2026-01-10"}, {"items", items}});
         });
-        PageRoute::push(app.screen(), new InvoiceDetailsView(InvoiceModel::fromJson(stored), false)).then([](QVariant) {});
+        *longInvoice = InvoiceModel::fromJson(stored);
+    }, settled, true});
+    steps.append({QStringLiteral("invoice page, 1,000 lines"), [&app, longInvoice] {
+        PageRoute::push(app.screen(), new InvoiceDetailsView(*longInvoice, false)).then([](QVariant) {});
     }, invoicePageShown});
     steps.append({QStringLiteral("back from the invoice page"), back, shellOnTop});
 
