@@ -4,6 +4,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "core/widgets/painted_text.h"
 #include "core/widgets/status_badge.h"
 #include "kit/ui/accessible_press.h"
 #include "kit/ui/screen_scale.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextOption>
 
 namespace {
 
@@ -135,7 +135,7 @@ void AccountInvoiceCard::paintEvent(QPaintEvent *)
 
     const QColor ink = m_isReturn ? kRose : AppColors::ink;
     const QRect content = contentBox();
-    const int endWidth = std::max(QFontMetrics(m_amountFont).horizontalAdvance(m_amount), m_chip->width());
+    const int endWidth = std::max(qRound(PaintedText::advance(m_amountFont, m_amount)), m_chip->width());
     const int startWidth = std::max(0, content.width() - endWidth - s.wi(kSidePadding));
     // the start column on the reading side, the amount and its chip on the other
     const QRect startBox(content.left(), content.top(), startWidth, content.height());
@@ -146,13 +146,11 @@ void AccountInvoiceCard::paintEvent(QPaintEvent *)
     // each text in its own direction, as a label sets it: "  S-1001" keeps its spaces at the left
     auto line = [&](const QRect &box, int top, int height, const QFont &font, const QColor &color,
                     Qt::Alignment side, const QString &text) {
-        QTextOption option(side | Qt::AlignVCenter);
-        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(QStyle::visualRect(layoutDirection(), rect(), QRect(box.left(), top, box.width(), height))),
-                         text, option);
+        const QRect logical(box.left(), top, box.width(), height);
+        PaintedText::drawLine(painter, QStyle::visualRect(layoutDirection(), rect(), logical), side | Qt::AlignVCenter,
+                              text, PaintedText::Direction::ofText, false);
     };
     // as a column lays its two lines out: room to spare is shared between them
     const int spare = std::max(0, content.height() - (m_titleHeight + s.hi(kStartGap) + m_dateHeight));

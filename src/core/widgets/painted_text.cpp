@@ -93,6 +93,11 @@ void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, con
 {
     if (text.isEmpty())
         return;
+    Qt::LayoutDirection runs = painter.layoutDirection();
+    if (direction == Direction::leftToRight)
+        runs = Qt::LeftToRight;
+    else if (direction == Direction::ofText)
+        runs = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     // a text of more than one line (a name with a line break, say) is drawn as drawText draws it
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t')) || text.contains(QChar::LineSeparator)) {
         const QString shown = elide ? QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, box.width()) : text;
@@ -101,12 +106,11 @@ void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, con
             return;
         }
         QTextOption option(alignment);
-        option.setTextDirection(Qt::LeftToRight);
+        option.setTextDirection(runs);
         option.setWrapMode(QTextOption::NoWrap);
         painter.drawText(box, shown, option);
         return;
     }
-    const Qt::LayoutDirection runs = direction == Direction::leftToRight ? Qt::LeftToRight : painter.layoutDirection();
     LineKey key{text, painter.font(), elide ? box.width() : -1.0, runs};
     const Line &line = lineFor(key);
     // as drawText reads an alignment: one without a side is the leading side, and the sides swap

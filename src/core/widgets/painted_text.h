@@ -16,9 +16,11 @@ class QRectF;
 namespace PaintedText {
 
 // In which direction a line runs: the painter's layout direction (as QPainter::drawText(rect,
-// flags, text) sets it) or always left to right, for amounts, numbers and dates, whose alignment
-// is then read left to right as well (as a QTextOption with that direction does).
-enum class Direction { painter, leftToRight };
+// flags, text) sets it); always left to right, for amounts, numbers and dates; or the text's own,
+// by its first strong letter, as a label sets it ("  S-1001" keeps its spaces at the left in a
+// right-to-left card). The alignment is then read in that direction too, as a QTextOption with it
+// reads it.
+enum class Direction { painter, leftToRight, ofText };
 
 // Draws `text` on one line in `box`, with the painter's font and pen, placed as
 // QPainter::drawText would place it for `alignment`. With `elide` a line wider than the box is

@@ -379,37 +379,45 @@ void TestSharedComponents::aKeptLineLooksAsQtDrawsIt_data()
     QTest::addColumn<QRectF>("box");
     QTest::addColumn<int>("alignment");
     QTest::addColumn<Qt::LayoutDirection>("painterDirection");
-    QTest::addColumn<bool>("leftToRight");
+    QTest::addColumn<PaintedText::Direction>("direction");
     QTest::addColumn<bool>("elide");
     const QString name = QStringLiteral("محمد عبد الرحمن");
     const QString ltrAmount = QChar(0x2066) + QStringLiteral("150.5 $") + QChar(0x2069);
     const int start = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
     const int end = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
-    QTest::newRow("Arabic at the start") << name << 14 << QRectF(10, 10, 220, 30) << start << Qt::RightToLeft << false
+    const auto painter = PaintedText::Direction::painter;
+    const auto ltr = PaintedText::Direction::leftToRight;
+    const auto ofText = PaintedText::Direction::ofText;
+    QTest::newRow("Arabic at the start") << name << 14 << QRectF(10, 10, 220, 30) << start << Qt::RightToLeft << painter
                                          << true;
     QTest::newRow("Arabic cut to its box") << name << 14 << QRectF(10, 10, 70.5, 30) << start << Qt::RightToLeft
-                                           << false << true;
+                                           << painter << true;
     QTest::newRow("amount left to right at the end") << QStringLiteral("$ 1,250.75") << 17 << QRectF(6.5, 4, 160, 34)
-                                                     << end << Qt::RightToLeft << true << true;
+                                                     << end << Qt::RightToLeft << ltr << true;
     QTest::newRow("isolated amount, leading side") << ltrAmount << 12 << QRectF(8, 8, 200, 24)
                                                    << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::RightToLeft
-                                                   << false << true;
+                                                   << painter << true;
     const double whole = QFontMetricsF(AppTheme::font(14, QFont::Bold)).horizontalAdvance(name);
     QTest::newRow("exactly as wide as its box") << name << 14 << QRectF(10, 10, whole, 30) << start
-                                                << Qt::RightToLeft << false << true;
+                                                << Qt::RightToLeft << painter << true;
     QTest::newRow("a hair narrower than itself") << name << 14 << QRectF(10, 10, whole - 0.02, 30) << start
-                                                 << Qt::RightToLeft << false << true;
+                                                 << Qt::RightToLeft << painter << true;
     QTest::newRow("centred") << QStringLiteral("مدفوع") << 10 << QRectF(20, 5, 80, 22) << int(Qt::AlignCenter)
-                             << Qt::RightToLeft << false << false;
+                             << Qt::RightToLeft << painter << false;
     QTest::newRow("date at the bottom") << QStringLiteral("2026-01-10") << 11 << QRectF(12, 2, 120, 40)
                                         << int(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignBottom) << Qt::RightToLeft
-                                        << true << false;
+                                        << ltr << false;
     QTest::newRow("too wide, not cut: clipped") << name << 16 << QRectF(30, 10, 60, 30) << start << Qt::RightToLeft
-                                                << false << false;
+                                                << painter << false;
     QTest::newRow("a line break") << QStringLiteral("سطر\nثان") << 10 << QRectF(10, 4, 120, 50) << start
-                                  << Qt::RightToLeft << false << true;
+                                  << Qt::RightToLeft << painter << true;
+    QTest::newRow("a number in its own direction") << QStringLiteral("  S-1001") << 14 << QRectF(10, 10, 200, 30)
+                                                   << start << Qt::RightToLeft << ofText << true;
+    QTest::newRow("Arabic in its own direction") << name << 13 << QRectF(10, 10, 220, 30)
+                                                 << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::LeftToRight << ofText
+                                                 << true;
     QTest::newRow("left-to-right painter") << QStringLiteral("Invoice S-1001") << 13 << QRectF(4, 4, 90, 26)
-                                           << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::LeftToRight << false
+                                           << int(Qt::AlignLeft | Qt::AlignVCenter) << Qt::LeftToRight << painter
                                            << true;
 }
 
@@ -422,7 +430,7 @@ void TestSharedComponents::aKeptLineLooksAsQtDrawsIt()
     QFETCH(QRectF, box);
     QFETCH(int, alignment);
     QFETCH(Qt::LayoutDirection, painterDirection);
-    QFETCH(bool, leftToRight);
+    QFETCH(PaintedText::Direction, direction);
     QFETCH(bool, elide);
     const QFont font = AppTheme::font(size, QFont::Bold);
     auto draw = [&](bool kept) {
@@ -434,14 +442,14 @@ void TestSharedComponents::aKeptLineLooksAsQtDrawsIt()
         p.setFont(font);
         p.setPen(QColor(0x11, 0x18, 0x27));
         if (kept) {
-            const auto direction = leftToRight ? PaintedText::Direction::leftToRight : PaintedText::Direction::painter;
             PaintedText::drawLine(p, box, Qt::Alignment(alignment), text, direction, elide);
             return image;
         }
         const QString shown = elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()) : text;
-        if (leftToRight) {
+        if (direction != PaintedText::Direction::painter) {
             QTextOption option(Qt::Alignment{alignment});
-            option.setTextDirection(Qt::LeftToRight);
+            const bool rtl = direction == PaintedText::Direction::ofText && text.isRightToLeft();
+            option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
             option.setWrapMode(QTextOption::NoWrap);
             p.drawText(box, shown, option);
         } else {
