@@ -57,8 +57,12 @@ QPushButton *tintedButton(const QString &text, AppIcon icon, const QColor &color
 AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("account_details_body"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#account_details_body { background: %1; }").arg(AppColors::pageBackground.name()));
+    // the palette's background, not a style sheet's: with a sheet here, every widget in the body
+    // (a long history's cards too) would be polished by the sheet's style
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::pageBackground);
+    setPalette(pal);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);

@@ -116,8 +116,13 @@ InvoiceDetailsView::InvoiceDetailsView(InvoiceModel invoice, bool embedded, std:
 {
     setObjectName(QStringLiteral("invoice_details_%1").arg(m_currentInvoice.id));
     setWindowTitle(QStringLiteral("تفاصيل الفاتورة"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName(), AppColors::pageBackground.name()));
+    // The background is the palette's, not a style sheet's: a page with a style sheet of its own
+    // has every widget in it polished again by the sheet's style each time it moves to a new
+    // parent, as it does when it is pushed.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::pageBackground);
+    setPalette(pal);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
