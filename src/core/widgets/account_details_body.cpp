@@ -31,12 +31,6 @@ QLabel *makeLabel(const QString &text, double size, bool bold, const QColor &col
     return designLabel(text, size, bold, color, parent);
 }
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // A button tinted in its colour: fill at 8 %, border at 20 %, text and icon in the colour.
 QPushButton *tintedButton(const QString &text, AppIcon icon, const QColor &color, QWidget *parent)
 {
@@ -47,8 +41,8 @@ QPushButton *tintedButton(const QString &text, AppIcon icon, const QColor &color
                                          " border-radius: 8px; padding: 5px 12px; }"
                                          "QPushButton:hover { background: %4; }"
                                          "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(AppColors::css(withAlpha(color, 0.08)), AppColors::css(withAlpha(color, 0.2)),
-                                   color.name(), AppColors::css(withAlpha(color, 0.14))));
+                              .arg(AppColors::css(AppColors::withAlpha(color, 0.08)), AppColors::css(AppColors::withAlpha(color, 0.2)),
+                                   color.name(), AppColors::css(AppColors::withAlpha(color, 0.14))));
     return button;
 }
 
@@ -82,7 +76,7 @@ AccountDetailsBody::AccountDetailsBody(Setup setup, QWidget *parent) : QWidget(p
     m_error->setObjectName(QStringLiteral("account_details_error"));
     auto *errorColumn = new QVBoxLayout(m_error);
     errorColumn->addStretch(1);
-    m_errorIcon = new IconView(AppIcon::errorOutline, withAlpha(AppColors::red, 0.5), 60, m_error);
+    m_errorIcon = new IconView(AppIcon::errorOutline, AppColors::withAlpha(AppColors::red, 0.5), 60, m_error);
     errorColumn->addWidget(m_errorIcon, 0, Qt::AlignHCenter);
     m_errorText = makeLabel(QString(), 15, true, AppColors::red, m_error);
     m_errorText->setAlignment(Qt::AlignCenter);

@@ -19,6 +19,13 @@ inline const QColor amber{0xF5, 0x9E, 0x0B};        // accent of the shell and t
 inline const QColor blue{0x1D, 0x4E, 0xD8};         // accent of the customers
 inline const QColor white{0xFF, 0xFF, 0xFF};
 
+// `color` at an opacity of `alpha` (0 to 1), as a style sheet's rgba() reads it.
+inline QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 // A colour as a style sheet value, alpha included.
 inline QString css(const QColor &c)
 {

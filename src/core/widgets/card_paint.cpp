@@ -22,7 +22,7 @@ void paintCard(QWidget *widget, double radius, const QColor &fill, const QColor 
 
 void CardBox::paintEvent(QPaintEvent *)
 {
-    paintCard(this, m_radius);
+    paintCard(this, m_radius, m_fill, m_border);
 }
 
 namespace {

@@ -15,18 +15,25 @@ void paintCard(QWidget *widget, double radius, const QColor &fill = Qt::white,
                const QColor &border = AppColors::hairline);
 
 // A plain box of widgets painted as the application's card (`paintCard`, rounded by `radius`
-// design units). Painted, not styled: a style sheet on each card of a page made every widget in it
-// be polished against rules of its own, twice when the page moved into the window.
+// design units, in `fill` with a `border`). Painted, not styled: a style sheet on each card of a
+// page made every widget in it be polished against rules of its own, twice when the page moved
+// into the window.
 class CardBox : public QWidget
 {
 public:
-    explicit CardBox(QWidget *parent = nullptr, double radius = 14) : QWidget(parent), m_radius(radius) {}
+    explicit CardBox(QWidget *parent = nullptr, double radius = 14, const QColor &fill = Qt::white,
+                     const QColor &border = AppColors::hairline)
+        : QWidget(parent), m_radius(radius), m_fill(fill), m_border(border)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     double m_radius;
+    QColor m_fill;
+    QColor m_border;
 };
 
 // Draws `rect` rounded by `radius` pixels with the painter's pen and brush, as

@@ -3,6 +3,7 @@
 #include "core/widgets/app_theme.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QVariant>
 
 namespace {
@@ -27,10 +28,22 @@ void applyDesignFonts(QWidget *root)
     }
 }
 
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    // the role too: a widget takes its parent's background role, and a label in a scroll area
+    // would then draw in the palette's Text colour, as if it were on a field
+    widget->setForegroundRole(QPalette::WindowText);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    widget->setPalette(pal);
+}
+
 QLabel *designLabel(QLabel *label, double designSize, bool bold, const QColor &color)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    // The colour is the palette's: a style sheet on each label put every one of them on a style
+    // of its own, parsed and polished label by label. A label fills no background.
+    setTextColor(label, color);
     setDesignFont(label, designSize, bold);
     return label;
 }

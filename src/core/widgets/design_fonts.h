@@ -13,6 +13,9 @@ class QWidget;
 void setDesignFont(QWidget *widget, double designSize, bool bold);
 // Applies again the remembered font of every widget below `root`.
 void applyDesignFonts(QWidget *root);
+// Gives `widget` the text colour `color` through its palette, in every state, whatever the
+// background it sits on.
+void setTextColor(QWidget *widget, const QColor &color);
 // `label` as plain text in `color` on no background, with its design font.
 QLabel *designLabel(QLabel *label, double designSize, bool bold, const QColor &color);
 QLabel *designLabel(const QString &text, double designSize, bool bold, const QColor &color, QWidget *parent);

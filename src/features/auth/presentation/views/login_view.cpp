@@ -5,6 +5,8 @@
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/asset_image_loader.h"
+#include "core/widgets/card_paint.h"
+#include "core/widgets/design_fonts.h"
 #include "core/widgets/responsive_layout.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -35,11 +37,13 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     // The gradient covers every pixel: the window below is not filled first at every repaint.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
+    // No style sheet above the fields: one on the scroll area or the form's box put every widget
+    // of the screen under a style sheet's style, polished one by one before the first frame. The
+    // texts take their colours from the palette and the form's box is painted.
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
 
     m_card = new QWidget;
@@ -59,17 +63,16 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
     m_title = new QLabel(QStringLiteral("VORTELAN"), m_card);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("color: white; letter-spacing: 2px;"));
+    setTextColor(m_title, Qt::white);
     column->addWidget(m_title);
 
     m_subtitle = new QLabel(QStringLiteral("نظام إدارة المحل التجاري"), m_card);
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.6);"));
+    setTextColor(m_subtitle, AppColors::withAlpha(Qt::white, 0.6));
     column->addWidget(m_subtitle);
 
-    m_formBox = new QWidget(m_card);
+    m_formBox = new CardBox(m_card, 20, AppColors::withAlpha(Qt::white, 0.05), AppColors::withAlpha(Qt::white, 0.1));
     m_formBox->setObjectName(QStringLiteral("login_form_box"));
-    m_formBox->setAttribute(Qt::WA_StyledBackground, true);
     auto *form = new QVBoxLayout(m_formBox);
 
     m_email = new AuthInputField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("owner@example.com"),
@@ -113,7 +116,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     // A right-to-left mark first: the line begins with Latin letters but reads right to left.
     m_version = new QLabel(QStringLiteral("\u200Fv1.0.0 — دمشق، سوريا"), m_card);
     m_version->setAlignment(Qt::AlignCenter);
-    m_version->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.3);"));
+    setTextColor(m_version, AppColors::withAlpha(Qt::white, 0.3));
     column->addWidget(m_version);
     column->addStretch(1);
 
@@ -251,12 +254,11 @@ void LoginView::applySizes()
     logoImage->setBoxSize(logo, logo);
     logoImage->setCornerRadius(s.r(22));
     m_logo->setFixedSize(logo, logo);
-    m_title->setFont(AppTheme::font(28, QFont::Black));
+    QFont title = AppTheme::font(28, QFont::Black);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    m_title->setFont(title);
     m_subtitle->setFont(AppTheme::font(13));
 
-    m_formBox->setStyleSheet(QStringLiteral(
-        "#login_form_box { background: rgba(255, 255, 255, 0.05); border: 1px solid rgba(255, 255, 255, 0.1);"
-        " border-radius: %1px; }").arg(s.ri(20)));
     auto *form = static_cast<QVBoxLayout *>(m_formBox->layout());
     form->setContentsMargins(s.wi(20), s.hi(22), s.wi(20), s.hi(22));
     form->setSpacing(s.hi(16));

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/design_fonts.h"
 #include "core/widgets/field_alignment.h"
 #include "kit/ui/screen_scale.h"
 
@@ -22,7 +23,7 @@ AuthInputField::AuthInputField(const QString &label, const QString &hint, AppIco
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_label = new QLabel(label, this);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.75);"));
+    setTextColor(m_label, AppColors::withAlpha(Qt::white, 0.75));
     layout->addWidget(m_label);
 
     m_edit = new QLineEdit(this);
