@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void gallery_data();
     void gallery();
     void everyIconDrawsSomething();
+    void theStyleArrowsPointAsNamed_data();
+    void theStyleArrowsPointAsNamed();
 };
 
 void TestWidgetGallery::initTestCase()
@@ -213,6 +216,43 @@ void TestWidgetGallery::everyIconDrawsSomething()
     sheetPainter.end();
     if (const QByteArray out = qgetenv("VORTELAN_GALLERY_PNG"); !out.isEmpty())
         QVERIFY(sheet.save(QString::fromLocal8Bit(out).replace(QStringLiteral(".png"), QStringLiteral("_icons.png"))));
+}
+
+void TestWidgetGallery::theStyleArrowsPointAsNamed_data()
+{
+    QTest::addColumn<QStyle::StandardPixmap>("arrow");
+    QTest::addColumn<bool>("pointsLeft");
+    QTest::newRow("left") << QStyle::SP_ArrowLeft << true;
+    QTest::newRow("right") << QStyle::SP_ArrowRight << false;
+}
+
+// The style's own arrows (a calendar's months, a file dialog's back and forward) point the way
+// they are named in a right-to-left application too.
+void TestWidgetGallery::theStyleArrowsPointAsNamed()
+{
+    QFETCH(QStyle::StandardPixmap, arrow);
+    QFETCH(bool, pointsLeft);
+    const QIcon icon = QApplication::style()->standardIcon(arrow);
+    QVERIFY(!icon.isNull());
+    const QImage image = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+    // the mean column of the ink in a band of rows: a chevron's tip is the middle band
+    const auto meanColumn = [&image](int fromRow, int toRow) {
+        double sum = 0;
+        int count = 0;
+        for (int y = fromRow; y < toRow; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    sum += x;
+                    ++count;
+                }
+        return count ? sum / count : -1.0;
+    };
+    const int h = image.height();
+    const double tip = meanColumn(h * 11 / 24, h * 13 / 24);
+    const double arms = (meanColumn(0, h * 9 / 24) + meanColumn(h * 15 / 24, h)) / 2;
+    QVERIFY(tip >= 0 && arms >= 0);
+    QVERIFY2(pointsLeft ? tip < arms - 3 : tip > arms + 3,
+             qPrintable(QStringLiteral("tip at %1, arms at %2").arg(tip).arg(arms)));
 }
 
 QTEST_MAIN(TestWidgetGallery)
