@@ -41,8 +41,9 @@ QPushButton *tintedButton(const QString &text, AppIcon icon, const QColor &color
                                          " border-radius: 8px; padding: 5px 12px; }"
                                          "QPushButton:hover { background: %4; }"
                                          "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(AppColors::css(AppColors::withAlpha(color, 0.08)), AppColors::css(AppColors::withAlpha(color, 0.2)),
-                                   color.name(), AppColors::css(AppColors::withAlpha(color, 0.14))));
+                              .arg(AppColors::css(AppColors::withAlpha(color, 0.08)),
+                                   AppColors::css(AppColors::withAlpha(color, 0.2)), color.name(),
+                                   AppColors::css(AppColors::withAlpha(color, 0.14))));
     return button;
 }
 
