@@ -53,8 +53,6 @@ const QColor kRed(0xEF, 0x44, 0x44);
 const QColor kRedDeep(0xB9, 0x1C, 0x1C);
 const QColor kRedLight(0xFF, 0xF1, 0xF2);
 
-// A white card with the hairline border, painted: a style sheet on the cart's box would be
-// consulted by every control of every line as it is polished.
 QString typeLabel(const QString &type)
 {
     if (type == InvoiceModel::typeSale)
@@ -352,6 +350,8 @@ void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
 
 QWidget *CreateInvoiceView::box(const QString &name)
 {
+    // painted, not styled: a style sheet on the cart's box would be consulted by every control of
+    // every line as it is polished
     auto *widget = new CardBox(bodyWidget());
     widget->setObjectName(name);
     m_boxes << widget;

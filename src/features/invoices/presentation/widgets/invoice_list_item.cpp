@@ -15,7 +15,6 @@ namespace {
 const QColor kRowDivider(0xF0, 0xF0, 0xF8);
 const QColor kGridBorder(0xE5, 0xE7, 0xEB);
 
-
 double lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).height();
