@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,11 +148,28 @@ QCoro::Task<void> CacheHelper::init(QString filePath)
 
 QCoro::Task<bool> CacheHelper::saveData(QString key, nlohmann::json value)
 {
+    std::vector<std::pair<QString, nlohmann::json>> values;
+    values.emplace_back(std::move(key), std::move(value));
+    return saveAll(std::move(values));
+}
+
+QCoro::Task<bool> CacheHelper::saveAll(std::vector<std::pair<QString, nlohmann::json>> values)
+{
     const Store &current = initializedStore();
-    if (!isStorableType(value))
-        co_return false;
     nlohmann::json next = current.values;
-    next[toStd(key)] = value;
+    bool changed = false;
+    for (auto &[key, value] : values) {
+        if (!isStorableType(value))
+            co_return false;
+        nlohmann::json &slot = next[toStd(key)];
+        // the file is written (and synced) only when it would hold something new
+        if (!slot.is_null() && sameType(slot, value.type()) && slot == value)
+            continue;
+        slot = std::move(value);
+        changed = true;
+    }
+    if (!changed)
+        co_return true;
     if (!writeFile(current.path, next))
         co_return false;
     store().values = std::move(next);

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 // A typed read found a value of another type under the key.
 class CacheTypeError : public std::runtime_error
@@ -32,7 +34,11 @@ public:
 
     // Stores a text, integer, boolean or double; any other value stores nothing and yields false.
     // Yields false too when the file could not be written (nothing changes then).
+    // A value equal to the stored one (of the same type) is not written again.
     static QCoro::Task<bool> saveData(QString key, nlohmann::json value);
+    // Several values with one write: all of them, or none (false) when one of them cannot be
+    // stored or the file could not be written.
+    static QCoro::Task<bool> saveAll(std::vector<std::pair<QString, nlohmann::json>> values);
     // Whether saveData can hold the value at all (a text, an integer, a boolean, a finite double).
     static bool isStorable(const nlohmann::json &value);
 

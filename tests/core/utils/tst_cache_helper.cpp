@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using nlohmann::json;
 Q_DECLARE_METATYPE(json)
 
@@ -252,6 +254,8 @@ private Q_SLOTS:
 
         QVERIFY(!save(QStringLiteral("user_name"), "after"));
         QVERIFY(!save(QStringLiteral("shop_id"), 3));
+        QVERIFY(!QCoro::waitFor(
+            CacheHelper::saveAll({{QStringLiteral("user_name"), "after"}, {QStringLiteral("shop_id"), 3}})));
         QVERIFY(!QCoro::waitFor(CacheHelper::clearAll()));
         // The memory copy was rolled back: reads match what a restart would see.
         QCOMPARE(CacheHelper::getString(QStringLiteral("user_name")), std::optional<QString>(QStringLiteral("before")));
@@ -266,6 +270,63 @@ private Q_SLOTS:
         const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList{QStringLiteral("preferences.json")});
         QVERIFY(!fileBytes().isEmpty());
+    }
+
+    // A write replaces the file (a new inode); a value equal to the stored one leaves it alone.
+    void unchangedValueIsNotWrittenAgain_data()
+    {
+        QTest::addColumn<json>("stored");
+        QTest::addColumn<json>("saved");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("same text") << json("سلمى") << json("سلمى") << false;
+        QTest::newRow("same integer") << json(7) << json(7) << false;
+        QTest::newRow("same flag") << json(false) << json(false) << false;
+        QTest::newRow("another text") << json("سلمى") << json("سلمى ") << true;
+        QTest::newRow("integer to double") << json(1) << json(1.0) << true;
+        QTest::newRow("flag to text") << json(true) << json("true") << true;
+    }
+
+    void unchangedValueIsNotWrittenAgain()
+    {
+        QFETCH(json, stored);
+        QFETCH(json, saved);
+        QFETCH(bool, rewritten);
+        QVERIFY(save(QStringLiteral("k"), stored));
+        restart();  // the stored value as a start reads it back
+        const auto inode = [this] {
+            struct stat info {};
+            return ::stat(QFile::encodeName(m_path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        QVERIFY(before != 0);
+        QVERIFY(save(QStringLiteral("k"), saved));
+        QCOMPARE(inode() != before, rewritten);
+        restart();
+        const std::optional<json> read = CacheHelper::getData(QStringLiteral("k"));
+        QVERIFY(read);
+        QCOMPARE(*read, saved);
+        // of the saved kind too (1 and 1.0 compare equal)
+        QCOMPARE(std::string(read->type_name()), std::string(saved.type_name()));
+        QCOMPARE(read->is_number_float(), saved.is_number_float());
+    }
+
+    void saveAllStoresEveryValueOrNone()
+    {
+        QVERIFY(save(QStringLiteral("user_name"), "قبل"));
+        const QByteArray before = fileBytes();
+        // one value the store cannot hold: nothing of the batch is stored
+        QVERIFY(!QCoro::waitFor(CacheHelper::saveAll(
+            {{QStringLiteral("user_name"), "بعد"}, {QStringLiteral("shop"), json::array({1, 2})}})));
+        QCOMPARE(fileBytes(), before);
+        QCOMPARE(CacheHelper::getString(QStringLiteral("user_name")), std::optional<QString>(QStringLiteral("قبل")));
+
+        QVERIFY(QCoro::waitFor(CacheHelper::saveAll({{QStringLiteral("user_name"), "بعد"},
+                                                     {QStringLiteral("shop_id"), 12},
+                                                     {QStringLiteral("is_active"), false}})));
+        restart();
+        QCOMPARE(CacheHelper::getString(QStringLiteral("user_name")), std::optional<QString>(QStringLiteral("بعد")));
+        QCOMPARE(CacheHelper::getInt(QStringLiteral("shop_id")), std::optional<qint64>(12));
+        QCOMPARE(CacheHelper::getBool(QStringLiteral("is_active")), std::optional<bool>(false));
     }
 
     void isActive_data()

@@ -39,19 +39,17 @@ QString textOrEmpty(const nlohmann::json &value)
     return value.is_null() ? QString() : jsonTextForm(value);
 }
 
-// A value the store cannot hold (a list or a map from the back end) is saveData's false result
-// and the sign-in goes on without it; only a store that cannot be written fails the sign-in.
-QCoro::Task<void> savePreference(QString key, nlohmann::json value)
+// A value the store cannot hold (a list or a map from the back end) is left out and the sign-in
+// goes on without it; only a store that cannot be written fails the sign-in.
+void addPreference(std::vector<std::pair<QString, nlohmann::json>> &values, const QString &key,
+                   nlohmann::json value)
 {
     if (!CacheHelper::isStorable(value)) {
         qDebug("sign-in: \"%s\" is not stored: its value is neither a text, a number nor a flag",
                qPrintable(key));
-        co_return;
+        return;
     }
-    // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
-    const bool saved = co_await CacheHelper::saveData(key, value);
-    if (!saved)
-        throw AppException(QStringLiteral("could not save %1").arg(key));
+    values.emplace_back(key, std::move(value));
 }
 
 } // namespace
@@ -87,13 +85,20 @@ QCoro::Task<QString> AuthRepository::login(QString email, QString password)
         active = true;
     const QString activeText = jsonDump(active);
 
+    // the preferences in one write: the file is synced once, not once a value
+    std::vector<std::pair<QString, nlohmann::json>> preferences;
+    addPreference(preferences, QStringLiteral("shop_id"), shopIdValue);
+    addPreference(preferences, QStringLiteral("user_name"), userName);
+    addPreference(preferences, QStringLiteral("shop_name"), shopName);
+    addPreference(preferences, QStringLiteral("is_active"), active);
+
     std::exception_ptr failure;
     try {
-        co_await savePreference(QStringLiteral("shop_id"), shopIdValue);
-        co_await savePreference(QStringLiteral("user_name"), userName);
-        co_await savePreference(QStringLiteral("shop_name"), shopName);
+        // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
+        const bool saved = co_await CacheHelper::saveAll(std::move(preferences));
+        if (!saved)
+            throw AppException(QStringLiteral("could not save the account's preferences"));
         co_await SecureStorageHelper::saveData(QStringLiteral("user_phone"), phone);
-        co_await savePreference(QStringLiteral("is_active"), active);
         co_await SecureStorageHelper::saveData(QStringLiteral("is_active"), activeText);
     } catch (...) {
         failure = std::current_exception();

@@ -73,11 +73,11 @@ QCoro::Task<nlohmann::json> fetchUser(ProfileRepository *repository)
 QCoro::Task<> sendAndMirror(ProfileRepository *repository, QString name, QString phone)
 {
     co_await repository->updateUserProfile(name, phone);
-    const nlohmann::json nameValue = toStd(name);
-    const nlohmann::json phoneValue = toStd(phone);
-    const bool nameSaved = co_await CacheHelper::saveData(kUserName, nameValue);
-    const bool phoneSaved = co_await CacheHelper::saveData(kUserPhone, phoneValue);
-    if (!nameSaved || !phoneSaved)
+    std::vector<std::pair<QString, nlohmann::json>> values;
+    values.emplace_back(kUserName, toStd(name));
+    values.emplace_back(kUserPhone, toStd(phone));
+    const bool saved = co_await CacheHelper::saveAll(std::move(values));
+    if (!saved)
         throw std::runtime_error("the profile could not be stored on this device");
 }
 
@@ -101,8 +101,10 @@ QCoro::Task<> ProfileBloc::on(FetchUserProfile)
     }
     const nlohmann::json user = reply.take();
     // The mirror is refreshed without waiting; the state below does not depend on it.
-    CacheHelper::saveData(kUserName, toStd(textOf(user, "name")));
-    CacheHelper::saveData(kUserPhone, toStd(textOf(user, "phone")));
+    std::vector<std::pair<QString, nlohmann::json>> mirror;
+    mirror.emplace_back(kUserName, toStd(textOf(user, "name")));
+    mirror.emplace_back(kUserPhone, toStd(textOf(user, "phone")));
+    CacheHelper::saveAll(std::move(mirror));
     emit(ProfileLoaded{user});
 }
 
