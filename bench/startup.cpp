@@ -9,8 +9,8 @@
 // --signed-in, inside a D-Bus session of its own with an unlocked Secret Service (DESIGN, "Secret
 // Service headless"), never in a desktop session whose sign-in it would end. Use a Release build.
 //
-//   bench_startup [--runs N] [--signed-in]   (VORTELAN_LOCAL_BACKEND_URL=http://127.0.0.1:<port>: the
-//   signed-in run's back end listens there)
+//   bench_startup [--runs N] [--pause MS] [--signed-in]
+//   (VORTELAN_LOCAL_BACKEND_URL=http://127.0.0.1:<port>: the signed-in run's back end listens there)
 
 #include "core/network/api_endpoints.h"
 #include "core/network/local_backend.h"
@@ -38,6 +38,10 @@
 namespace {
 
 constexpr int kIdleMs = 2000;
+
+// How long each start waits first (--pause). A start right after the last process was ended is
+// slower, the empty window's too, while the machine settles: a pause measures an idle machine.
+int g_pauseMs = 0;
 
 struct Run
 {
@@ -85,6 +89,8 @@ double residentMb(qint64 pid)
 // Starts `program` and waits for its probe line "frame-<frame>".
 Run measure(const QString &program, const QString &frame, const QProcessEnvironment &env)
 {
+    if (g_pauseMs > 0)
+        waitEvents([] { return false; }, g_pauseMs);
     Run run;
     QProcess process;
     process.setProcessEnvironment(env);
@@ -215,6 +221,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
         runs = std::max(1, args[at + 1].toInt());
+    if (const qsizetype at = args.indexOf(QStringLiteral("--pause")); at >= 0 && at + 1 < args.size())
+        g_pauseMs = std::max(0, args[at + 1].toInt());
 
     const QString bin = QCoreApplication::applicationDirPath();
     const QString vortelan = bin + QStringLiteral("/vortelan");
@@ -273,9 +281,10 @@ int main(int argc, char **argv)
     if (!shellRuns.isEmpty())
         rows << summarize(QStringLiteral("shell, signed in"), shellRuns);
 
-    std::printf("startup: medians of %d runs on %s\n", runs,
+    std::printf("startup: medians of %d runs on %s, %d ms apart\n", runs,
                 qPrintable(loginEnv.value(QStringLiteral("QT_QPA_PLATFORM"),
-                                          QStringLiteral("DISPLAY=") + loginEnv.value(QStringLiteral("DISPLAY")))));
+                                          QStringLiteral("DISPLAY=") + loginEnv.value(QStringLiteral("DISPLAY")))),
+                g_pauseMs);
     std::printf("  %-26s %12s %7s %14s %7s %12s %7s\n", "", "first frame", "ratio", "processor time", "ratio",
                 "idle memory", "ratio");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
