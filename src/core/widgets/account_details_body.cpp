@@ -142,13 +142,10 @@ std::optional<InvoiceModel> AccountDetailsBody::readInvoiceEntry(const nlohmann:
     if (!entry.is_object())
         return std::nullopt;
     try {
-        // copied only to name the person, which most entries do themselves
         const auto person = entry.find(personKey);
         if (person != entry.end() && !person->is_null())
             return InvoiceModel::fromJson(entry);
-        nlohmann::json copy = entry;
-        copy[personKey] = {{"name", personName.toStdString()}};
-        return InvoiceModel::fromJson(copy);
+        return InvoiceModel::fromJson(entry, personKey, personName);
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const std::exception &) {

@@ -217,6 +217,49 @@ private Q_SLOTS:
         QVERIFY(invoice.toMap().at("discount_value").is_null());
         QCOMPARE(InvoiceModel::fromJson(invoice.toMap()).discountValue, std::optional<double>(0.0));
     }
+
+    // A person's history names the person in none of its entries: each entry reads as though it
+    // held {"name": <the person>} under the person's key, whatever else it names.
+    void aHistoryEntryReadsAsThoughItNamedItsPerson_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("personKey");
+        QTest::addColumn<QString>("expected");  // the name read, or "error"
+        QTest::newRow("customer, no name") << R"({"id": 4, "type": "sale", "total": 10})" << "customer" << "سارة";
+        QTest::newRow("customer, a null customer") << R"({"customer": null})" << "customer" << "سارة";
+        QTest::newRow("customer, over customer_name") << R"({"customer_name": "غيره"})" << "customer" << "سارة";
+        QTest::newRow("customer, a number for customer_name")
+            << R"({"customer_name": 12})" << "customer" << "سارة";
+        QTest::newRow("customer, over a supplier") << R"({"supplier": {"name": "مورد"}})" << "customer" << "سارة";
+        QTest::newRow("supplier, no name") << R"({"type": "purchase"})" << "supplier" << "سارة";
+        QTest::newRow("supplier, a customer named first")
+            << R"({"type": "purchase", "customer": {"name": "زبون"}})" << "supplier" << "زبون";
+        QTest::newRow("supplier, a customer's name not a text")
+            << R"({"customer": {"name": 5}})" << "supplier" << "error";
+        QTest::newRow("with lines")
+            << R"({"items": [{"product_id": 2, "quantity": 3, "price": 1.5}]})" << "customer" << "سارة";
+    }
+
+    void aHistoryEntryReadsAsThoughItNamedItsPerson()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, personKey);
+        QFETCH(QString, expected);
+        const json entry = json::parse(input.toStdString());
+        const std::string key = personKey.toStdString();
+        const QString person = QStringLiteral("سارة");
+        // the entry as it would read had it named its person itself
+        json named = entry;
+        named[key] = {{"name", person.toStdString()}};
+        if (expected == QStringLiteral("error")) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, InvoiceModel::fromJson(entry, key, person));
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, InvoiceModel::fromJson(named));
+            return;
+        }
+        const InvoiceModel invoice = InvoiceModel::fromJson(entry, key, person);
+        QCOMPARE(invoice.customerName, expected);
+        QCOMPARE(describe(invoice), describe(InvoiceModel::fromJson(named)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInvoiceModel)

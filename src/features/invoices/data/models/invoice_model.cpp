@@ -106,21 +106,42 @@ nlohmann::json InvoiceItem::toMap() const
                           {"product", product ? *product : nlohmann::json()}};
 }
 
+namespace {
+
+// `customerName` and `supplierName` stand for "customer"."name" and "supplier"."name".
+InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *customerName,
+                         const nlohmann::json *supplierName);
+
+} // namespace
+
 InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json)
+{
+    return readInvoice(json, jsonPath(json, "customer", "name"), jsonPath(json, "supplier", "name"));
+}
+
+InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json, std::string_view personKey, const QString &personName)
+{
+    const nlohmann::json name = toStd(personName);
+    return readInvoice(json, personKey == "customer" ? &name : jsonPath(json, "customer", "name"),
+                       personKey == "supplier" ? &name : jsonPath(json, "supplier", "name"));
+}
+
+namespace {
+
+InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *customerName,
+                         const nlohmann::json *supplierName)
 {
     requireJsonObject(json, "an invoice");
     InvoiceModel invoice;
     invoice.id = strictJsonInt(jsonField(json, "id"), "id").value_or(0);
     invoice.number = jsonTextFormOf(jsonField(json, "number")).value_or(QString());
-    invoice.type = strictJsonText(jsonField(json, "type"), "type").value_or(typeSale);
+    invoice.type = strictJsonText(jsonField(json, "type"), "type").value_or(InvoiceModel::typeSale);
     invoice.customerId = strictJsonInt(jsonFirst({jsonField(json, "customer_id"),
                                                   jsonField(json, "supplier_id")}),
                                        "customer_id")
                              .value_or(0);
 
-    if (auto name = strictJsonText(jsonFirst({jsonPath(json, "customer", "name"),
-                                              jsonPath(json, "supplier", "name"),
-                                              jsonField(json, "customer_name")}),
+    if (auto name = strictJsonText(jsonFirst({customerName, supplierName, jsonField(json, "customer_name")}),
                                    "customer_name")) {
         invoice.customerName = std::move(*name);
     } else {
@@ -134,7 +155,7 @@ InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json)
     invoice.total = parsed(jsonField(json, "total")).value_or(0.0);
     invoice.paid = parsed(jsonField(json, "paid")).value_or(0.0);
     invoice.remaining = parsed(jsonField(json, "remaining")).value_or(0.0);
-    invoice.status = strictJsonText(jsonField(json, "status"), "status").value_or(statusUnpaid);
+    invoice.status = strictJsonText(jsonField(json, "status"), "status").value_or(InvoiceModel::statusUnpaid);
     invoice.date = strictJsonText(jsonFirst({jsonField(json, "date"),
                                              jsonField(json, "created_at")}),
                                   "date")
@@ -154,6 +175,8 @@ InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json)
         invoice.discountValue = 0.0;
     return invoice;
 }
+
+} // namespace
 
 nlohmann::json InvoiceModel::toMap() const
 {
