@@ -52,6 +52,14 @@ void addPreference(std::vector<std::pair<QString, nlohmann::json>> &values, cons
     values.emplace_back(key, std::move(value));
 }
 
+QCoro::Task<void> savePreferences(std::vector<std::pair<QString, nlohmann::json>> values)
+{
+    // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
+    const bool saved = co_await CacheHelper::saveAll(std::move(values));
+    if (!saved)
+        throw AppException(QStringLiteral("could not save the account's preferences"));
+}
+
 } // namespace
 
 QCoro::Task<QString> AuthRepository::login(QString email, QString password)
@@ -85,20 +93,20 @@ QCoro::Task<QString> AuthRepository::login(QString email, QString password)
         active = true;
     const QString activeText = jsonDump(active);
 
-    // the preferences in one write: the file is synced once, not once a value
-    std::vector<std::pair<QString, nlohmann::json>> preferences;
-    addPreference(preferences, QStringLiteral("shop_id"), shopIdValue);
-    addPreference(preferences, QStringLiteral("user_name"), userName);
-    addPreference(preferences, QStringLiteral("shop_name"), shopName);
-    addPreference(preferences, QStringLiteral("is_active"), active);
+    // The account's three preferences in one write (the file is synced once, not once a value),
+    // then the stores in turn.
+    std::vector<std::pair<QString, nlohmann::json>> account;
+    addPreference(account, QStringLiteral("shop_id"), shopIdValue);
+    addPreference(account, QStringLiteral("user_name"), userName);
+    addPreference(account, QStringLiteral("shop_name"), shopName);
+    std::vector<std::pair<QString, nlohmann::json>> activeFlag;
+    addPreference(activeFlag, QStringLiteral("is_active"), active);
 
     std::exception_ptr failure;
     try {
-        // Awaited into a local first: g++ 12 miscompiles co_await inside an if condition.
-        const bool saved = co_await CacheHelper::saveAll(std::move(preferences));
-        if (!saved)
-            throw AppException(QStringLiteral("could not save the account's preferences"));
+        co_await savePreferences(std::move(account));
         co_await SecureStorageHelper::saveData(QStringLiteral("user_phone"), phone);
+        co_await savePreferences(std::move(activeFlag));
         co_await SecureStorageHelper::saveData(QStringLiteral("is_active"), activeText);
     } catch (...) {
         failure = std::current_exception();
