@@ -110,25 +110,6 @@ namespace {
 
 // `customerName` and `supplierName` stand for "customer"."name" and "supplier"."name".
 InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *customerName,
-                         const nlohmann::json *supplierName);
-
-} // namespace
-
-InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json)
-{
-    return readInvoice(json, jsonPath(json, "customer", "name"), jsonPath(json, "supplier", "name"));
-}
-
-InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json, std::string_view personKey, const QString &personName)
-{
-    const nlohmann::json name = toStd(personName);
-    return readInvoice(json, personKey == "customer" ? &name : jsonPath(json, "customer", "name"),
-                       personKey == "supplier" ? &name : jsonPath(json, "supplier", "name"));
-}
-
-namespace {
-
-InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *customerName,
                          const nlohmann::json *supplierName)
 {
     requireJsonObject(json, "an invoice");
@@ -177,6 +158,18 @@ InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *custo
 }
 
 } // namespace
+
+InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json)
+{
+    return readInvoice(json, jsonPath(json, "customer", "name"), jsonPath(json, "supplier", "name"));
+}
+
+InvoiceModel InvoiceModel::fromJson(const nlohmann::json &json, std::string_view personKey, const QString &personName)
+{
+    const nlohmann::json name = toStd(personName);
+    return readInvoice(json, personKey == "customer" ? &name : jsonPath(json, "customer", "name"),
+                       personKey == "supplier" ? &name : jsonPath(json, "supplier", "name"));
+}
 
 nlohmann::json InvoiceModel::toMap() const
 {

@@ -71,9 +71,8 @@ struct InvoiceModel
     // "items" or "payments" text that is not a JSON list; an "items" element that is not an
     // object.
     static InvoiceModel fromJson(const nlohmann::json &json);
-    // The same for an entry of a person's history: the object under `personKey` ("customer" or
-    // "supplier") is read as if it were {"name": personName}, as though the entry named its
-    // person (it is not copied to say so).
+    // The same for an entry of a person's history that does not name the person: it reads as
+    // though it held {"name": personName} under `personKey` ("customer" or "supplier").
     static InvoiceModel fromJson(const nlohmann::json &json, std::string_view personKey, const QString &personName);
 
     // The cache row: "id", "number", "type", "customer_id", "customer_name", "total", "paid",
