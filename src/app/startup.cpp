@@ -7,7 +7,6 @@
 #include "core/network/local_backend.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
-#include "core/utils/secure_storage_helper.h"
 #include "core/widgets/app_theme.h"
 #include "kit/bloc/bloc_observer.h"
 #include "kit/ui/screen_scale.h"
@@ -112,6 +111,11 @@ Startup::Startup(QApplication &app) : m_app(app)
                  QObject::connect(root, &AppRoot::firstScreenReady, probe,
                                   [] { StartupProbe::mark("first-screen"); });
              }
+             // The keyring's answer to the token read started with the application object is
+             // usually in by now, waiting in the queue: let it in before the window is shown, so
+             // that the first frame is the first screen rather than the spinner drawn first and
+             // the screen after it. Without an answer yet the spinner stands as ever.
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
              m_window->show();
              StartupProbe::mark("shown");
              co_return;
@@ -218,15 +222,13 @@ int runVortelan(int argc, char **argv)
 {
     tuneAllocator();
     StartupProbe::mark("main");
-    // the application object needs neither fonts nor the keyring, and takes longer to make
-    // than either of these
+    // the application object needs no fonts, and takes longer to make than this
     AppTheme::readFontConfigurationEarly();
-    KeychainSecureStore::startEarly();
     QApplication app(argc, argv);
     StartupProbe::mark("application");
     ApiEndpoints::useLocalBackendFromEnvironment();
-    // The keyring's answer takes round trips to another process: asked now, it arrives while the
-    // fonts and the window are prepared instead of after them. The fonts load on a worker
+    // The keyring's answer takes round trips to another process: asked now (on the keyring
+    // thread), it arrives while the fonts and the window are prepared instead of after them. The fonts load on a worker
     // meanwhile (the font database is thread-safe); the theme waits for them.
     AppRoot::prefetchStoredToken();
     QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });

@@ -1,9 +1,8 @@
 #include "core/utils/secure_storage_helper.h"
 
 #include "core/utils/app_exception.h"
-#include "core/utils/secret_service_warmup.h"
+#include "core/utils/secret_service_reader.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -77,33 +76,34 @@ const char *jobName(const QKeychain::Job *job)
 // the keyring thread, read by tests on theirs.
 std::atomic<int> g_lateJobs = 0;
 
-// The keyring thread's own run. Started before the application object (startEarly), it first
-// readies the Secret Service library and runs its glib context by hand, as an event loop wants
-// the application object; the first job is issued once that exists.
+// Reads that the Secret Service answered directly (tests tell the two ways apart by it).
+std::atomic<int> g_directReads = 0;
+
+// The keychain library's jobs started and not finished yet, on the keyring thread. A direct read
+// goes only while there are none: it would overtake a write that the library still has under way.
+int g_jobsUnderWay = 0;
+
+void startJob(QKeychain::Job *job)
+{
+    ++g_jobsUnderWay;
+    QObject::connect(job, &QKeychain::Job::finished, job, [](QKeychain::Job *) { --g_jobsUnderWay; });
+    job->start();
+}
+
+// The keyring thread: its event loop runs the jobs; `stopped` once the application object goes.
 class KeyringQThread : public QThread
 {
 public:
-    std::atomic<bool> jobIssued = false;
     std::atomic<bool> stopped = false;
-
-protected:
-    void run() override
-    {
-        startSecretServiceWarmup();
-        // Qt's event loop without glib: nothing to run by hand, only the first job to wait for
-        if (!runThreadMainContextUntil(jobIssued))
-            jobIssued.wait(false);
-        exec();
-    }
 };
 
-// The one thread every keyring job runs on, from the first job (or the start of main) to the end
-// of the application. The Secret Service client library binds its shared connection to the
-// thread that first uses it (to that thread's main context): jobs on any other thread, or after
-// that thread has ended, never get their answers. A thread of its own rather than the
-// user-interface thread: the library's round trips to the keyring daemon (and its loading, the
-// session's key exchange) go on while the user-interface thread builds the window, instead of
-// waiting for that thread's event loop between each step.
+// The one thread every keyring job runs on, from the first job to the end of the application.
+// The Secret Service client library binds its shared connection to the thread that first uses it
+// (to that thread's main context): jobs on any other thread, or after that thread has ended,
+// never get their answers. A thread of its own rather than the user-interface thread: the round
+// trips to the keyring daemon (and the library's loading, the session's key exchange) go on while
+// the user-interface thread builds the window, instead of waiting for that thread's event loop
+// between each step. The direct reads run there too, in the order of the jobs.
 struct KeyringThread
 {
     KeyringQThread thread;
@@ -112,8 +112,7 @@ struct KeyringThread
 
 void stopKeyringThread();
 
-// Started with the first job or by startEarly; never deleted (a job may still wait for the
-// daemon at the end).
+// Started with the first job; never deleted (a job may still wait for the daemon at the end).
 KeyringThread &keyringThread()
 {
     static KeyringThread *keyring = [] {
@@ -134,11 +133,6 @@ void stopKeyringThread()
     KeyringThread &k = keyringThread();
     k.thread.stopped = true;
     k.thread.quit();
-    // out of the hand-run context too, should no job have come
-    k.thread.jobIssued = true;
-    k.thread.jobIssued.notify_all();
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(&k.thread))
-        dispatcher->wakeUp();
     // A job still waiting for the daemon does not hold the thread: its event loop ends at once.
     k.thread.wait(QDeadlineTimer(5000));
 }
@@ -166,7 +160,7 @@ void takeBackLateWrite(const QString &service, const QString &key)
             qWarning("Secure store: a late write of \"%s\" could not be taken back (error %d)",
                      qPrintable(key), int(done->error()));
     });
-    job->start();
+    startJob(job);
 }
 
 // Waits for one job or its time-out, whichever comes first, and reports exactly once. The job's
@@ -256,7 +250,7 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
     // Listen before starting, so a job that finishes at once is not missed.
     auto reported = qCoro(&waiter, &JobWaiter::done);
     waiter.start();
-    job->start();
+    startJob(job);
     co_await std::move(reported);
     JobResult result;
     if (!waiter.finishedInTime) {
@@ -283,9 +277,41 @@ struct JobRequest
     std::chrono::milliseconds timeout{0};
 };
 
-// On the keyring thread: makes the job and runs it.
+// A read answered by the Secret Service itself, when its answer is the keychain library's own
+// (secret_service_reader.h); nullopt leaves it to the library's job. Not with a time-out of
+// nothing (the tests' hasty stores): that one is the library's job's to keep.
+std::optional<JobResult> readDirectly(const JobRequest &request)
+{
+    if (g_jobsUnderWay > 0 || request.timeout <= std::chrono::milliseconds(0) || !keychainUsesSecretService())
+        return std::nullopt;
+    const SecretServiceReading reading = readSecretServiceText(request.service, request.key, request.timeout);
+    JobResult result;
+    switch (reading.outcome) {
+    case SecretServiceReading::Outcome::found:
+        result.error = QKeychain::NoError;
+        result.value = reading.value;
+        break;
+    case SecretServiceReading::Outcome::absent:
+        result.error = QKeychain::EntryNotFound;
+        break;
+    case SecretServiceReading::Outcome::timedOut:
+        qWarning("Secure store: read of \"%s\" timed out", qPrintable(request.key));
+        result.error = QKeychain::NoBackendAvailable;
+        break;
+    case SecretServiceReading::Outcome::undecided:
+        return std::nullopt;
+    }
+    ++g_directReads;
+    return result;
+}
+
+// On the keyring thread: answers a read directly where it can, else makes the job and runs it.
 QCoro::Task<JobResult> runRequest(JobRequest request)
 {
+    if (request.kind == JobKind::read) {
+        if (std::optional<JobResult> direct = readDirectly(request))
+            co_return *direct;
+    }
     QKeychain::Job *job = nullptr;
     std::function<void()> afterLate;
     switch (request.kind) {
@@ -338,9 +364,6 @@ QCoro::Task<JobResult> runOnKeyringThread(JobRequest request)
     KeyringThread &keyring = keyringThread();
     if (keyring.thread.stopped)
         co_return delivery->result;
-    // before the post, whose wake-up ends the thread's hand-run context
-    keyring.thread.jobIssued.store(true, std::memory_order_release);
-    keyring.thread.jobIssued.notify_all();
     QMetaObject::invokeMethod(
         keyring.context, [delivery, request] { runAndDeliver(delivery, request); }, Qt::QueuedConnection);
     co_await done;
@@ -381,14 +404,14 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
         throw AppException(SecureStorageHelper::failureMessage());
 }
 
-void KeychainSecureStore::startEarly()
-{
-    keyringThread();
-}
-
 int KeychainSecureStore::lateJobsForTesting()
 {
     return g_lateJobs;
+}
+
+int KeychainSecureStore::directReadsForTesting()
+{
+    return g_directReads;
 }
 
 QString SecureStorageHelper::failureMessage()

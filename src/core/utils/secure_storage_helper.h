@@ -69,6 +69,8 @@ public:
 // the key was issued meanwhile. Every job of every instance runs on one keyring thread that lives
 // until the application object goes (the Secret Service library serves only the thread it
 // started on); callers await the result on their own thread, and jobs run in the order issued.
+// A read asks the Secret Service itself, over Qt's own bus connection, where its answer is the
+// keychain library's own (secret_service_reader.h), and the library's job otherwise.
 class KeychainSecureStore : public SecureStore
 {
 public:
@@ -80,14 +82,11 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> remove(QString key) override;
 
-    // Starts the keyring thread now; main calls it before it makes the application object. The
-    // thread readies the Secret Service library meanwhile (loading it, the session bus, the
-    // encrypted session: about 20 ms here), so the first job finds it ready. Jobs are issued as
-    // before, once the application object exists.
-    static void startEarly();
-
     // Jobs that outlived their time-out and have not finished yet (with their clean-up).
     static int lateJobsForTesting();
+    // Reads answered by the Secret Service directly, without the keychain library's job (see
+    // secret_service_reader.h), since the program started.
+    static int directReadsForTesting();
 
 private:
     QString m_service;

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtTest>
@@ -39,6 +40,21 @@ void writeDirectly(const QString &key, const QString &value)
 bool ciRun()
 {
     return qgetenv("CI") == "true";
+}
+
+// Stores an entry as another program would, with the keychain library's attributes (the key, the
+// service and how the value is kept), through the Secret Service client library's own tool.
+bool storeWithSecretTool(const QString &key, const QString &type, const QByteArray &secret)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("store"), QStringLiteral("--label=test entry"), QStringLiteral("user"), key,
+                QStringLiteral("server"), testService, QStringLiteral("type"), type});
+    if (!tool.waitForStarted(10000))
+        return false;
+    tool.write(secret);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 } // namespace
@@ -117,6 +133,59 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(SecureStorageHelper::getToken()).has_value());
         QVERIFY(!awaitTask(SecureStorageHelper::getData(QStringLiteral("is_active"))).has_value());
         QVERIFY(!awaitTask(SecureStorageHelper::getData(QStringLiteral("never_written"))).has_value());
+    }
+
+    // A start reads what the keyring holds, whichever way the read goes (the Secret Service asked
+    // directly, or the keychain library's job): the answer is the keychain library's own. Entries
+    // kept as text are read directly; an entry kept in another form goes to the library.
+    void readsAnswerAsTheKeychainLibraryDoes_data()
+    {
+        QTest::addColumn<QString>("type");          // how the entry is kept ("" = no entry)
+        QTest::addColumn<QByteArray>("stored");     // what the keyring holds
+        QTest::addColumn<QVariant>("expected");     // what a read yields (null = none)
+        QTest::addColumn<bool>("direct");           // the Secret Service answered directly
+        QTest::newRow("text") << QStringLiteral("plaintext") << QByteArray("tok-123")
+                              << QVariant(QStringLiteral("tok-123")) << true;
+        const QString arabic = QStringLiteral("أحمد \"x\" \\ \n ✓ %1").arg(QString(300, QLatin1Char('z')));
+        QTest::newRow("Arabic, quotes, a line break, a long value")
+            << QStringLiteral("plaintext") << arabic.toUtf8() << QVariant(arabic) << true;
+        QTest::newRow("empty text") << QStringLiteral("plaintext") << QByteArray() << QVariant(QString()) << true;
+        QTest::newRow("no entry") << QString() << QByteArray() << QVariant() << true;
+        // the keychain library keeps binary values in base64 and reads them back decoded
+        QTest::newRow("binary, kept in base64") << QStringLiteral("base64") << QByteArray("dG9rLWJpbg==")
+                                                << QVariant(QStringLiteral("tok-bin")) << false;
+    }
+
+    void readsAnswerAsTheKeychainLibraryDoes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, stored);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, direct);
+        const QString key = QStringLiteral("secure_token");
+        if (!type.isEmpty())
+            QVERIFY(storeWithSecretTool(key, type, stored));
+        const int directBefore = KeychainSecureStore::directReadsForTesting();
+        const std::optional<QString> read = readDirectly(key);
+        QCOMPARE(read.has_value(), !expected.isNull());
+        if (read)
+            QCOMPARE(*read, expected.toString());
+        QCOMPARE(KeychainSecureStore::directReadsForTesting() - directBefore, direct ? 1 : 0);
+        // the helper's token read agrees
+        QCOMPARE(awaitTask(SecureStorageHelper::getToken()), read);
+    }
+
+    // A read issued while a write is still under way answers after it, with the written value.
+    void aReadAfterAWriteSeesIt()
+    {
+        for (const QString &value : {QStringLiteral("first"), QStringLiteral("second")}) {
+            auto writer = makeStore();
+            auto reader = makeStore();
+            auto write = writer->write(QStringLiteral("user_phone"), value);
+            auto read = reader->read(QStringLiteral("user_phone"));
+            awaitTask(std::move(write));
+            QCOMPARE(awaitTask(std::move(read)), std::optional<QString>(value));
+        }
     }
 
     void deleteToken()
