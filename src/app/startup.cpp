@@ -7,6 +7,7 @@
 #include "core/network/local_backend.h"
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
+#include "core/utils/secure_storage_helper.h"
 #include "core/widgets/app_theme.h"
 #include "kit/bloc/bloc_observer.h"
 #include "kit/ui/screen_scale.h"
@@ -222,8 +223,11 @@ int runVortelan(int argc, char **argv)
 {
     tuneAllocator();
     StartupProbe::mark("main");
-    // the application object needs no fonts, and takes longer to make than this
+    // the application object needs neither fonts nor the keyring, and takes longer to make
+    // than either of these: the token is read beside it (on the keyring thread, without loading
+    // the Secret Service client library)
     AppTheme::readFontConfigurationEarly();
+    KeychainSecureStore::startEarly(SecureStorageHelper::tokenKey);
     QApplication app(argc, argv);
     StartupProbe::mark("application");
     ApiEndpoints::useLocalBackendFromEnvironment();

@@ -1,38 +1,34 @@
 #include "core/utils/secret_service_reader.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
+#include <QList>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <dbus/dbus.h>
 #include <dlfcn.h>
 #include <gcrypt.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace {
 
-const QString kBusName = QStringLiteral("org.freedesktop.secrets");
-const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
-const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
-const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
-const QString kSessionInterface = QStringLiteral("org.freedesktop.Secret.Session");
+constexpr char kBusName[] = "org.freedesktop.secrets";
+constexpr char kServicePath[] = "/org/freedesktop/secrets";
+constexpr char kServiceInterface[] = "org.freedesktop.Secret.Service";
+constexpr char kItemInterface[] = "org.freedesktop.Secret.Item";
+constexpr char kSessionInterface[] = "org.freedesktop.Secret.Session";
 // The encrypted transfer the Secret Service client library asks for.
-const QString kAlgorithm = QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7");
+constexpr char kAlgorithm[] = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
 
 // The 1024-bit MODP group of RFC 2409 (section 6.2), generator 2.
 constexpr char kPrimeHex[] =
@@ -44,12 +40,7 @@ constexpr int kPrimeBytes = kPrimeBits / 8;
 constexpr int kExponentBits = 256;
 
 // The keychain library's schema attributes: the key, the service, and how the value is kept.
-const QString kUserAttribute = QStringLiteral("user");
-const QString kServerAttribute = QStringLiteral("server");
-const QString kTypeAttribute = QStringLiteral("type");
-const QString kTextType = QStringLiteral("plaintext");
-
-using Attributes = QMap<QString, QString>;
+using Attributes = QList<std::pair<QByteArray, QByteArray>>;
 
 // The call was not answered in time; any other failure leaves the answer to the keychain library.
 struct TimedOut
@@ -102,70 +93,167 @@ QByteArray sessionKey(const QByteArray &shared)
 // The encrypted session with the Secret Service, opened with the first secret read on this thread.
 struct Session
 {
-    QDBusObjectPath path;
+    QByteArray path;
     QByteArray key;  // AES-128
 };
 
-std::optional<Session> &threadSession()
+struct MessageUnref
 {
-    static std::optional<Session> session;  // the keyring thread's only
-    return session;
+    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageUnref>;
+
+struct PendingUnref
+{
+    void operator()(DBusPendingCall *pending) const { dbus_pending_call_unref(pending); }
+};
+using Pending = std::unique_ptr<DBusPendingCall, PendingUnref>;
+
+// The keyring thread's own connection to the session bus and its session, made with its first
+// direct read and kept for the later ones (libdbus, which Qt's D-Bus library loads already; it
+// needs no application object, so the start's read can run before that is made).
+struct Connection
+{
+    DBusConnection *bus = nullptr;
+    std::optional<Session> session;
+};
+
+Connection &threadConnection()
+{
+    static Connection connection;  // the keyring thread's only
+    return connection;
 }
+
+Message methodCall(const char *path, const char *interface, const char *method)
+{
+    return Message(dbus_message_new_method_call(kBusName, path, interface, method));
+}
+
+bool appendBytes(DBusMessageIter *to, const QByteArray &bytes)
+{
+    DBusMessageIter array;
+    const char *data = bytes.constData();
+    return dbus_message_iter_open_container(to, DBUS_TYPE_ARRAY, "y", &array)
+           && dbus_message_iter_append_fixed_array(&array, DBUS_TYPE_BYTE, &data, int(bytes.size()))
+           && dbus_message_iter_close_container(to, &array);
+}
+
+// An array of bytes at `at`; nullopt for anything else.
+std::optional<QByteArray> readBytes(DBusMessageIter *at)
+{
+    if (dbus_message_iter_get_arg_type(at) != DBUS_TYPE_ARRAY || dbus_message_iter_get_element_type(at) != DBUS_TYPE_BYTE)
+        return std::nullopt;
+    DBusMessageIter array;
+    dbus_message_iter_recurse(at, &array);
+    const char *data = nullptr;
+    int length = 0;
+    dbus_message_iter_get_fixed_array(&array, &data, &length);
+    return QByteArray(data, length);
+}
+
+QByteArray readPath(DBusMessageIter *at)
+{
+    if (dbus_message_iter_get_arg_type(at) != DBUS_TYPE_OBJECT_PATH)
+        return {};
+    const char *path = nullptr;
+    dbus_message_iter_get_basic(at, &path);
+    return QByteArray(path);
+}
+
+QList<QByteArray> readPaths(DBusMessageIter *at)
+{
+    QList<QByteArray> paths;
+    DBusMessageIter array;
+    dbus_message_iter_recurse(at, &array);
+    while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_OBJECT_PATH) {
+        paths << readPath(&array);
+        dbus_message_iter_next(&array);
+    }
+    return paths;
+}
+
+// The unlocked and the locked items of a search.
+using Found = std::pair<QList<QByteArray>, QList<QByteArray>>;
 
 class Calls
 {
 public:
-    Calls(QDBusConnection bus, std::chrono::milliseconds timeout) : m_bus(std::move(bus)), m_deadline(timeout) {}
+    Calls(DBusConnection *bus, std::chrono::milliseconds timeout) : m_bus(bus), m_deadline(timeout) {}
 
     // Sends a call without waiting for its reply (calls sent together are answered together).
-    QDBusPendingCall send(const QString &path, const QString &interface, const QString &method,
-                          const QList<QVariant> &arguments)
+    Pending send(Message message)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(kBusName, path, interface, method);
-        message.setArguments(arguments);
+        if (!message)
+            return {};
         const qint64 left = m_deadline.remainingTime();
-        return m_bus.asyncCall(message, left < 0 ? -1 : int(std::clamp<qint64>(left, 1, INT_MAX)));
+        DBusPendingCall *pending = nullptr;
+        if (!dbus_connection_send_with_reply(m_bus, message.get(), &pending,
+                                             left < 0 ? DBUS_TIMEOUT_INFINITE : int(std::clamp<qint64>(left, 1, INT_MAX))))
+            return {};
+        return Pending(pending);
     }
 
     // The reply, or nullopt when the call failed; throws TimedOut when it was not answered in time.
-    std::optional<QDBusMessage> wait(QDBusPendingCall pending, const QString &replySignature)
+    Message wait(Pending pending, const char *replySignature)
     {
+        if (!pending)
+            return {};
         if (m_deadline.hasExpired())
             throw TimedOut{};
-        pending.waitForFinished();
-        const QDBusMessage reply = pending.reply();
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            const QString error = reply.errorName();
-            if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-                || error == QLatin1String("org.freedesktop.DBus.Error.Timeout")
-                || error == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        dbus_pending_call_block(pending.get());
+        Message reply(dbus_pending_call_steal_reply(pending.get()));
+        if (!reply)
+            return {};
+        if (dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_ERROR) {
+            const char *error = dbus_message_get_error_name(reply.get());
+            if (error && (qstrcmp(error, DBUS_ERROR_NO_REPLY) == 0 || qstrcmp(error, DBUS_ERROR_TIMEOUT) == 0
+                          || qstrcmp(error, DBUS_ERROR_TIMED_OUT) == 0))
                 throw TimedOut{};
-            return std::nullopt;
+            return {};
         }
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != replySignature)
-            return std::nullopt;
+        if (dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN
+            || !dbus_message_has_signature(reply.get(), replySignature))
+            return {};
         return reply;
     }
 
-    std::optional<QDBusMessage> call(const QString &path, const QString &interface, const QString &method,
-                                     const QList<QVariant> &arguments, const QString &replySignature)
+    // Asks for the items matching `attributes`; `found` reads the answer.
+    Pending search(const Attributes &attributes)
     {
-        return wait(send(path, interface, method, arguments), replySignature);
+        Message request = methodCall(kServicePath, kServiceInterface, "SearchItems");
+        if (!request)
+            return {};
+        DBusMessageIter arguments, map;
+        dbus_message_iter_init_append(request.get(), &arguments);
+        if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{ss}", &map))
+            return {};
+        for (const auto &[name, value] : attributes) {
+            DBusMessageIter entry;
+            const char *n = name.constData();
+            const char *v = value.constData();
+            if (!dbus_message_iter_open_container(&map, DBUS_TYPE_DICT_ENTRY, nullptr, &entry)
+                || !dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &n)
+                || !dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &v)
+                || !dbus_message_iter_close_container(&map, &entry))
+                return {};
+        }
+        if (!dbus_message_iter_close_container(&arguments, &map))
+            return {};
+        return send(std::move(request));
     }
 
-    // Asks for the items matching `attributes`; `found` reads the answer: unlocked and locked.
-    QDBusPendingCall search(const Attributes &attributes)
+    std::optional<Found> found(Pending pending)
     {
-        return send(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
-    }
-
-    std::optional<std::pair<QList<QDBusObjectPath>, QList<QDBusObjectPath>>> found(QDBusPendingCall pending)
-    {
-        const auto reply = wait(std::move(pending), QStringLiteral("aoao"));
+        const Message reply = wait(std::move(pending), "aoao");
         if (!reply)
             return std::nullopt;
-        const QList<QVariant> out = reply->arguments();
-        return std::pair{qdbus_cast<QList<QDBusObjectPath>>(out.at(0)), qdbus_cast<QList<QDBusObjectPath>>(out.at(1))};
+        DBusMessageIter out;
+        dbus_message_iter_init(reply.get(), &out);
+        Found result;
+        result.first = readPaths(&out);
+        dbus_message_iter_next(&out);
+        result.second = readPaths(&out);
+        return result;
     }
 
     // Opens an encrypted session: the key pair's public half goes out, the service's comes back.
@@ -201,17 +289,30 @@ public:
             const QByteArray ours = unsignedBytes(publicKey.value);
             if (ours.isEmpty())
                 return std::nullopt;
-            const auto reply = call(kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
-                                    {kAlgorithm, QVariant::fromValue(QDBusVariant(ours))}, QStringLiteral("vo"));
+            Message request = methodCall(kServicePath, kServiceInterface, "OpenSession");
+            if (!request)
+                return std::nullopt;
+            DBusMessageIter arguments, variant;
+            dbus_message_iter_init_append(request.get(), &arguments);
+            const char *algorithm = kAlgorithm;
+            if (!dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &algorithm)
+                || !dbus_message_iter_open_container(&arguments, DBUS_TYPE_VARIANT, "ay", &variant)
+                || !appendBytes(&variant, ours) || !dbus_message_iter_close_container(&arguments, &variant))
+                return std::nullopt;
+            const Message reply = wait(send(std::move(request)), "vo");
             if (!reply)
                 return std::nullopt;
-            const QVariant output = qvariant_cast<QDBusVariant>(reply->arguments().at(0)).variant();
-            const auto path = qvariant_cast<QDBusObjectPath>(reply->arguments().at(1));
-            if (output.metaType() != QMetaType::fromType<QByteArray>()) {
+            DBusMessageIter out, inner;
+            dbus_message_iter_init(reply.get(), &out);
+            dbus_message_iter_recurse(&out, &inner);
+            const std::optional<QByteArray> output = readBytes(&inner);
+            dbus_message_iter_next(&out);
+            const QByteArray path = readPath(&out);
+            if (!output) {
                 closeSession(path);
                 return std::nullopt;
             }
-            const QByteArray theirs = output.toByteArray();
+            const QByteArray &theirs = *output;
             gcry_mpi_t peerValue = nullptr;
             if (gcry_mpi_scan(&peerValue, GCRYMPI_FMT_USG, theirs.constData(), size_t(theirs.size()), nullptr) != 0) {
                 closeSession(path);
@@ -238,31 +339,43 @@ public:
         return std::nullopt;
     }
 
-    void closeSession(const QDBusObjectPath &path)
+    void closeSession(const QByteArray &path)
     {
-        if (path.path().isEmpty())
+        if (path.isEmpty())
             return;
-        QDBusMessage message = QDBusMessage::createMethodCall(kBusName, path.path(), kSessionInterface,
-                                                              QStringLiteral("Close"));
-        m_bus.call(message, QDBus::NoBlock);
+        Message request = methodCall(path.constData(), kSessionInterface, "Close");
+        if (!request)
+            return;
+        dbus_message_set_no_reply(request.get(), TRUE);
+        dbus_connection_send(m_bus, request.get(), nullptr);
+        dbus_connection_flush(m_bus);
     }
 
     // The item's secret as text; nullopt unless it is text the keychain library would read as such.
-    std::optional<QString> secretText(const QDBusObjectPath &item, const Session &session)
+    std::optional<QString> secretText(const QByteArray &item, const Session &session)
     {
-        const auto reply = call(item.path(), kItemInterface, QStringLiteral("GetSecret"),
-                                {QVariant::fromValue(session.path)}, QStringLiteral("(oayays)"));
+        Message request = methodCall(item.constData(), kItemInterface, "GetSecret");
+        if (!request)
+            return std::nullopt;
+        const char *sessionPath = session.path.constData();
+        if (!dbus_message_append_args(request.get(), DBUS_TYPE_OBJECT_PATH, &sessionPath, DBUS_TYPE_INVALID))
+            return std::nullopt;
+        const Message reply = wait(send(std::move(request)), "(oayays)");
         if (!reply)
             return std::nullopt;
-        const auto argument = qvariant_cast<QDBusArgument>(reply->arguments().at(0));
-        QDBusObjectPath secretSession;
-        QByteArray parameters, value;
-        QString contentType;
-        argument.beginStructure();
-        argument >> secretSession >> parameters >> value >> contentType;
-        argument.endStructure();
+        DBusMessageIter out, secret;
+        dbus_message_iter_init(reply.get(), &out);
+        dbus_message_iter_recurse(&out, &secret);
+        dbus_message_iter_next(&secret);  // the session
+        const QByteArray parameters = readBytes(&secret).value_or(QByteArray());
+        dbus_message_iter_next(&secret);
+        const QByteArray value = readBytes(&secret).value_or(QByteArray());
+        dbus_message_iter_next(&secret);
+        const char *type = nullptr;
+        dbus_message_iter_get_basic(&secret, &type);
+        const QByteArray contentType(type);
         // what the client library reads as a password: text, in UTF-8, up to its first NUL
-        if (contentType != QLatin1String("text/plain") || parameters.size() != 16 || value.isEmpty()
+        if (contentType != "text/plain" || parameters.size() != 16 || value.isEmpty()
             || value.size() % 16 != 0)
             return std::nullopt;
         gcry_cipher_hd_t cipher = nullptr;
@@ -296,7 +409,7 @@ public:
     }
 
 private:
-    QDBusConnection m_bus;
+    DBusConnection *m_bus;
     QDeadlineTimer m_deadline;
 };
 
@@ -332,18 +445,32 @@ SecretServiceReading readSecretServiceText(const QString &service, const QString
                                            std::chrono::milliseconds timeout)
 {
     SecretServiceReading reading;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    Connection &connection = threadConnection();
+    if (!connection.bus) {
+        dbus_threads_init_default();
+        DBusError error;
+        dbus_error_init(&error);
+        connection.bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+        dbus_error_free(&error);
+        if (!connection.bus)
+            return reading;
+        dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
+    }
+    if (!dbus_connection_get_is_connected(connection.bus)) {
+        // the bus went: a new connection (and session) with the next read
+        dbus_connection_close(connection.bus);
+        dbus_connection_unref(connection.bus);
+        connection = Connection{};
         return reading;
-    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
-    Q_UNUSED(registered);
-    Calls calls(bus, timeout);
+    }
+    Calls calls(connection.bus, timeout);
+    const QByteArray user = key.toUtf8();
+    const QByteArray server = service.toUtf8();
     try {
         // Both questions at once: is there an entry of the key at all, of any type (none: the
         // keychain library finds none either), and which of them hold text.
-        QDBusPendingCall anyType = calls.search({{kUserAttribute, key}, {kServerAttribute, service}});
-        QDBusPendingCall textType =
-            calls.search({{kUserAttribute, key}, {kServerAttribute, service}, {kTypeAttribute, kTextType}});
+        Pending anyType = calls.search({{"user", user}, {"server", server}});
+        Pending textType = calls.search({{"user", user}, {"server", server}, {"type", "plaintext"}});
         const auto any = calls.found(std::move(anyType));
         if (!any)
             return reading;
@@ -354,7 +481,7 @@ SecretServiceReading readSecretServiceText(const QString &service, const QString
         const auto text = calls.found(std::move(textType));
         if (!text || text->first.size() != 1 || !text->second.isEmpty())
             return reading;
-        std::optional<Session> &session = threadSession();
+        std::optional<Session> &session = connection.session;
         if (!session)
             session = calls.openSession();
         if (!session)

@@ -90,11 +90,37 @@ void startJob(QKeychain::Job *job)
     job->start();
 }
 
+struct JobResult
+{
+    QKeychain::Error error = QKeychain::OtherError;
+    QString value;  // what a read found
+};
+
+enum class JobKind { read, write, remove };
+
+struct JobRequest
+{
+    JobKind kind = JobKind::read;
+    QString service;
+    QString key;
+    QString value;  // what a write stores
+    std::chrono::milliseconds timeout{0};
+};
+
 // The keyring thread: its event loop runs the jobs; `stopped` once the application object goes.
+// Started before the application object (startEarly), it first answers the start's token read
+// directly, as far as it can, and keeps that answer for the first job; its event loop, which
+// wants the application object, runs from the first job on.
 class KeyringQThread : public QThread
 {
 public:
     std::atomic<bool> stopped = false;
+    std::atomic<bool> jobIssued = false;
+    std::optional<JobRequest> earlyRequest;  // set before the thread starts
+    std::optional<JobResult> earlyAnswer;    // the keyring thread's, once it runs
+
+protected:
+    void run() override;
 };
 
 // The one thread every keyring job runs on, from the first job to the end of the application.
@@ -113,11 +139,12 @@ struct KeyringThread
 void stopKeyringThread();
 
 // Started with the first job; never deleted (a job may still wait for the daemon at the end).
-KeyringThread &keyringThread()
+KeyringThread &keyringThread(std::optional<JobRequest> early = std::nullopt)
 {
-    static KeyringThread *keyring = [] {
+    static KeyringThread *keyring = [&early] {
         auto *k = new KeyringThread;
         k->thread.setObjectName(QStringLiteral("keyring"));
+        k->thread.earlyRequest = std::move(early);
         k->context = new QObject;
         k->context->moveToThread(&k->thread);
         k->thread.start();
@@ -133,6 +160,9 @@ void stopKeyringThread()
     KeyringThread &k = keyringThread();
     k.thread.stopped = true;
     k.thread.quit();
+    // out of the wait for a first job too, should none have come
+    k.thread.jobIssued = true;
+    k.thread.jobIssued.notify_all();
     // A job still waiting for the daemon does not hold the thread: its event loop ends at once.
     k.thread.wait(QDeadlineTimer(5000));
 }
@@ -229,12 +259,6 @@ private:
     bool m_reported = false;
 };
 
-struct JobResult
-{
-    QKeychain::Error error = QKeychain::OtherError;
-    QString value;  // what a read found
-};
-
 // Starts the job and waits for it at most `timeout`, on the keyring thread. The job deletes itself
 // once finished, also when that is after the time-out. Yields the job's error (NoError on
 // success); a time-out counts as no usable store. Only the key is printed on failure, never a
@@ -266,17 +290,6 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
     co_return result;
 }
 
-enum class JobKind { read, write, remove };
-
-struct JobRequest
-{
-    JobKind kind = JobKind::read;
-    QString service;
-    QString key;
-    QString value;  // what a write stores
-    std::chrono::milliseconds timeout{0};
-};
-
 // A read answered by the Secret Service itself, when its answer is the keychain library's own
 // (secret_service_reader.h); nullopt leaves it to the library's job. Not with a time-out of
 // nothing (the tests' hasty stores): that one is the library's job's to keep.
@@ -306,8 +319,30 @@ std::optional<JobResult> readDirectly(const JobRequest &request)
 }
 
 // On the keyring thread: answers a read directly where it can, else makes the job and runs it.
+void KeyringQThread::run()
+{
+    if (earlyRequest)
+        earlyAnswer = readDirectly(*earlyRequest);
+    jobIssued.wait(false);
+    exec();
+}
+
+// The answer of the start's early read, when `request` is the first job and asks the same.
+std::optional<JobResult> takeEarlyAnswer(const JobRequest &request)
+{
+    KeyringQThread &thread = keyringThread().thread;
+    std::optional<JobRequest> early = std::exchange(thread.earlyRequest, std::nullopt);
+    std::optional<JobResult> answer = std::exchange(thread.earlyAnswer, std::nullopt);
+    if (!early || !answer || request.kind != JobKind::read || early->service != request.service
+        || early->key != request.key)
+        return std::nullopt;
+    return answer;
+}
+
 QCoro::Task<JobResult> runRequest(JobRequest request)
 {
+    if (std::optional<JobResult> early = takeEarlyAnswer(request))
+        co_return *early;
     if (request.kind == JobKind::read) {
         if (std::optional<JobResult> direct = readDirectly(request))
             co_return *direct;
@@ -364,6 +399,9 @@ QCoro::Task<JobResult> runOnKeyringThread(JobRequest request)
     KeyringThread &keyring = keyringThread();
     if (keyring.thread.stopped)
         co_return delivery->result;
+    // before the post, whose delivery needs the thread's event loop
+    keyring.thread.jobIssued = true;
+    keyring.thread.jobIssued.notify_all();
     QMetaObject::invokeMethod(
         keyring.context, [delivery, request] { runAndDeliver(delivery, request); }, Qt::QueuedConnection);
     co_await done;
@@ -402,6 +440,11 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
     const JobResult result = co_await runOnKeyringThread(std::move(request));
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw AppException(SecureStorageHelper::failureMessage());
+}
+
+void KeychainSecureStore::startEarly(QString key)
+{
+    keyringThread(JobRequest{JobKind::read, defaultService, std::move(key), QString(), defaultTimeout});
 }
 
 int KeychainSecureStore::lateJobsForTesting()

@@ -75,12 +75,19 @@ class KeychainSecureStore : public SecureStore
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{std::chrono::seconds(10)};
+    static inline const QString defaultService = QStringLiteral("vortelan");
 
-    explicit KeychainSecureStore(QString service = QStringLiteral("vortelan"),
+    explicit KeychainSecureStore(QString service = defaultService,
                                  std::chrono::milliseconds timeout = defaultTimeout);
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> remove(QString key) override;
+
+    // Starts the keyring thread now, before the application object (main calls it), and has it
+    // read `key` of the default service at once, directly from the Secret Service where it can
+    // (it needs no application object): the first job, when it reads the same, takes that
+    // answer. Jobs are issued as ever, once the application object exists.
+    static void startEarly(QString key);
 
     // Jobs that outlived their time-out and have not finished yet (with their clean-up).
     static int lateJobsForTesting();
