@@ -3,12 +3,12 @@
 #include <QString>
 #include <chrono>
 
-// Reads an entry that the keychain library stored as text in the Secret Service, over Qt's own
-// session-bus connection (Qt's D-Bus and libgcrypt are in the process already): no Secret
-// Service client library to load, no second bus connection, and one call for a key that is not
-// there. A start's token read is on the way to the first screen, and loading that library (with
-// gio and its other dependencies) beside the making of the application object slowed that making
-// by about a third.
+// Reads an entry that the keychain library stored as text in the Secret Service, straight over the
+// session bus with libdbus (libdbus and libgcrypt are in the process already, through Qt's D-Bus
+// library, and neither needs the application object): no Secret Service client library to load
+// (with gio and its other dependencies), no second set of threads, and one call for a key that is
+// not there. A start's token read is on the way to the first screen, and loading that library
+// beside the making of the application object slowed that making by about a third.
 //
 // It answers only where its answer is the keychain library's own: an unlocked text entry, or no
 // entry of the key at all, where that library keeps its entries in the Secret Service. Anything
@@ -30,6 +30,6 @@ struct SecretServiceReading
 bool keychainUsesSecretService();
 
 // Blocking, for at most `timeout` in all. Runs on one thread only (the keyring thread): it keeps
-// its encrypted session for that thread's later reads.
+// its bus connection and encrypted session for that thread's later reads.
 SecretServiceReading readSecretServiceText(const QString &service, const QString &key,
                                            std::chrono::milliseconds timeout);

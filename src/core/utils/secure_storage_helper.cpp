@@ -442,9 +442,9 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
         throw AppException(SecureStorageHelper::failureMessage());
 }
 
-void KeychainSecureStore::startEarly(QString key)
+void KeychainSecureStore::startEarly(QString key, QString service)
 {
-    keyringThread(JobRequest{JobKind::read, defaultService, std::move(key), QString(), defaultTimeout});
+    keyringThread(JobRequest{JobKind::read, std::move(service), std::move(key), QString(), defaultTimeout});
 }
 
 int KeychainSecureStore::lateJobsForTesting()

@@ -69,7 +69,7 @@ public:
 // the key was issued meanwhile. Every job of every instance runs on one keyring thread that lives
 // until the application object goes (the Secret Service library serves only the thread it
 // started on); callers await the result on their own thread, and jobs run in the order issued.
-// A read asks the Secret Service itself, over Qt's own bus connection, where its answer is the
+// A read asks the Secret Service itself, over a bus connection of its own, where its answer is the
 // keychain library's own (secret_service_reader.h), and the library's job otherwise.
 class KeychainSecureStore : public SecureStore
 {
@@ -84,10 +84,11 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     // Starts the keyring thread now, before the application object (main calls it), and has it
-    // read `key` of the default service at once, directly from the Secret Service where it can
-    // (it needs no application object): the first job, when it reads the same, takes that
-    // answer. Jobs are issued as ever, once the application object exists.
-    static void startEarly(QString key);
+    // read `key` of `service` at once, directly from the Secret Service where it can (that needs
+    // no application object): the first job, when it reads the same, takes that answer. Jobs are
+    // issued as ever, once the application object exists. Only the first start of the thread
+    // reads early: once it runs, this does nothing.
+    static void startEarly(QString key, QString service = defaultService);
 
     // Jobs that outlived their time-out and have not finished yet (with their clean-up).
     static int lateJobsForTesting();
