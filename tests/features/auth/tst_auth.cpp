@@ -1,5 +1,6 @@
 #include "core/di/service_locator.h"
 #include "core/local_db/database_helper.h"
+#include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/secure_storage_helper.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
         m_bloc.reset();
         m_repository.reset();
         m_backend.reset();
+        ApiEndpoints::setBaseUrlForTesting(QString());  // also after a test that closed its back end
         DatabaseHelper::resetForTesting();
         DatabaseHelper::setDirectoryForTesting({});
         SecureStorageHelper::setStoreForTesting(nullptr);
@@ -214,7 +216,11 @@ private Q_SLOTS:
 
     void noNetworkIsTheGenericMessage()
     {
-        m_backend.reset();  // nothing listens any more: connection refused
+        // Nothing listens there any more: connection refused. The address stays the closed one;
+        // the built-in address may have a back end of scripts/run behind it.
+        const QString closed = m_backend->backend().baseUrl();
+        m_backend.reset();
+        ApiEndpoints::setBaseUrlForTesting(closed);
         m_bloc->add(LoginSubmitted{QStringLiteral("a@b.c"), QStringLiteral("pw")});
         settle(*m_bloc);
         QCOMPARE(m_bloc->state(), AuthState(AuthFailure{kGeneric}));
