@@ -232,8 +232,8 @@ int runVortelan(int argc, char **argv)
     StartupProbe::mark("application");
     ApiEndpoints::useLocalBackendFromEnvironment();
     // The keyring's answer takes round trips to another process: asked now (on the keyring
-    // thread), it arrives while the fonts and the window are prepared instead of after them. The fonts load on a worker
-    // meanwhile (the font database is thread-safe); the theme waits for them.
+    // thread), it arrives while the fonts and the window are prepared instead of after them. The
+    // fonts load on a worker meanwhile (the font database is thread-safe); the theme waits for them.
     AppRoot::prefetchStoredToken();
     QThreadPool::globalInstance()->start([] { AppTheme::loadFonts(); });
     QApplication::setApplicationName(QStringLiteral("vortelan"));

@@ -65,7 +65,6 @@ bool gcryptReady()
 struct Mpi
 {
     gcry_mpi_t value = nullptr;
-    Mpi() = default;
     explicit Mpi(gcry_mpi_t v) : value(v) {}
     Mpi(const Mpi &) = delete;
     Mpi &operator=(const Mpi &) = delete;
@@ -81,6 +80,23 @@ QByteArray unsignedBytes(gcry_mpi_t value)
     QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
     gcry_free(buffer);
     return bytes;
+}
+
+// The secret both sides agree on, from the service's public key: nullopt for a key that is not
+// one (outside 2 … p − 2, where the secret would be guessable).
+std::optional<QByteArray> agreedSecret(const QByteArray &theirs, gcry_mpi_t privateKey, gcry_mpi_t prime)
+{
+    gcry_mpi_t scanned = nullptr;
+    if (gcry_mpi_scan(&scanned, GCRYMPI_FMT_USG, theirs.constData(), size_t(theirs.size()), nullptr) != 0)
+        return std::nullopt;
+    const Mpi peer(scanned);
+    const Mpi primeLessOne(gcry_mpi_new(kPrimeBits));
+    gcry_mpi_sub_ui(primeLessOne.value, prime, 1);
+    if (gcry_mpi_cmp_ui(peer.value, 1) <= 0 || gcry_mpi_cmp(peer.value, primeLessOne.value) >= 0)
+        return std::nullopt;
+    const Mpi shared(gcry_mpi_snew(kPrimeBits));
+    gcry_mpi_powm(shared.value, peer.value, privateKey, prime);
+    return unsignedBytes(shared.value);
 }
 
 // HKDF with SHA-256 (RFC 5869), no salt and no context: the session key from the shared secret.
@@ -266,8 +282,6 @@ public:
             return std::nullopt;
         const Mpi prime(scanned);
         const Mpi generator(gcry_mpi_set_ui(nullptr, 2));
-        const Mpi primeLessOne(gcry_mpi_new(kPrimeBits));
-        gcry_mpi_sub_ui(primeLessOne.value, prime.value, 1);
         // A shared secret whose first byte is zero could be taken with or without that byte:
         // a new pair is drawn instead, which both sides read alike.
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -312,28 +326,20 @@ public:
                 closeSession(path);
                 return std::nullopt;
             }
-            const QByteArray &theirs = *output;
-            gcry_mpi_t peerValue = nullptr;
-            if (gcry_mpi_scan(&peerValue, GCRYMPI_FMT_USG, theirs.constData(), size_t(theirs.size()), nullptr) != 0) {
+            std::optional<QByteArray> secret;
+            if (output)
+                secret = agreedSecret(*output, privateKey.value, prime.value);
+            if (!secret) {
                 closeSession(path);
                 return std::nullopt;
             }
-            const Mpi peer(peerValue);
-            // a public key outside 2 … p − 2 would give a guessable secret
-            if (gcry_mpi_cmp_ui(peer.value, 1) <= 0 || gcry_mpi_cmp(peer.value, primeLessOne.value) >= 0) {
+            if (secret->size() != kPrimeBytes) {
                 closeSession(path);
-                return std::nullopt;
-            }
-            const Mpi shared(gcry_mpi_snew(kPrimeBits));
-            gcry_mpi_powm(shared.value, peer.value, privateKey.value, prime.value);
-            QByteArray secret = unsignedBytes(shared.value);
-            if (secret.size() != kPrimeBytes) {
-                closeSession(path);
-                secret.fill('\0');
+                secret->fill('\0');
                 continue;
             }
-            Session session{path, sessionKey(secret)};
-            secret.fill('\0');
+            Session session{path, sessionKey(*secret)};
+            secret->fill('\0');
             return session;
         }
         return std::nullopt;

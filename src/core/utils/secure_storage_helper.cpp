@@ -138,7 +138,8 @@ struct KeyringThread
 
 void stopKeyringThread();
 
-// Started with the first job; never deleted (a job may still wait for the daemon at the end).
+// Started by startEarly (with its early read) or else with the first job; never deleted (a job
+// may still wait for the daemon at the end).
 KeyringThread &keyringThread(std::optional<JobRequest> early = std::nullopt)
 {
     static KeyringThread *keyring = [&early] {
@@ -318,7 +319,8 @@ std::optional<JobResult> readDirectly(const JobRequest &request)
     return result;
 }
 
-// On the keyring thread: answers a read directly where it can, else makes the job and runs it.
+// The start's token read first, then, once the first job is issued (and so the application object
+// exists), the event loop.
 void KeyringQThread::run()
 {
     if (earlyRequest)
@@ -327,23 +329,31 @@ void KeyringQThread::run()
     exec();
 }
 
-// The answer of the start's early read, when `request` is the first job and asks the same.
-std::optional<JobResult> takeEarlyAnswer(const JobRequest &request)
+// What the start's early read left for `request`, when that is the first job and asks the same:
+// its answer, or none when the read was undecided (the library's job answers then, unasked twice).
+struct EarlyRead
+{
+    bool sameRead = false;
+    std::optional<JobResult> answer;
+};
+
+EarlyRead takeEarlyRead(const JobRequest &request)
 {
     KeyringQThread &thread = keyringThread().thread;
-    std::optional<JobRequest> early = std::exchange(thread.earlyRequest, std::nullopt);
+    const std::optional<JobRequest> early = std::exchange(thread.earlyRequest, std::nullopt);
     std::optional<JobResult> answer = std::exchange(thread.earlyAnswer, std::nullopt);
-    if (!early || !answer || request.kind != JobKind::read || early->service != request.service
-        || early->key != request.key)
-        return std::nullopt;
-    return answer;
+    if (!early || request.kind != JobKind::read || early->service != request.service || early->key != request.key)
+        return {};
+    return {true, std::move(answer)};
 }
 
+// On the keyring thread: answers a read directly where it can, else makes the job and runs it.
 QCoro::Task<JobResult> runRequest(JobRequest request)
 {
-    if (std::optional<JobResult> early = takeEarlyAnswer(request))
-        co_return *early;
-    if (request.kind == JobKind::read) {
+    const EarlyRead early = takeEarlyRead(request);
+    if (early.answer)
+        co_return *early.answer;
+    if (request.kind == JobKind::read && !early.sameRead) {
         if (std::optional<JobResult> direct = readDirectly(request))
             co_return *direct;
     }
