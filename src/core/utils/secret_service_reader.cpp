@@ -177,7 +177,12 @@ Connection &threadConnection()
     return connection;
 }
 
-void forgetConnection(Connection &connection);
+void forgetConnection(Connection &connection)
+{
+    dbus_connection_close(connection.bus);
+    dbus_connection_unref(connection.bus);
+    connection = Connection{};
+}
 
 Message methodCall(const char *path, const char *interface, const char *method)
 {
@@ -512,13 +517,6 @@ bool clientLibraryInstalled()
         return false;
     const QString directory = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     return QFileInfo::exists(QDir(directory).filePath(QStringLiteral("libsecret-1.so.0")));
-}
-
-void forgetConnection(Connection &connection)
-{
-    dbus_connection_close(connection.bus);
-    dbus_connection_unref(connection.bus);
-    connection = Connection{};
 }
 
 } // namespace
