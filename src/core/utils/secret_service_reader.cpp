@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <dbus/dbus.h>
 #include <dlfcn.h>
 #include <gcrypt.h>
+#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +38,9 @@ constexpr char kPrimeHex[] =
 constexpr int kPrimeBits = 1024;
 constexpr int kPrimeBytes = kPrimeBits / 8;
 constexpr int kExponentBits = 256;
+// The longest encrypted secret read here: a token is a few hundred bytes. Anything longer is
+// refused before it is decrypted and left to the keychain library.
+constexpr qsizetype kMaxSecretBytes = 4096;
 
 // The keychain library's schema attributes: the key, the service, and how the value is kept.
 using Attributes = QList<std::pair<QByteArray, QByteArray>>;
@@ -49,14 +52,17 @@ struct TimedOut
 bool gcryptReady()
 {
     static const bool ready = [] {
-        // Initialised once for the process; the library's other users (the Secret Service client
-        // library, systemd's) leave an initialised library as it is.
-        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-            if (!gcry_check_version(GCRYPT_VERSION))
-                return false;
-            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        }
+        // Initialised once for the process, and the library's other users (the Secret Service
+        // client library, loaded later for a write, and systemd's) leave a finished set-up as it
+        // is: so it is made with secure memory on, where their keys and ours are kept and wiped.
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P))
+            return true;
+        if (!gcry_check_version(GCRYPT_VERSION))
+            return false;
+        gcry_control(GCRYCTL_SUSPEND_SECMEM_WARN);
+        gcry_control(GCRYCTL_INIT_SECMEM, 16384, 0);
+        gcry_control(GCRYCTL_RESUME_SECMEM_WARN);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
         return true;
     }();
     return ready;
@@ -78,6 +84,7 @@ QByteArray unsignedBytes(gcry_mpi_t value)
     if (gcry_mpi_aprint(GCRYMPI_FMT_USG, &buffer, &length, value) != 0)
         return {};
     QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    explicit_bzero(buffer, length);
     gcry_free(buffer);
     return bytes;
 }
@@ -99,11 +106,41 @@ std::optional<QByteArray> agreedSecret(const QByteArray &theirs, gcry_mpi_t priv
     return unsignedBytes(shared.value);
 }
 
-// HKDF with SHA-256 (RFC 5869), no salt and no context: the session key from the shared secret.
+constexpr size_t kSha256Bytes = 32;
+
+// HMAC with SHA-256 into `out`, in libgcrypt's secure memory (its state is wiped when closed).
+bool hmacSha256(const unsigned char *key, size_t keyLength, const void *data, size_t length, unsigned char *out)
+{
+    gcry_md_hd_t md = nullptr;
+    if (gcry_md_open(&md, GCRY_MD_SHA256, GCRY_MD_FLAG_HMAC | GCRY_MD_FLAG_SECURE) != 0)
+        return false;
+    bool done = gcry_md_setkey(md, key, keyLength) == 0;
+    if (done) {
+        gcry_md_write(md, data, length);
+        const unsigned char *digest = gcry_md_read(md, GCRY_MD_SHA256);
+        done = digest != nullptr;
+        if (done)
+            memcpy(out, digest, kSha256Bytes);
+    }
+    gcry_md_close(md);
+    return done;
+}
+
+// HKDF with SHA-256 (RFC 5869), no salt and no context: the session key from the shared secret;
+// empty when it could not be made. The intermediate key is wiped.
 QByteArray sessionKey(const QByteArray &shared)
 {
-    const QByteArray prk = QMessageAuthenticationCode::hash(shared, QByteArray(32, '\0'), QCryptographicHash::Sha256);
-    return QMessageAuthenticationCode::hash(QByteArray(1, '\x01'), prk, QCryptographicHash::Sha256).left(16);
+    std::array<unsigned char, kSha256Bytes> salt{};
+    std::array<unsigned char, kSha256Bytes> prk{};
+    std::array<unsigned char, kSha256Bytes> okm{};
+    const unsigned char info = 0x01;
+    QByteArray key;
+    if (hmacSha256(salt.data(), salt.size(), shared.constData(), size_t(shared.size()), prk.data())
+        && hmacSha256(prk.data(), prk.size(), &info, 1, okm.data()))
+        key = QByteArray(reinterpret_cast<const char *>(okm.data()), 16);
+    explicit_bzero(prk.data(), prk.size());
+    explicit_bzero(okm.data(), okm.size());
+    return key;
 }
 
 // The encrypted session with the Secret Service, opened with the first secret read on this thread.
@@ -138,6 +175,13 @@ Connection &threadConnection()
 {
     static Connection connection;  // the keyring thread's only
     return connection;
+}
+
+void forgetConnection(Connection &connection)
+{
+    dbus_connection_close(connection.bus);
+    dbus_connection_unref(connection.bus);
+    connection = Connection{};
 }
 
 Message methodCall(const char *path, const char *interface, const char *method)
@@ -191,6 +235,20 @@ QList<QByteArray> readPaths(DBusMessageIter *at)
 // The unlocked and the locked items of a search.
 using Found = std::pair<QList<QByteArray>, QList<QByteArray>>;
 
+// Every message that comes to this connection other than the replies it waits for (another
+// program's calls and signals to its name): dropped, never answered.
+DBusHandlerResult dropMessage(DBusConnection *, DBusMessage *, void *)
+{
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// Drops whatever else is queued on the connection (replies to calls under way go to their calls).
+void dropQueued(DBusConnection *bus)
+{
+    while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+}
+
 class Calls
 {
 public:
@@ -214,16 +272,33 @@ public:
     {
         if (!pending)
             return {};
-        if (m_deadline.hasExpired())
-            throw TimedOut{};
-        dbus_pending_call_block(pending.get());
+        // Dispatched while it waits, not blocked on the one reply: what else comes to this
+        // connection is dropped as it comes, so it neither piles up nor, past libdbus's limit on
+        // what it holds unread, keeps the reply from being read.
+        while (!dbus_pending_call_get_completed(pending.get())) {
+            const qint64 left = m_deadline.remainingTime();
+            if (left == 0) {
+                dbus_pending_call_cancel(pending.get());
+                throw TimedOut{};
+            }
+            if (!dbus_connection_read_write_dispatch(m_bus, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX))))
+                break;  // disconnected: libdbus answers the call itself, or it stays unanswered
+        }
+        if (!dbus_pending_call_get_completed(pending.get())) {
+            dbus_pending_call_cancel(pending.get());
+            return {};
+        }
         Message reply(dbus_pending_call_steal_reply(pending.get()));
+        dropQueued();
         if (!reply)
             return {};
         if (dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_ERROR) {
-            const char *error = dbus_message_get_error_name(reply.get());
-            if (error && (qstrcmp(error, DBUS_ERROR_NO_REPLY) == 0 || qstrcmp(error, DBUS_ERROR_TIMEOUT) == 0
-                          || qstrcmp(error, DBUS_ERROR_TIMED_OUT) == 0))
+            // A time-out is libdbus's own (its reply comes from no sender, where every message
+            // over the bus names one) or the passed deadline; an error of that name from a peer
+            // is any other error.
+            if ((dbus_message_get_sender(reply.get()) == nullptr
+                 && dbus_message_is_error(reply.get(), DBUS_ERROR_NO_REPLY))
+                || m_deadline.hasExpired())
                 throw TimedOut{};
             return {};
         }
@@ -232,6 +307,8 @@ public:
             return {};
         return reply;
     }
+
+    void dropQueued() { ::dropQueued(m_bus); }
 
     // Asks for the items matching `attributes`; `found` reads the answer.
     Pending search(const Attributes &attributes)
@@ -292,7 +369,7 @@ public:
             gcry_mpi_t exponent = nullptr;
             const gcry_error_t scannedExponent =
                 gcry_mpi_scan(&exponent, GCRYMPI_FMT_USG, random.data(), sizeof(random), nullptr);
-            random.fill(0);
+            explicit_bzero(random.data(), sizeof(random));
             if (scannedExponent != 0)
                 return std::nullopt;
             const Mpi privateKey(exponent);
@@ -340,6 +417,10 @@ public:
             }
             Session session{path, sessionKey(*secret)};
             secret->fill('\0');
+            if (session.key.isEmpty()) {
+                closeSession(path);
+                return std::nullopt;
+            }
             return session;
         }
         return std::nullopt;
@@ -382,7 +463,7 @@ public:
         const QByteArray contentType(type);
         // what the client library reads as a password: text, in UTF-8, up to its first NUL
         if (contentType != "text/plain" || parameters.size() != 16 || value.isEmpty()
-            || value.size() % 16 != 0)
+            || value.size() % 16 != 0 || value.size() > kMaxSecretBytes)
             return std::nullopt;
         gcry_cipher_hd_t cipher = nullptr;
         if (gcry_cipher_open(&cipher, GCRY_CIPHER_AES128, GCRY_CIPHER_MODE_CBC, 0) != 0)
@@ -402,11 +483,12 @@ public:
             plain.fill('\0');
             return std::nullopt;
         }
-        plain.chop(padding);
-        if (const qsizetype end = plain.indexOf('\0'); end >= 0)
-            plain.truncate(end);
+        // the text is read from the buffer in place, which is wiped whole afterwards
+        QByteArrayView shown(plain.constData(), plain.size() - padding);
+        if (const qsizetype end = shown.indexOf('\0'); end >= 0)
+            shown.truncate(end);
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(plain);
+        QString text = utf8.decode(shown);
         const bool valid = !utf8.hasError();
         plain.fill('\0');
         if (!valid)
@@ -461,15 +543,19 @@ SecretServiceReading readSecretServiceText(const QString &service, const QString
         if (!connection.bus)
             return reading;
         dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
+        if (!dbus_connection_add_filter(connection.bus, dropMessage, nullptr, nullptr)) {
+            forgetConnection(connection);
+            return reading;
+        }
     }
     if (!dbus_connection_get_is_connected(connection.bus)) {
         // the bus went: a new connection (and session) with the next read
-        dbus_connection_close(connection.bus);
-        dbus_connection_unref(connection.bus);
-        connection = Connection{};
+        forgetConnection(connection);
         return reading;
     }
     Calls calls(connection.bus, timeout);
+    // what came since the last read (its replies were all taken)
+    calls.dropQueued();
     const QByteArray user = key.toUtf8();
     const QByteArray server = service.toUtf8();
     try {
@@ -505,4 +591,14 @@ SecretServiceReading readSecretServiceText(const QString &service, const QString
         reading.outcome = SecretServiceReading::Outcome::timedOut;
     }
     return reading;
+}
+
+void forgetSecretServiceConnectionForTesting()
+{
+    Connection &connection = threadConnection();
+    if (!connection.bus)
+        return;
+    if (connection.session && dbus_connection_get_is_connected(connection.bus))
+        Calls(connection.bus, std::chrono::milliseconds(0)).closeSession(connection.session->path);
+    forgetConnection(connection);
 }

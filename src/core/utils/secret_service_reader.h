@@ -10,12 +10,18 @@
 // not there. A start's token read is on the way to the first screen, and loading that library
 // beside the making of the application object slowed that making by about a third.
 //
-// It answers only where its answer is the keychain library's own: an unlocked text entry, or no
-// entry of the key at all, where that library keeps its entries in the Secret Service. Anything
-// else (a locked collection that would ask to be unlocked, an entry of another type, several
-// entries, a bus or a service that answers oddly) is `undecided`, and the keychain library's own
-// job answers instead. The secret comes over the bus encrypted, as the Secret Service client
-// library's sessions do it (a Diffie-Hellman key exchange, AES-128 in CBC mode).
+// It answers only where its answer is the keychain library's own, where that library keeps its
+// entries in the Secret Service: the key's one text entry, unlocked (entries of the key in another
+// type beside it do not change that), or no entry of the key at all. Anything else is
+// `undecided`, and the keychain library's own job answers instead: several text entries of the
+// key, a locked one (which would ask to be unlocked), entries of another type only, a secret over
+// a few KiB, a bus or a service that answers oddly (any error reply, whatever its name). The
+// secret comes over the bus encrypted, as the Secret Service client library's sessions do it (a
+// Diffie-Hellman key exchange, AES-128 in CBC mode).
+//
+// `timedOut` is libdbus's own time-out or the passed deadline only; the caller leaves such a read
+// to the keychain library's job too (once). Messages of other programs to the reader's bus
+// connection are dropped with each call, so they neither pile up nor hold its replies back.
 
 struct SecretServiceReading
 {
@@ -33,3 +39,6 @@ bool keychainUsesSecretService();
 // its bus connection and encrypted session for that thread's later reads.
 SecretServiceReading readSecretServiceText(const QString &service, const QString &key,
                                            std::chrono::milliseconds timeout);
+
+// Tests: closes the reading thread's bus connection and session, as a new start has neither.
+void forgetSecretServiceConnectionForTesting();

@@ -292,7 +292,8 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
 }
 
 // A read answered by the Secret Service itself, when its answer is the keychain library's own
-// (secret_service_reader.h); nullopt leaves it to the library's job. Not with a time-out of
+// (secret_service_reader.h); nullopt leaves it to the library's job, after a direct time-out
+// too. Not with a time-out of
 // nothing (the tests' hasty stores): that one is the library's job's to keep.
 std::optional<JobResult> readDirectly(const JobRequest &request)
 {
@@ -309,9 +310,9 @@ std::optional<JobResult> readDirectly(const JobRequest &request)
         result.error = QKeychain::EntryNotFound;
         break;
     case SecretServiceReading::Outcome::timedOut:
-        qWarning("Secure store: read of \"%s\" timed out", qPrintable(request.key));
-        result.error = QKeychain::NoBackendAvailable;
-        break;
+        // its connection may have been held up alone: the library's job is asked once more
+        qWarning("Secure store: direct read of \"%s\" timed out", qPrintable(request.key));
+        return std::nullopt;
     case SecretServiceReading::Outcome::undecided:
         return std::nullopt;
     }
@@ -330,7 +331,8 @@ void KeyringQThread::run()
 }
 
 // What the start's early read left for `request`, when that is the first job and asks the same:
-// its answer, or none when the read was undecided (the library's job answers then, unasked twice).
+// its answer, or none when the read was undecided or timed out (the library's job answers then,
+// unasked twice).
 struct EarlyRead
 {
     bool sameRead = false;
