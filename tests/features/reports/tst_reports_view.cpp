@@ -569,6 +569,60 @@ private Q_SLOTS:
                  (QStringList{"منتج غير معروف — باقي ٠ قطع فقط", "x — باقي 2 قطع فقط"}));
     }
 
+    // A failed next page is told by a notice and keeps the reader's place: the rows shown stay,
+    // the list stays where it was, and the next scroll asks for the same page again.
+    void aFailedNextPageKeepsTheReadersPlace_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("inventory") << int(ReportsView::inventoryTab);
+        QTest::newRow("customer debts") << int(ReportsView::debtsTab);
+    }
+
+    void aFailedNextPageKeepsTheReadersPlace()
+    {
+        QFETCH(int, tab);
+        const bool inventoryTab = tab == ReportsView::inventoryTab;
+        const QString path = inventoryTab ? kInventory : kCustomers;
+        if (!inventoryTab) {
+            // three pages of debtors (the back end's pages hold 20)
+            for (int i = 0; i < 40; ++i)
+                backend().shop().insert("customers", json{{"name", "زبون " + std::to_string(i)},
+                                                          {"phone", "0999"}, {"debt", 5.0 + i}});
+        }
+        Fault down = Fault::sticky(Fault::reply(R"({"message": "boom"})", 500));
+        down.whenQuery = qMakePair(QStringLiteral("page"), QStringLiteral("3"));
+        backend().script("GET", path, down);
+        open();
+        click(m_view->desktopTabs()[tab]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && (inventoryTab ? static_cast<QWidget *>(m_view->inventoryBody()) : m_view->debtsBody()), 30000);
+        LazyListView *list = inventoryTab ? m_view->inventoryBody()->list() : m_view->debtsBody()->list();
+        const auto page = [&] {
+            const ReportsState &state = m_view->bloc()->state();
+            if (const auto *inventory = std::get_if<InventoryLoaded>(&state))
+                return inventory->isLoadingMore ? 0 : inventory->currentPage;
+            if (const auto *debts = std::get_if<DebtsLoaded>(&state))
+                return debts->isLoadingMore ? 0 : debts->currentPage;
+            return 0;
+        };
+        // page 2 in: more rows than page 1's are shown
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            if (page() == 1)
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            return page() == 2 && idle();
+        }(), 30000);
+        QCOMPARE(list->count(), 40);
+        // to the end: page 3 fails
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const int place = list->verticalScrollBar()->value();
+        QVERIFY(place > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(backend().answeredCount(path) >= 3 && idle() && page() == 2, 30000);
+        QTRY_COMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
+        QCoreApplication::processEvents();
+        QCOMPARE(list->count(), 40);
+        QCOMPARE(list->verticalScrollBar()->value(), place);
+        shot(inventoryTab ? QStringLiteral("reports_inventory_failed_page_1280") : QStringLiteral("reports_debts_failed_page_1280"));
+    }
+
     // ---- the debts -----------------------------------------------------------------------------
 
     void theDebtsOfCustomersAndSuppliers()
