@@ -199,8 +199,8 @@ private Q_SLOTS:
         QTest::newRow("sales") << Operation::sales << unavailable;
         QTest::newRow("sales, the error under data") << Operation::sales << QByteArray(R"({"data": {"message": "down"}})");
         QTest::newRow("profit and loss") << Operation::profitLoss << unavailable;
-        QTest::newRow("profit and loss, its keys null") << Operation::profitLoss
-                                                        << QByteArray(R"({"net_profit": null, "message": "x"})");
+        QTest::newRow("profit and loss, the sales report's keys") << Operation::profitLoss
+                                                                  << QByteArray(R"({"total_paid": 3, "message": "x"})");
         QTest::newRow("inventory") << Operation::inventory << unavailable;
         QTest::newRow("customer debts") << Operation::customerDebts << unavailable;
         QTest::newRow("supplier debts") << Operation::supplierDebts << unavailable;

@@ -395,7 +395,7 @@ private Q_SLOTS:
 
     void missingFiguresShowZero()
     {
-        answer(kSales, json{{"data", json::object()}});
+        answer(kSales, json{{"data", {{"total_sales", nullptr}}}});
         open();
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
         SalesReportBody *sales = m_view->salesBody();
@@ -411,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(sales->weeklyChart()->scrollArea()->horizontalScrollBar()->value(), 0);
         shot(QStringLiteral("reports_sales_empty_1280"));
 
-        answer(kProfit, json{{"data", json::object()}});
+        answer(kProfit, json{{"data", {{"net_profit", nullptr}}}});
         click(m_view->desktopTabs()[1]);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 30000);
         QCOMPARE(m_view->profitBody()->netProfit()->value(), QStringLiteral("0"));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->profitBody()->emptyChartText()->text(), QStringLiteral("لا توجد بيانات مخطط حالياً"));
         shot(QStringLiteral("reports_profit_empty_1280"));
 
-        answer(kInventory, json{{"data", json::object()}});
+        answer(kInventory, json{{"data", {{"products", nullptr}}}});
         click(m_view->desktopTabs()[2]);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
         InventoryReportBody *inventory = m_view->inventoryBody();
@@ -459,22 +459,22 @@ private Q_SLOTS:
             else
                 click(m_view->desktopTabs()[tab]);
         };
-        answer(kSales, json{{"data", json::object()}});
+        answer(kSales, json{{"data", {{"total_sales", nullptr}}}});
         open(size);
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
         QVERIFY(m_view->salesBody()->noProductsText()->isVisible());
         shot(QStringLiteral("reports_sales_nothing_%1").arg(suffix));
-        answer(kProfit, json{{"data", json::object()}});
+        answer(kProfit, json{{"data", {{"net_profit", nullptr}}}});
         go(1);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 30000);
         QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
         shot(QStringLiteral("reports_profit_nothing_%1").arg(suffix));
-        answer(kInventory, json{{"data", json::object()}});
+        answer(kInventory, json{{"data", {{"products", nullptr}}}});
         go(2);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
         QVERIFY(m_view->inventoryBody()->showsNoProducts());
         shot(QStringLiteral("reports_inventory_nothing_%1").arg(suffix));
-        answer(kCustomers, json{{"data", json::object()}});
+        answer(kCustomers, json{{"data", {{"total_debts", nullptr}}}});
         go(3);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 30000);
         QVERIFY(m_view->debtsBody()->showsNoData());

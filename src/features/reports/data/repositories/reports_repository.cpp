@@ -45,9 +45,9 @@ bool isReport(const nlohmann::json &payload, ReportsRepository::Kind kind)
         return isPaged(kind);
     if (!payload.is_object())
         return false;
+    // a key given as null still says what the map is (a period without sales)
     for (const char *key : ownKeys(kind)) {
-        const auto it = payload.find(key);
-        if (it != payload.end() && !it->is_null())
+        if (payload.contains(key))
             return true;
     }
     return false;

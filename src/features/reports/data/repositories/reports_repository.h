@@ -15,7 +15,7 @@ class DioClient;
 // kept there, so a caller cannot tell a fresh report from a cached one.
 //
 // Only a payload of the kind the report needs is kept: a map holding at least one of the
-// report's own keys (not null), or for the paged reports a list. Any other reply (an error map
+// report's own keys, or for the paged reports a list. Any other reply (an error map
 // answered with 200 among them) leaves the last good entry in place and is answered from it. A
 // reply overtaken by a newer one for the same key is returned but not kept. A failed cache write
 // is only logged; the fresh report still comes back.
