@@ -132,6 +132,29 @@ constexpr const char *invoiceColumns[] = {"id", "number", "type", "customer_id",
 constexpr const char *expenseColumns[] = {"id", "title", "amount", "date", "note",
                                           "receipt_image"};
 
+// The stored types a list of `type` shows: the back end lists a kind with its returns ("sale"
+// takes the sale returns), so the cache keeps and clears them together. "all" is not asked here.
+std::vector<std::string> typesOfList(const QString &type)
+{
+    if (type == InvoiceModel::typeSale)
+        return {type.toStdString(), InvoiceModel::typeSaleReturn.toStdString()};
+    if (type == InvoiceModel::typePurchase)
+        return {type.toStdString(), InvoiceModel::typePurchaseReturn.toStdString()};
+    return {type.toStdString()};
+}
+
+// "type IN (?, ...)" for the types of a list, its values appended to `arguments`.
+std::string typeCondition(const QString &type, std::vector<SqlValue> &arguments)
+{
+    std::string condition = "type IN (";
+    const std::vector<std::string> types = typesOfList(type);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        condition += i == 0 ? "?" : ", ?";
+        arguments.emplace_back(types[i]);
+    }
+    return condition + ")";
+}
+
 bool isCorruption(const SqlError &error)
 {
     return error.primaryCode() == SQLITE_CORRUPT || error.primaryCode() == SQLITE_NOTADB;
@@ -692,10 +715,13 @@ QCoro::Task<void> DatabaseHelper::saveInvoices(std::vector<InvoiceModel> invoice
     SqlBatch batch;
     batch.reserve(invoices.size() + 1, invoices.size() * 14);
     if (clear) {
-        if (type == InvoiceModel::filterAll)
+        if (type == InvoiceModel::filterAll) {
             batch.add("DELETE FROM invoices");
-        else
-            batch.add("DELETE FROM invoices WHERE type = ?", type.toStdString());
+        } else {
+            std::vector<SqlValue> types;
+            const std::string condition = typeCondition(type, types);
+            batch.addWithArguments("DELETE FROM invoices WHERE " + condition, std::move(types));
+        }
     }
     try {
         for (const InvoiceModel &invoice : invoices)
@@ -849,10 +875,8 @@ QCoro::Task<std::vector<InvoiceModel>> DatabaseHelper::getLocalInvoices(int page
                           "discount_value FROM invoices";
         std::vector<SqlValue> arguments;
         std::vector<std::string> conditions;
-        if (type != InvoiceModel::filterAll) {
-            conditions.emplace_back("type = ?");
-            arguments.emplace_back(type.toStdString());
-        }
+        if (type != InvoiceModel::filterAll)
+            conditions.push_back(typeCondition(type, arguments));
         if (status != InvoiceModel::filterAll) {
             conditions.emplace_back("status = ?");
             arguments.emplace_back(status.toStdString());

@@ -698,9 +698,12 @@ private Q_SLOTS:
         QTest::newRow("products: search and category") << "products" << 1 << "cable" << 1ll << -1ll << "" << "" << QList<qint64>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30};
         QTest::newRow("products: search, category and out of stock") << "products" << 1 << "cable" << 1ll << 0ll << "" << "" << none;
         QTest::newRow("invoices, all and all") << "invoices" << 5 << "" << -1ll << -1ll << "all" << "all" << range(41, 48);
-        QTest::newRow("invoices of a type") << "invoices" << 1 << "" << -1ll << -1ll << "all" << "sale" << QList<qint64>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40};
+        // a kind's list takes its returns, as the back end lists them
+        QTest::newRow("invoices of a type") << "invoices" << 1 << "" << -1ll << -1ll << "all" << "sale" << QList<qint64>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+        QTest::newRow("invoices of a type, page 3") << "invoices" << 3 << "" << -1ll << -1ll << "all" << "sale" << QList<qint64>{42, 44, 46, 48};
+        QTest::newRow("sale returns alone") << "invoices" << 1 << "" << -1ll << -1ll << "all" << "sale_return" << QList<qint64>{2, 6, 10, 14, 18, 22, 26, 30, 34, 38};
         QTest::newRow("invoices of a status") << "invoices" << 2 << "" << -1ll << -1ll << "paid" << "all" << QList<qint64>{33, 36, 39, 42, 45, 48};
-        QTest::newRow("invoices of a type and a status") << "invoices" << 1 << "" << -1ll << -1ll << "paid" << "purchase" << QList<qint64>{9, 21, 33, 45};
+        QTest::newRow("invoices of a type and a status") << "invoices" << 1 << "" << -1ll << -1ll << "paid" << "purchase" << QList<qint64>{3, 9, 15, 21, 27, 33, 39, 45};
         QTest::newRow("invoices of a type and a status, page 2") << "invoices" << 2 << "" << -1ll << -1ll << "paid" << "purchase" << none;
     }
 

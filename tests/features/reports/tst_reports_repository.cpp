@@ -189,6 +189,55 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
     }
 
+    // A 200 reply holding an error map, or any map without one of the report's own keys, is no
+    // report: the cached copy answers and stays, as for a failed request.
+    void aMapWithoutTheReportsKeysKeepsTheLastGoodReport_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray unavailable(R"({"message": "Service Unavailable"})");
+        QTest::newRow("sales") << Operation::sales << unavailable;
+        QTest::newRow("sales, the error under data") << Operation::sales << QByteArray(R"({"data": {"message": "down"}})");
+        QTest::newRow("profit and loss") << Operation::profitLoss << unavailable;
+        QTest::newRow("profit and loss, the sales report's keys") << Operation::profitLoss
+                                                                  << QByteArray(R"({"total_paid": 3, "message": "x"})");
+        QTest::newRow("inventory") << Operation::inventory << unavailable;
+        QTest::newRow("customer debts") << Operation::customerDebts << unavailable;
+        QTest::newRow("supplier debts") << Operation::supplierDebts << unavailable;
+    }
+
+    void aMapWithoutTheReportsKeysKeepsTheLastGoodReport()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, body);
+        const json good = awaitTask(run(repository(), operation, QStringLiteral("today"), 1));
+        QVERIFY(good.is_object() || good.is_array());
+        QVERIFY(!good.empty());
+        m_shop->answerOnce(pathOf(operation), body);
+        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
+        m_shop->goOffline(pathOf(operation));
+        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
+    }
+
+    // Replies for one key may land out of order: one sent before a reply already stored reaches
+    // its caller but is not stored.
+    void aLateReplyDoesNotOverwriteANewerOne()
+    {
+        const QString path = pathOf(Operation::profitLoss);
+        Fault late = Fault::reply(R"({"data": {"net_profit": 1}})");
+        late.delayMs = 1500;
+        m_shop->backend().script("GET", path, late);
+        m_shop->answerOnce(path, R"({"data": {"net_profit": 2}})");
+        auto older = repository().getProfitLossReport();
+        QTRY_COMPARE(m_shop->backend().requestCount(path), 1);
+        QCOMPARE(awaitTask(repository().getProfitLossReport()), (json{{"net_profit", 2}}));
+        QCOMPARE(awaitTask(std::move(older)), (json{{"net_profit", 1}}));
+        QCOMPARE(stored(ReportsRepository::profitLossKey()), std::optional<json>(json{{"net_profit", 2}}));
+        // another key is ordered on its own
+        awaitTask(repository().getSalesReport(QStringLiteral("week")));
+        QVERIFY(stored(ReportsRepository::salesKey(QStringLiteral("week"))));
+    }
+
     void withoutAConnectionTheCacheAnswers_data()
     {
         QTest::addColumn<Operation>("operation");

@@ -395,7 +395,7 @@ private Q_SLOTS:
 
     void missingFiguresShowZero()
     {
-        answer(kSales, json{{"data", json::object()}});
+        answer(kSales, json{{"data", {{"total_sales", nullptr}}}});
         open();
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
         SalesReportBody *sales = m_view->salesBody();
@@ -411,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(sales->weeklyChart()->scrollArea()->horizontalScrollBar()->value(), 0);
         shot(QStringLiteral("reports_sales_empty_1280"));
 
-        answer(kProfit, json{{"data", json::object()}});
+        answer(kProfit, json{{"data", {{"net_profit", nullptr}}}});
         click(m_view->desktopTabs()[1]);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 30000);
         QCOMPARE(m_view->profitBody()->netProfit()->value(), QStringLiteral("0"));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->profitBody()->emptyChartText()->text(), QStringLiteral("لا توجد بيانات مخطط حالياً"));
         shot(QStringLiteral("reports_profit_empty_1280"));
 
-        answer(kInventory, json{{"data", json::object()}});
+        answer(kInventory, json{{"data", {{"products", nullptr}}}});
         click(m_view->desktopTabs()[2]);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
         InventoryReportBody *inventory = m_view->inventoryBody();
@@ -459,22 +459,22 @@ private Q_SLOTS:
             else
                 click(m_view->desktopTabs()[tab]);
         };
-        answer(kSales, json{{"data", json::object()}});
+        answer(kSales, json{{"data", {{"total_sales", nullptr}}}});
         open(size);
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
         QVERIFY(m_view->salesBody()->noProductsText()->isVisible());
         shot(QStringLiteral("reports_sales_nothing_%1").arg(suffix));
-        answer(kProfit, json{{"data", json::object()}});
+        answer(kProfit, json{{"data", {{"net_profit", nullptr}}}});
         go(1);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody(), 30000);
         QVERIFY(m_view->profitBody()->emptyChartText()->isVisible());
         shot(QStringLiteral("reports_profit_nothing_%1").arg(suffix));
-        answer(kInventory, json{{"data", json::object()}});
+        answer(kInventory, json{{"data", {{"products", nullptr}}}});
         go(2);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
         QVERIFY(m_view->inventoryBody()->showsNoProducts());
         shot(QStringLiteral("reports_inventory_nothing_%1").arg(suffix));
-        answer(kCustomers, json{{"data", json::object()}});
+        answer(kCustomers, json{{"data", {{"total_debts", nullptr}}}});
         go(3);
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 30000);
         QVERIFY(m_view->debtsBody()->showsNoData());
@@ -567,6 +567,60 @@ private Q_SLOTS:
         QCOMPARE(inventory->rowTexts(2), (QStringList{"c", "٠", "٠"}));
         QCOMPARE(inventory->lowStockLines(),
                  (QStringList{"منتج غير معروف — باقي ٠ قطع فقط", "x — باقي 2 قطع فقط"}));
+    }
+
+    // A failed next page is told by a notice and keeps the reader's place: the rows shown stay,
+    // the list stays where it was, and the next scroll asks for the same page again.
+    void aFailedNextPageKeepsTheReadersPlace_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("inventory") << int(ReportsView::inventoryTab);
+        QTest::newRow("customer debts") << int(ReportsView::debtsTab);
+    }
+
+    void aFailedNextPageKeepsTheReadersPlace()
+    {
+        QFETCH(int, tab);
+        const bool inventoryTab = tab == ReportsView::inventoryTab;
+        const QString path = inventoryTab ? kInventory : kCustomers;
+        if (!inventoryTab) {
+            // three pages of debtors (the back end's pages hold 20)
+            for (int i = 0; i < 40; ++i)
+                backend().shop().insert("customers", json{{"name", "زبون " + std::to_string(i)},
+                                                          {"phone", "0999"}, {"debt", 5.0 + i}});
+        }
+        Fault down = Fault::sticky(Fault::reply(R"({"message": "boom"})", 500));
+        down.whenQuery = qMakePair(QStringLiteral("page"), QStringLiteral("3"));
+        backend().script("GET", path, down);
+        open();
+        click(m_view->desktopTabs()[tab]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && (inventoryTab ? static_cast<QWidget *>(m_view->inventoryBody()) : m_view->debtsBody()), 30000);
+        LazyListView *list = inventoryTab ? m_view->inventoryBody()->list() : m_view->debtsBody()->list();
+        const auto page = [&] {
+            const ReportsState &state = m_view->bloc()->state();
+            if (const auto *inventory = std::get_if<InventoryLoaded>(&state))
+                return inventory->isLoadingMore ? 0 : inventory->currentPage;
+            if (const auto *debts = std::get_if<DebtsLoaded>(&state))
+                return debts->isLoadingMore ? 0 : debts->currentPage;
+            return 0;
+        };
+        // page 2 in: more rows than page 1's are shown
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            if (page() == 1)
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            return page() == 2 && idle();
+        }(), 30000);
+        QCOMPARE(list->count(), 40);
+        // to the end: page 3 fails
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const int place = list->verticalScrollBar()->value();
+        QVERIFY(place > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(backend().answeredCount(path) >= 3 && idle() && page() == 2, 30000);
+        QTRY_COMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
+        QCoreApplication::processEvents();
+        QCOMPARE(list->count(), 40);
+        QCOMPARE(list->verticalScrollBar()->value(), place);
+        shot(inventoryTab ? QStringLiteral("reports_inventory_failed_page_1280") : QStringLiteral("reports_debts_failed_page_1280"));
     }
 
     // ---- the debts -----------------------------------------------------------------------------

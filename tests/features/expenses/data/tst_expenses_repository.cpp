@@ -141,6 +141,35 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(repository().getExpenses(5))["data"], json::array());
     }
 
+    // Replies may land out of order: a page sent before a page 1 that is already cached reaches
+    // its caller but is not cached.
+    void aLateReplyDoesNotOverwriteANewerFirstPage_data()
+    {
+        QTest::addColumn<int>("latePage");
+        QTest::newRow("a late page 1") << 1;
+        QTest::newRow("a late page 2") << 2;
+    }
+
+    void aLateReplyDoesNotOverwriteANewerFirstPage()
+    {
+        QFETCH(int, latePage);
+        const auto page = [](std::initializer_list<qint64> ids) {
+            json rows = json::array();
+            for (const qint64 id : ids)
+                rows.push_back(cached(id, "قديم").toJson());
+            return QByteArray::fromStdString(json{{"data", rows}}.dump());
+        };
+        Fault late = Fault::reply(page({1, 2}));
+        late.delayMs = 1500;
+        backend().script("GET", kPath, late);
+        m_shop->answerOnce(kPath, page({3, 4}));
+        auto older = repository().getExpenses(latePage);
+        QTRY_COMPARE(backend().requestCount(kPath), 1);
+        QCOMPARE(idsOf(awaitTask(repository().getExpenses(1))), std::vector<qint64>({3, 4}));
+        QCOMPARE(idsOf(awaitTask(std::move(older))), std::vector<qint64>({1, 2}));
+        QCOMPARE(idsOf(awaitTask(db().getLocalExpenses(1))), std::vector<qint64>({3, 4}));
+    }
+
     void itemsAreCachedByTheirReading()
     {
         m_shop->answerOnce(kPath, R"({"data": [{"name": "أجرة", "amount": "250", "category": "نقل"},

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <set>
+
 using nlohmann::json;
 
 namespace {
@@ -106,21 +108,22 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(request->rawQuery), expected);
     }
 
-    // Page 1 of a type drops the cached invoices of that type only; later pages add to them, an
-    // invoice already cached replacing its row.
+    // Page 1 of a type drops the cached invoices of that type's list only (the kind with its
+    // returns, as the back end lists them); later pages add to them, an invoice already cached
+    // replacing its row.
     void firstPageClearsItsOwnTypeOnly()
     {
         cache({invoice(9001, "sale"), invoice(9002, "purchase"), invoice(9003, "sale_return"),
                invoice(9004, "purchase_return")});
-        m_shop->answerOnce(kPath, json{{"data", {invoice(1, "sale").toJson(), invoice(2, "sale").toJson(),
+        m_shop->answerOnce(kPath, json{{"data", {invoice(1, "sale").toJson(), invoice(2, "sale_return").toJson(),
                                                  invoice(3, "sale").toJson()}}}
                                       .dump()
                                       .c_str());
         const auto first = awaitTask(repository().getInvoices(1, QStringLiteral("all"), QStringLiteral("sale")));
         QCOMPARE(idsOf(first), std::vector<qint64>({1, 2, 3}));
         QCOMPARE(cachedIds(QStringLiteral("sale")), std::vector<qint64>({1, 2, 3}));
-        QCOMPARE(cachedIds(QStringLiteral("purchase")), std::vector<qint64>({9002}));
-        QCOMPARE(cachedIds(QStringLiteral("sale_return")), std::vector<qint64>({9003}));
+        QCOMPARE(cachedIds(QStringLiteral("sale_return")), std::vector<qint64>({2}));
+        QCOMPARE(cachedIds(QStringLiteral("purchase")), std::vector<qint64>({9002, 9004}));
         QCOMPARE(cachedIds(QStringLiteral("purchase_return")), std::vector<qint64>({9004}));
 
         json changed = invoice(3, "sale", "unpaid").toJson();
@@ -130,25 +133,99 @@ private Q_SLOTS:
         QCOMPARE(cachedIds(QStringLiteral("sale"), QStringLiteral("unpaid")), std::vector<qint64>({3}));
     }
 
-    // A reply that is a map without a list is an empty page: page 1 empties its type's cache.
-    void aReplyWithoutAListIsAnEmptyPage_data()
+    // A reply that is a map without a list is no page: the cached page answers and the cache
+    // keeps what it held, as for a failed request. An empty list is an empty page.
+    void aReplyWithoutAListIsAnsweredFromTheCache_data()
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("page 1, no data") << 1 << QByteArray(R"({"items": []})");
-        QTest::newRow("page 1, data a map") << 1 << QByteArray(R"({"data": {"id": 1}})");
-        QTest::newRow("page 2, no data") << 2 << QByteArray(R"({"items": []})");
+        QTest::addColumn<std::vector<qint64>>("answer");
+        QTest::addColumn<std::vector<qint64>>("cachedSales");
+        const std::vector<qint64> both{9001, 9003};
+        const std::vector<qint64> none;
+        QTest::newRow("page 1, no data") << 1 << QByteArray(R"({"items": []})") << both << both;
+        QTest::newRow("page 1, data a map") << 1 << QByteArray(R"({"data": {"id": 1}})") << both << both;
+        QTest::newRow("page 1, data null") << 1 << QByteArray(R"({"data": null})") << both << both;
+        QTest::newRow("page 2, no data") << 2 << QByteArray(R"({"items": []})") << none << both;
+        QTest::newRow("page 1, an empty list") << 1 << QByteArray(R"({"data": []})") << none << none;
     }
 
-    void aReplyWithoutAListIsAnEmptyPage()
+    void aReplyWithoutAListIsAnsweredFromTheCache()
     {
         QFETCH(int, page);
         QFETCH(QByteArray, body);
-        cache({invoice(9001, "sale"), invoice(9002, "purchase")});
+        QFETCH(std::vector<qint64>, answer);
+        QFETCH(std::vector<qint64>, cachedSales);
+        cache({invoice(9001, "sale"), invoice(9002, "purchase"), invoice(9003, "sale_return")});
         m_shop->answerOnce(kPath, body);
-        QVERIFY(awaitTask(repository().getInvoices(page, QStringLiteral("all"), QStringLiteral("sale"))).empty());
-        QCOMPARE(cachedIds(QStringLiteral("sale")), page == 1 ? std::vector<qint64>() : std::vector<qint64>({9001}));
+        QCOMPARE(idsOf(awaitTask(repository().getInvoices(page, QStringLiteral("all"), QStringLiteral("sale")))), answer);
+        QCOMPARE(cachedIds(QStringLiteral("sale")), cachedSales);
         QCOMPARE(cachedIds(QStringLiteral("purchase")), std::vector<qint64>({9002}));
+    }
+
+    // The back end lists a kind with its returns: what the list showed online, returns included,
+    // is what it shows offline, and page 1 replaces what the cache held for the list (a return
+    // the back end no longer lists is gone).
+    void offlineTheListShowsTheRowsItShowedOnline_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("sales") << QStringLiteral("sale");
+        QTest::newRow("purchases") << QStringLiteral("purchase");
+    }
+
+    void offlineTheListShowsTheRowsItShowedOnline()
+    {
+        QFETCH(QString, type);
+        const QString returnType = type + QStringLiteral("_return");
+        cache({invoice(9001, returnType.toLatin1().constData())});
+        std::set<qint64> online;
+        int returns = 0;
+        for (int page = 1; page <= 3; ++page) {
+            for (const InvoiceModel &row : awaitTask(repository().getInvoices(page, QStringLiteral("all"), type))) {
+                online.insert(row.id);
+                returns += row.type == returnType ? 1 : 0;
+            }
+        }
+        QVERIFY(returns > 0);
+        QVERIFY(!online.count(9001));
+        m_shop->goOffline(kPath);
+        std::set<qint64> offline;
+        int offlineReturns = 0;
+        for (int page = 1; page <= 5; ++page) {
+            for (const InvoiceModel &row : awaitTask(repository().getInvoices(page, QStringLiteral("all"), type))) {
+                offline.insert(row.id);
+                offlineReturns += row.type == returnType ? 1 : 0;
+            }
+        }
+        QCOMPARE(offline, online);
+        QCOMPARE(offlineReturns, returns);
+    }
+
+    // Replies may land out of order: a reply sent before a page 1 that is already cached is
+    // returned to its caller but not cached, so the cache keeps the newer page.
+    void aLateReplyDoesNotOverwriteANewerFirstPage_data()
+    {
+        QTest::addColumn<int>("latePage");
+        QTest::newRow("a late page 1") << 1;
+        QTest::newRow("a late page 2") << 2;
+    }
+
+    void aLateReplyDoesNotOverwriteANewerFirstPage()
+    {
+        QFETCH(int, latePage);
+        Fault late = Fault::reply(json{{"data", {invoice(1, "sale").toJson(), invoice(2, "sale").toJson()}}}.dump().c_str());
+        late.delayMs = 1500;
+        backend().script("GET", kPath, late);
+        m_shop->answerOnce(kPath, json{{"data", {invoice(3, "sale").toJson(), invoice(4, "sale_return").toJson()}}}.dump().c_str());
+        auto older = repository().getInvoices(latePage, QStringLiteral("all"), QStringLiteral("sale"));
+        QTRY_COMPARE(backend().requestCount(kPath), 1);
+        const auto newer = awaitTask(repository().getInvoices(1, QStringLiteral("all"), QStringLiteral("sale")));
+        QCOMPARE(idsOf(newer), std::vector<qint64>({3, 4}));
+        QCOMPARE(cachedIds(QStringLiteral("sale")), std::vector<qint64>({3, 4}));
+        // the late reply still reaches its caller (whose state holder drops it)
+        QCOMPARE(idsOf(awaitTask(std::move(older))), std::vector<qint64>({1, 2}));
+        QCOMPARE(backend().answeredCount(kPath), 2);
+        QCOMPARE(cachedIds(QStringLiteral("sale")), std::vector<qint64>({3, 4}));
     }
 
     // Whatever goes wrong before the page is had, the same page of the cache answers, with the

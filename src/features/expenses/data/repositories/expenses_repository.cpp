@@ -37,6 +37,7 @@ QString ExpensesRepository::expenseAddress(qint64 id)
 
 QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<nlohmann::json> body;
     std::vector<Expense> records;
     try {
@@ -51,7 +52,10 @@ QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (body) {
-        co_await DatabaseHelper::writeQuietly(db.saveExpenses(std::move(records), page == 1));
+        // a reply overtaken by a newer page 1 is not cached
+        const QString key = QStringLiteral("expenses");
+        if (page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket))
+            co_await DatabaseHelper::writeQuietly(db.saveExpenses(std::move(records), page == 1));
         nlohmann::json fetched = std::move(*body);
         co_return fetched;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
+
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
@@ -14,10 +16,11 @@ public:
     explicit ExpensesRepository(DioClient &client) : m_client(client) {}
 
     // Page `page` (from 1): the back end's whole body, an object whose "data" is the list of
-    // items. The page is cached (page 1 replaces the cached table), and a failed cache write does
-    // not hide it. A failed request, a body that is not an object, a "data" that is not a list or
-    // an item that is not an object is answered with the cached page instead ({"data": rows});
-    // only a failure of that read reaches the caller.
+    // items. The page is cached (page 1 replaces the cached table) unless a page 1 asked for
+    // after it has been cached meanwhile, and a failed cache write does not hide it. A failed
+    // request, a body that is not an object, a "data" that is not a list or an item that is not
+    // an object is answered with the cached page instead ({"data": rows}); only a failure of that
+    // read reaches the caller.
     QCoro::Task<nlohmann::json> getExpenses(int page);
 
     // The body is sent as given and the reply is not read; failures reach the caller as they
@@ -31,4 +34,5 @@ public:
 
 private:
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

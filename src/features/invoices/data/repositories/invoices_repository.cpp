@@ -4,6 +4,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/json_type_error.h"
 
 #include <exception>
 #include <optional>
@@ -12,9 +13,10 @@ std::vector<InvoiceModel> InvoicesRepository::readPage(const nlohmann::json &bod
 {
     requireJsonObject(body, "the invoices reply");
     const nlohmann::json &list = jsonDataOrSelf(body);
-    std::vector<InvoiceModel> invoices;
+    // a map without a list is no page: taken as an empty one, page 1 would wipe the cached type
     if (!list.is_array())
-        return invoices;
+        throw JsonTypeError("the invoices reply holds no list");
+    std::vector<InvoiceModel> invoices;
     invoices.reserve(list.size());
     for (const nlohmann::json &element : list)
         invoices.push_back(InvoiceModel::fromJson(element));
@@ -23,6 +25,7 @@ std::vector<InvoiceModel> InvoicesRepository::readPage(const nlohmann::json &bod
 
 QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page, QString status, QString type)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<InvoiceModel>> fetched;
     try {
         QueryParameters query{{QStringLiteral("page"), page},
@@ -38,8 +41,12 @@ QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page,
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
+        // page 1 replaces the cached rows of its type whatever their status, so replies of one
+        // type are ordered together; a reply overtaken by a newer page 1 is not cached
+        const bool current = page == 1 ? m_writeOrder.claim(type, ticket) : m_writeOrder.isCurrent(type, ticket);
         // a failed cache write must not hide what the back end sent
-        co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type));
+        if (current)
+            co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type));
         std::vector<InvoiceModel> result = std::move(*fetched);
         co_return result;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
 #include "features/invoices/data/models/invoice_model.h"
 
 #include <QString>
@@ -23,9 +24,10 @@ public:
     static QString detailsCacheKey(qint64 id) { return QStringLiteral("invoice_details_") + QString::number(id); }
 
     // Page `page` (from 1) in the order received. A fetched page is written to the cache (page 1
-    // first drops the cached invoices of its type only; a failed write is only logged). When the
-    // request fails or its reply cannot be read, the same page comes from the cache with the same
-    // type and status; only a failing cache read reaches the caller.
+    // first drops the cached invoices of its type's list only; a failed write is only logged),
+    // unless a page 1 of the same type asked for after it has been written meanwhile. When the
+    // request fails or its reply cannot be read (no list in it included), the same page comes
+    // from the cache with the same type and status; only a failing cache read reaches the caller.
     QCoro::Task<std::vector<InvoiceModel>> getInvoices(int page, QString status, QString type);
     // One invoice. A reply is read before it is cached, so an unreadable one never replaces a good
     // cached copy; when the request fails or the reply cannot be read, the cached copy answers,
@@ -38,11 +40,12 @@ public:
     QCoro::Task<void> updateInvoice(qint64 id, nlohmann::ordered_json body);
     QCoro::Task<void> deleteInvoice(qint64 id);
 
-    // The invoices of a list reply: "data", or the body itself when "data" is missing or null; no
-    // list there is an empty page. Throws JsonTypeError for a body that is not a map and for an
-    // element that cannot be read as an invoice.
+    // The invoices of a list reply: "data", or the body itself when "data" is missing or null.
+    // Throws JsonTypeError for a body that is not a map, for no list there and for an element
+    // that cannot be read as an invoice.
     static std::vector<InvoiceModel> readPage(const nlohmann::json &body);
 
 private:
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
+
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -12,9 +14,11 @@ class DioClient;
 // report cache under a key of its own, and a failed request is answered with the last payload
 // kept there, so a caller cannot tell a fresh report from a cached one.
 //
-// Only a payload of the kind the report needs is kept: a map for sales and for profit and loss,
-// a map or a list for the paged reports. Any other reply leaves the last good entry in place and
-// is answered from it. A failed cache write is only logged; the fresh report still comes back.
+// Only a payload of the kind the report needs is kept: a map holding at least one of the
+// report's own keys, or for the paged reports a list. Any other reply (an error map
+// answered with 200 among them) leaves the last good entry in place and is answered from it. A
+// reply overtaken by a newer one for the same key is returned but not kept. A failed cache write
+// is only logged; the fresh report still comes back.
 class ReportsRepository
 {
 public:
@@ -38,9 +42,12 @@ public:
     QCoro::Task<nlohmann::json> getCustomerDebts(int page);
     QCoro::Task<nlohmann::json> getSupplierDebts(int page);
 
+    // Which report a fetch is, for the keys its payload must hold.
+    enum class Kind { sales, profitLoss, inventory, debts };
+
 private:
-    enum class Kind { map, paged };
     QCoro::Task<nlohmann::json> fetch(QString address, QString query, nlohmann::json queryValue, QString key, Kind kind);
 
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

@@ -266,6 +266,7 @@ void DebtsReportBody::render()
     const ReportsState *state = m_bloc ? &m_bloc->state() : nullptr;
     const auto *loaded = state ? std::get_if<DebtsLoaded>(state) : nullptr;
     const bool loading = state && std::holds_alternative<ReportsLoading>(*state);
+    const bool failed = state && std::holds_alternative<ReportsError>(*state);
     json rows;
     double total = 0;
     bool loadingMore = false;
@@ -275,7 +276,9 @@ void DebtsReportBody::render()
         m_supplierKind = loaded->isSupplier;
         loadingMore = loaded->isLoadingMore;
     } else {
-        rows = safeExtractList(m_data);
+        // an error is a notice only: page 1's rows in place of the rows shown would lose the
+        // reader's place (a failed next page)
+        rows = failed && !m_rows.empty() ? m_rows : safeExtractList(m_data);
         total = extractTotal(m_data);
         if (m_data.is_null())
             m_supplierKind = m_bloc && m_bloc->isSupplierDebts();  // nothing kept: the kind last asked for

@@ -352,6 +352,7 @@ void InventoryReportBody::render()
     const ReportsState *state = m_bloc ? &m_bloc->state() : nullptr;
     const auto *loaded = state ? std::get_if<InventoryLoaded>(state) : nullptr;
     const bool loading = state && std::holds_alternative<ReportsLoading>(*state);
+    const bool failed = state && std::holds_alternative<ReportsError>(*state);
     json rows;
     json lowStock;
     QString value, pieces;
@@ -364,7 +365,12 @@ void InventoryReportBody::render()
         loadingMore = loaded->isLoadingMore;
     } else {
         const json *products = jsonField(m_data, "products");
-        rows = products ? safeExtractList(*products) : json::array();
+        // an error is a notice only: page 1's rows in place of the rows shown would lose the
+        // reader's place (a failed next page)
+        if (failed && !m_rows.empty())
+            rows = m_rows;
+        else
+            rows = products ? safeExtractList(*products) : json::array();
         const json *low = jsonField(m_data, "low_stock");
         lowStock = low ? safeExtractList(*low) : json::array();
         value = figureOf(m_data, "total_value", figureOf(m_data, "total_stock_value", kZero));

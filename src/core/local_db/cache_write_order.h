@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+// Replies to the same cache entry may land out of order: a slow first page is overtaken by the
+// reload that followed it. Each request takes a ticket when it is sent; a reply is written only
+// when no reply sent after it has already been written to the same entry, so a late old copy
+// never replaces a newer one.
+class CacheWriteOrder
+{
+public:
+    using Ticket = quint64;
+
+    // Taken when the request is sent.
+    Ticket take() { return ++m_last; }
+
+    // For a reply that replaces what `key` holds: false when a reply taken after `ticket` has
+    // already been written under `key`. Otherwise true, and `key` counts as written by `ticket`
+    // (the write is issued at once, and the cache runs writes in the order issued).
+    bool claim(const QString &key, Ticket ticket);
+
+    // For a reply that only adds to what `key` holds (a later page): false when a reply taken
+    // after `ticket` has replaced `key` since.
+    bool isCurrent(const QString &key, Ticket ticket) const;
+
+private:
+    Ticket m_last = 0;
+    QHash<QString, Ticket> m_written;
+};
