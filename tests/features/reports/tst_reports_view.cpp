@@ -638,8 +638,9 @@ private Q_SLOTS:
         QCOMPARE(DebtsReportBody::wholeTotal(-0.4), QStringLiteral("0"));
     }
 
-    // A desktop card shows its amount with the dollar sign, a row without; the cards stand on the
-    // screen's page, so the room under a short grid is the page and no white sheet.
+    // A desktop card is a row with the initial at the start and the amount at the end, a small "$"
+    // under it; a list row has the amount alone at the start and the initial at the end. The cards
+    // stand on the screen's page, so the room under a short grid is the page and no white sheet.
     void theDebtsCardsOnThePage()
     {
         open();
@@ -650,8 +651,9 @@ private Q_SLOTS:
         DebtsReportBody *debts = m_view->debtsBody();
         QTRY_VERIFY(debts->findChild<AccountTile *>(QStringLiteral("debt_row_0")));
         const auto *card = debts->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
-        QCOMPARE(card->shape(), AccountTile::Shape::card);
-        QCOMPARE(card->content().amount, QStringLiteral("$ 328.91"));
+        QCOMPARE(card->shape(), AccountTile::Shape::row);
+        QCOMPARE(card->content().amount, QStringLiteral("328.91"));
+        QCOMPARE(card->content().label, QStringLiteral("$"));
 
         LazyListView *list = debts->list();
         QCOMPARE(list->verticalScrollBar()->maximum(), 0);  // five suppliers: a short grid
@@ -664,13 +666,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->debtsBody()->list()->isGridMode());
         QTRY_COMPARE(m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"))->content().amount,
                      QStringLiteral("328.91"));
-        // a row's amount has no label under it: it stands in the middle of the row's height
         auto *row = m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
+        QCOMPARE(row->shape(), AccountTile::Shape::amountFirstRow);
+        QVERIFY(row->content().label.isEmpty());
+        // a row's amount has no label under it: it stands at the start (the right), in the middle of
+        // the row's height
         QTRY_VERIFY(row->isVisible() && row->width() > 300);
         const QImage tile = row->grab().toImage();
         int top = tile.height(), bottom = -1;
         for (int y = 0; y < tile.height(); ++y) {
-            for (int x = 0; x < tile.width() / 3; ++x) {
+            for (int x = tile.width() * 2 / 3; x < tile.width(); ++x) {
                 const QColor c = tile.pixelColor(x, y);
                 if (c.red() > 200 && c.green() < 120 && c.blue() < 120) {  // the amount's red ink
                     top = std::min(top, y);
