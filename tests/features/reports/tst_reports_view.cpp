@@ -27,6 +27,7 @@
 #include "support/shop_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -389,6 +390,48 @@ private Q_SLOTS:
             QCOMPARE(bars[i].boldLabel, last);
         }
         QVERIFY(m_view->profitBody()->emptyChartText()->isHidden());
+    }
+
+    // Each bar of the sales chart and of the profits chart reaches the accessibility tree on its
+    // own, with its label and its value, where it stands.
+    void eachBarIsReadOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("profits");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("sales") << false << QStringList{"السبت $ 120.5", "الأحد $ 0", "الاثنين $ 75"};
+        QTest::newRow("profits") << true << QStringList{"كانون الثاني $ 300", "شباط $ 1250.25"};
+    }
+    void eachBarIsReadOnItsOwn()
+    {
+        QFETCH(bool, profits);
+        QFETCH(QStringList, said);
+        if (profits)
+            answer(kProfit, json{{"data", {{"monthly_chart", {{{"month", "كانون الثاني"}, {"value", 300}},
+                                                              {{"month", "شباط"}, {"value", 1250.25}}}}}}});
+        else
+            answer(kSales, json{{"data", {{"weekly_sales", {{{"day", "السبت"}, {"value", 120.5}},
+                                                            {{"day", "الأحد"}, {"value", 0}},
+                                                            {{"day", "الاثنين"}, {"value", 75}}}}}}});
+        open();
+        if (profits)
+            click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && (profits ? m_view->profitBody() != nullptr : m_view->salesBody() != nullptr),
+                                 30000);
+        BarChart *chart = profits ? m_view->profitBody()->miniChart() : m_view->salesBody()->weeklyChart()->chart();
+        QTRY_COMPARE(chart->bars().size(), said.size());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Chart);
+        QCOMPARE(node->childCount(), said.size());
+        for (int i = 0; i < said.size(); ++i) {
+            QAccessibleInterface *bar = node->child(i);
+            QVERIFY(bar && bar->isValid());
+            QCOMPARE(bar->text(QAccessible::Name), said[i]);
+            QCOMPARE(bar->parent(), node);
+            QCOMPARE(node->indexOfChild(bar), i);
+            const QRectF drawn = chart->barRect(i).translated(chart->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(bar->rect().contains(drawn.center().toPoint()));
+        }
     }
 
     // ---- missing figures -----------------------------------------------------------------------
