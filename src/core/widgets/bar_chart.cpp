@@ -42,8 +42,7 @@ void BarChart::describe()
             spoken << text;
         items.names << text;
     }
-    setAccessibleDescription(spoken.join(QStringLiteral("، ")));
-    // and each bar on its own, with its label and value, where it stands
+    // each bar on its own, with its label and value, where it stands
     items.role = QAccessible::Chart;
     items.itemRole = QAccessible::ListItem;
     items.where = [this](int index) {
@@ -53,6 +52,7 @@ void BarChart::describe()
         return QRectF(all[index].x, 0, all[index].width, height()).toAlignedRect();
     };
     setAccessibleItems(this, std::move(items));
+    setAccessibleDescription(spoken.join(QStringLiteral("، ")));
 }
 
 QFont BarChart::labelFont(const Bar &bar) const

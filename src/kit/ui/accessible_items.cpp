@@ -167,6 +167,13 @@ void setAccessibleItems(QWidget *widget, AccessibleItems items)
     const auto it = entries().find(key);
     if (it == entries().end()) {
         entries().insert(key, Entry{std::move(items), {}});
+        // an interface made before this (a name set while assistive technology listens) is not
+        // ours: it goes, and the next question makes ours
+        if (QAccessible::isActive()) {
+            QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+            if (made && !dynamic_cast<ItemsAccessible *>(made))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
         QObject::connect(widget, &QObject::destroyed, [key] {
             if (const Entry *entry = entryOf(key))
                 dropInterfaces(*entry);

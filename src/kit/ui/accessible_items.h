@@ -10,8 +10,7 @@ class QWidget;
 
 // Gives a widget that paints a run of items itself (the lines of an invoice, the bars of a chart)
 // one accessible child per item, so a screen reader walks and reads them one by one as it walks the
-// rows of a list. Call it in the widget's constructor, before assistive technology first asks for
-// the widget (the interface is made then), and again whenever the items change.
+// rows of a list. Call it in the widget's constructor, and again whenever the items change.
 struct AccessibleItems
 {
     QAccessible::Role role = QAccessible::List;          // the widget's own

@@ -38,9 +38,9 @@ QString spokenLine(const InvoiceItem &item)
 InvoiceLinesView::InvoiceLinesView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("invoice_lines"));
+    setItems({});
     setAccessibleName(QStringLiteral("بنود الفاتورة"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setItems({});
     ScreenScale::instance().bind(this, [this] {
         setFixedHeight(heightForWidth(width()));
         update();
