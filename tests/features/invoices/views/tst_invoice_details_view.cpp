@@ -182,15 +182,21 @@ private Q_SLOTS:
                                      {"total", 0}}})}});
         open(invoice, embedded, size);
         waitRefreshed();
+        // the details reply names each line by its product
+        const auto productName = [this](qint64 id) {
+            const auto product = backend().shop().find("products", id);
+            return product ? QString::fromStdString(product->value("name", std::string())) : QString();
+        };
         InvoiceLinesView *lines = m_view->linesView();
         QVERIFY(lines);
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lines);
         QVERIFY(list);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("بنود الفاتورة"));
         QCOMPARE(list->childCount(), 2);
+        QVERIFY(!productName(1).isEmpty() && !productName(2).isEmpty());
         const QList<QStringList> expected{
-            {QStringLiteral("سكر ناعم"), QStringLiteral("3 وحدة"), QStringLiteral("2.50 $"), QStringLiteral("7.50 $")},
-            {QStringLiteral("شاي أخضر"), QStringLiteral("2 وحدة"), QStringLiteral("1.25 $"), QStringLiteral("2.50 $")}};
+            {productName(1), QStringLiteral("3 وحدة"), QStringLiteral("2.50 $"), QStringLiteral("7.50 $")},
+            {productName(2), QStringLiteral("2 وحدة"), QStringLiteral("1.25 $"), QStringLiteral("2.50 $")}};
         const QRect shown(lines->mapToGlobal(QPoint(0, 0)), lines->size());
         for (int i = 0; i < 2; ++i) {
             QAccessibleInterface *line = list->child(i);
