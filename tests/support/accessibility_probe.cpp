@@ -343,6 +343,16 @@ bool press(QWidget *widget)
     return true;
 }
 
+bool act(QWidget *widget, const QString &action)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = node ? node->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action))
+        return false;
+    actions->doAction(action);
+    return true;
+}
+
 namespace {
 
 struct Walk

@@ -35,6 +35,11 @@ QStringList controlsWithoutAction(const QList<QWidget *> &windows);
 // Presses `widget` through its accessibility interface's press action; false if it has none.
 bool press(QWidget *widget);
 
+// Runs the action `action` (QAccessibleActionInterface::toggleAction(), pressAction(), ...) of
+// `widget`'s accessibility interface, as a screen reader runs it; false if the interface does not
+// offer it.
+bool act(QWidget *widget, const QString &action);
+
 // Tabs through the active window from its first focus stop until the focus comes back (at most
 // `limit` steps) and returns the stops in order.
 QList<QWidget *> tabStops(QWidget *window, int limit = 400);

@@ -23,7 +23,9 @@ int main(int argc, char **argv)
                                             QStringLiteral("TEXT"));
     const QCommandLineOption suspendedOption(QStringLiteral("suspended"),
                                              QStringLiteral("Start with the demo shop suspended (403 on every signed-in request)."));
-    parser.addOptions({portOption, seedOption, passwordOption, suspendedOption});
+    const QCommandLineOption logOption(QStringLiteral("log"),
+                                       QStringLiteral("Print each request's method, path and query as it comes."));
+    parser.addOptions({portOption, seedOption, passwordOption, suspendedOption, logOption});
     parser.process(app);
 
     bool ok = false;
@@ -44,6 +46,13 @@ int main(int argc, char **argv)
         backend->setDemoPassword(parser.value(passwordOption));
     if (parser.isSet(suspendedOption))
         backend->shop().setActive(false);
+    if (parser.isSet(logOption)) {
+        QObject::connect(backend.get(), &TestBackend::requestReceived, [](const HttpRequest &request) {
+            std::printf("%s %s%s%s\n", request.method.constData(), qPrintable(request.path),
+                        request.rawQuery.isEmpty() ? "" : "?", request.rawQuery.constData());
+            std::fflush(stdout);
+        });
+    }
     if (!backend->listen(quint16(port))) {
         std::fprintf(stderr, "vortelan_test_backend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -76,6 +76,14 @@ QDate dateOf(const nlohmann::json &record)
     return QDate::fromString(QString::fromStdString(text.substr(0, 10)), Qt::ISODate);
 }
 
+// When the record was made, on the local clock: "created_at" is written in UTC, while "today" and
+// its hours are the local ones.
+QDateTime createdLocally(const nlohmann::json &record)
+{
+    const QDateTime created = QDateTime::fromString(QString::fromStdString(textOf(record, "created_at")), Qt::ISODateWithMs);
+    return created.isValid() ? created.toLocalTime() : created;
+}
+
 std::string typeOf(const nlohmann::json &invoice)
 {
     return textOf(invoice, "type");
@@ -161,8 +169,7 @@ nlohmann::json salesReport(const DemoShop &shop, QString period)
         sales += total;
         paid += centsOf(invoice, "paid");
         remaining += centsOf(invoice, "remaining");
-        const QDateTime created = QDateTime::fromString(
-            QString::fromStdString(textOf(invoice, "created_at")), Qt::ISODateWithMs);
+        const QDateTime created = createdLocally(invoice);
         for (Bucket &bucket : buckets) {
             if (date < bucket.from || date > bucket.to)
                 continue;
@@ -185,8 +192,7 @@ nlohmann::json salesReport(const DemoShop &shop, QString period)
         for (const auto &invoice : shop.collection("invoices")) {
             if (typeOf(invoice) != "sale" || dateOf(invoice) != today)
                 continue;
-            const QDateTime created = QDateTime::fromString(
-                QString::fromStdString(textOf(invoice, "created_at")), Qt::ISODateWithMs);
+            const QDateTime created = createdLocally(invoice);
             const int hour = created.isValid() ? created.time().hour() : 12;
             if (hour < 8)
                 buckets.front().cents += centsOf(invoice, "total");

@@ -90,10 +90,10 @@ void AccountTile::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     drawRoundedBox(p, QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius);
     p.setClipRect(rect());
-    if (m_shape == Shape::row)
-        paintRow(p);
-    else
+    if (m_shape == Shape::card)
         paintCard(p);
+    else
+        paintRow(p);
 }
 
 void AccountTile::paintAvatar(QPainter &p, const QRectF &circle, double fontSize)
@@ -118,7 +118,10 @@ void AccountTile::paintRow(QPainter &p)
     const double pad = s.w(14);
     const double h = height();
     const double avatar = std::min(h - 2 * s.h(12), s.w(46));
-    paintAvatar(p, visual(QRectF(pad, (h - avatar) / 2, avatar, avatar)), 16);
+    // logical x from the start edge: the row's own order, or the other way round
+    const bool amountFirst = m_shape == Shape::amountFirstRow;
+    const auto place = [&](double x, double w) { return amountFirst ? width() - x - w : x; };
+    paintAvatar(p, visual(QRectF(place(pad, avatar), (h - avatar) / 2, avatar, avatar)), 16);
 
     // the end column: the amount over its label or badge
     const QFont amountFont = AppTheme::font(14, QFont::Bold);
@@ -134,12 +137,13 @@ void AccountTile::paintRow(QPainter &p)
     const double labelHeight = labelled ? textHeight(labelFont) + (m_content.labelTint ? s.h(4) : 0) : 0;
     const double endTop = (h - textHeight(amountFont) - (labelled ? gap + labelHeight : 0)) / 2;
     const double endX = width() - pad - endWidth;
+    const Qt::Alignment amountSide = amountFirst ? start() : end();
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);
-    PaintedText::drawLine(p, visual(QRectF(endX, endTop, endWidth, textHeight(amountFont))), end() | Qt::AlignVCenter,
-                          amount, PaintedText::Direction::leftToRight, false);
-    const QRectF labelBox = visual(QRectF(width() - pad - labelWidth, endTop + textHeight(amountFont) + gap,
-                                          labelWidth, labelHeight));
+    PaintedText::drawLine(p, visual(QRectF(place(endX, endWidth), endTop, endWidth, textHeight(amountFont))),
+                          amountSide | Qt::AlignVCenter, amount, PaintedText::Direction::leftToRight, false);
+    const QRectF labelBox = visual(QRectF(place(width() - pad - labelWidth, labelWidth),
+                                          endTop + textHeight(amountFont) + gap, labelWidth, labelHeight));
     if (m_content.labelTint) {
         p.setPen(Qt::NoPen);
         p.setBrush(*m_content.labelTint);
@@ -147,7 +151,7 @@ void AccountTile::paintRow(QPainter &p)
     }
     p.setFont(labelFont);
     p.setPen(m_content.labelColor);
-    PaintedText::drawLine(p, labelBox, (m_content.labelTint ? Qt::AlignHCenter : end()) | Qt::AlignVCenter,
+    PaintedText::drawLine(p, labelBox, (m_content.labelTint ? Qt::AlignHCenter : amountSide) | Qt::AlignVCenter,
                           m_content.label, PaintedText::Direction::painter, false);
 
     // the middle: the name over the phone, cut to the room between avatar and amount
@@ -156,14 +160,17 @@ void AccountTile::paintRow(QPainter &p)
     const QFont titleFont = AppTheme::font(14, QFont::Bold);
     const QFont subtitleFont = AppTheme::font(12);
     const double textTop = (h - textHeight(titleFont) - gap - textHeight(subtitleFont)) / 2;
+    // beside the avatar, on whichever side it stands
+    const Qt::Alignment textSide = amountFirst ? end() : start();
     p.setFont(titleFont);
     p.setPen(AppColors::ink);
-    PaintedText::drawLine(p, visual(QRectF(textX, textTop, textWidth, textHeight(titleFont))),
-                          start() | Qt::AlignVCenter, m_content.title);
+    PaintedText::drawLine(p, visual(QRectF(place(textX, textWidth), textTop, textWidth, textHeight(titleFont))),
+                          textSide | Qt::AlignVCenter, m_content.title);
     p.setFont(subtitleFont);
     p.setPen(AppColors::muted);
-    PaintedText::drawLine(p, visual(QRectF(textX, textTop + textHeight(titleFont) + gap, textWidth, textHeight(subtitleFont))),
-                          start() | Qt::AlignVCenter, m_content.subtitle);
+    PaintedText::drawLine(p, visual(QRectF(place(textX, textWidth), textTop + textHeight(titleFont) + gap, textWidth,
+                                           textHeight(subtitleFont))),
+                          textSide | Qt::AlignVCenter, m_content.subtitle);
 }
 
 void AccountTile::paintCard(QPainter &p)

@@ -30,6 +30,8 @@ struct AccountTileContent
 // One account on a white card, painted in one go (rows of a long list stay cheap):
 // - row: the avatar at the start, the title over the subtitle, the amount over its label or badge
 //   at the end;
+// - amountFirstRow: the same row the other way round: the amount over its label at the start,
+//   the title over the subtitle beside the avatar, which stands at the end;
 // - card: centred top to bottom, a smaller avatar, the title and the subtitle on one line each
 //   (cut with an ellipsis), the amount in a pill; a selected card has a 2 px border in the accent.
 // A click, Enter or Space emits `clicked`; the tile takes the keyboard focus and reads its content
@@ -38,7 +40,7 @@ class AccountTile : public PressableCard
 {
     Q_OBJECT
 public:
-    enum class Shape { row, card };
+    enum class Shape { row, amountFirstRow, card };
 
     AccountTile(Shape shape, const QColor &accent, QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "core/widgets/bar_chart.h"
 
 #include "core/widgets/app_theme.h"
+#include "kit/ui/accessible_items.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 BarChart::BarChart(const Style &style, QWidget *parent) : QWidget(parent), m_style(style)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    describe();
     ScreenScale::instance().bind(this, [this] {
         setFixedHeight(chartHeight());
         updateGeometry();
@@ -32,12 +34,24 @@ void BarChart::setBars(QList<Bar> bars)
 void BarChart::describe()
 {
     QStringList spoken;
+    AccessibleItems items;
     for (const Bar &bar : std::as_const(m_bars)) {
         const QString name = bar.spokenName.isEmpty() ? bar.label : bar.spokenName;
         const QString text = (name + QLatin1Char(' ') + bar.spokenValue).trimmed();
         if (!text.isEmpty())
             spoken << text;
+        items.names << text;
     }
+    // each bar on its own, with its label and value, where it stands
+    items.role = QAccessible::Chart;
+    items.itemRole = QAccessible::ListItem;
+    items.where = [this](int index) {
+        const QList<Column> all = columns();
+        if (index < 0 || index >= all.size())
+            return QRect();
+        return QRectF(all[index].x, 0, all[index].width, height()).toAlignedRect();
+    };
+    setAccessibleItems(this, std::move(items));
     setAccessibleDescription(spoken.join(QStringLiteral("، ")));
 }
 

@@ -13,7 +13,8 @@
 //
 // Columns either share the width evenly (a chart that fits its box) or are packed from the start
 // edge at their own width, so the chart is as wide as its bars and scrolls in a scroll area. A
-// painted chart has no children: its bars are spoken through its accessible description.
+// painted chart has no child widgets: its accessible description says every bar, and each bar is
+// an accessible item of its own with its label and value.
 class BarChart : public QWidget
 {
     Q_OBJECT

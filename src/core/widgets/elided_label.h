@@ -4,7 +4,8 @@
 #include <QLabel>
 
 // A one-line label that cuts its text with an ellipsis instead of growing; what was cut is in
-// its tool tip.
+// its tool tip. With more lines allowed, the text wraps at words onto up to that many lines and
+// the last one is cut.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -13,6 +14,7 @@ public:
 
     QString fullText() const { return m_full; }
     void setFullText(const QString &text);
+    void setMaximumLines(int lines);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -20,6 +22,8 @@ protected:
 
 private:
     void elide();
+    QString fitted(int width) const;
 
     QString m_full;
+    int m_lines = 1;
 };

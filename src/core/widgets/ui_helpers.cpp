@@ -9,6 +9,7 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
@@ -21,6 +22,8 @@
 #include <QQueue>
 #include <QTimer>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -49,8 +52,8 @@ void paintSoftShadow(QPainter &painter, const QRectF &card, double radius, int b
     painter.restore();
 }
 
-// The desktop notification: a white card at the top right of the window with an icon tile, the
-// message and a close icon. It slides in and fades in once; it has no exit animation.
+// The desktop notification: a white card at the top right of the window, or as near to it as it
+// can stand without covering a control, with an icon tile, the message and a close icon. It slides in and fades in once; it has no exit animation.
 class OverlayNotification : public QWidget
 {
     Q_OBJECT
@@ -143,6 +146,7 @@ protected:
             m_window = m_root.data();
             setParent(m_window);
             m_window->installEventFilter(this);
+            m_placed = false;
             place();
             show();
             raise();
@@ -202,15 +206,67 @@ private:
     {
         if (!m_window)
             return;
-        const ScreenScale &s = ScreenScale::instance();
         const int cardWidth = width() - 2 * kShadowBlur;
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                     : layout()->totalSizeHint().height();
+        const bool changed = h != height() || m_window->size() != m_placedIn;
         resize(width(), h);
-        // the card's right edge sits 16 from the window's right edge, whatever the direction
-        const double finalX = m_window->width() - s.w(16) - cardWidth - kShadowBlur;
+        if (changed || !m_placed) {
+            m_spot = freeSpot();
+            m_placedIn = m_window->size();
+            m_placed = true;
+        }
         const double slide = (1.0 - m_progress) * 0.3 * cardWidth;
-        move(int(std::lround(finalX + slide)), int(std::lround(s.h(16) - kShadowBlur)));
+        move(int(std::lround(m_spot.x() + slide)), m_spot.y());
+    }
+
+    // The window's controls that show, as boxes in its coordinates (cut to what their scroll areas
+    // show).
+    QList<QRect> controlBoxes() const
+    {
+        QList<QRect> boxes;
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            if (w == this || isAncestorOf(w) || w->window() != m_window || !w->isVisible() || !w->isEnabled()
+                || !(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractScrollArea *>(w))
+                continue;
+            QRect box(w->mapTo(m_window, QPoint(0, 0)), w->size());
+            for (QWidget *up = w->parentWidget(); up && up != m_window && !box.isEmpty(); up = up->parentWidget())
+                box &= QRect(up->mapTo(m_window, QPoint(0, 0)), up->size());
+            if (!box.isEmpty())
+                boxes << box;
+        }
+        return boxes;
+    }
+
+    // Where the card covers no control: as near the top right as that allows, down the right
+    // edge, then down the left one; where every place covers one, the place covering the fewest.
+    // The card's edge keeps 16 from the window's edges, whatever the direction.
+    QPoint freeSpot() const
+    {
+        const ScreenScale &s = ScreenScale::instance();
+        const int cardWidth = width() - 2 * kShadowBlur;
+        const int cardHeight = height() - 2 * kShadowBlur - kShadowOffset;
+        const int side = s.wi(16);
+        const int top = s.hi(16);
+        const QList<QRect> controls = controlBoxes();
+        const int lowest = std::max(top, m_window->height() - top - cardHeight);
+        const int step = std::max(4, s.hi(8));
+        QPoint best;
+        qsizetype fewest = -1;
+        for (const int x : {m_window->width() - side - cardWidth, side}) {
+            for (int y = top; y <= lowest; y += step) {
+                const QRect card(x, y, cardWidth, cardHeight);
+                const qsizetype covered = std::count_if(controls.begin(), controls.end(),
+                                                        [&card](const QRect &box) { return box.intersects(card); });
+                if (fewest < 0 || covered < fewest) {
+                    fewest = covered;
+                    best = QPoint(x - kShadowBlur, y - kShadowBlur);
+                }
+                if (covered == 0)
+                    return best;
+            }
+        }
+        return best;
     }
 
     QString m_message;
@@ -223,6 +279,9 @@ private:
     QHBoxLayout *m_row = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     double m_progress = 0.0;
+    QPoint m_spot;      // the widget's place once it has slid in
+    QSize m_placedIn;   // the window's size m_spot was chosen for
+    bool m_placed = false;
 };
 
 // One floating snack bar: the message in white on red or green.

@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Tells the user a result. On a desktop-wide window: a notification at the window's top right
-// that closes by itself (or by its close icon); otherwise a floating snack bar at the bottom, red
+// Tells the user a result. On a desktop-wide window: a notification at the window's top right, or
+// as near to it as it stands without covering a control, that closes by itself (or by its close
+// icon); otherwise a floating snack bar at the bottom, red
 // for errors and green otherwise, queued behind one already shown (a notice equal to the one
 // shown or waiting is not queued again; at most the three newest wait). A null context shows
 // nothing.

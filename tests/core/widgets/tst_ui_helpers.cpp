@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void desktopNotificationsStack();
+    void aNotificationCoversNoControl_data();
+    void aNotificationCoversNoControl();
     void eachNotificationHasItsOwnTimer();
     void closeIconRemovesAtOnce();
     void notificationFromADialogOutlivesIt();
@@ -119,6 +122,61 @@ void TestUiHelpers::desktopNotificationsStack()
     QCOMPARE(shown[0]->pos(), shown[1]->pos());
     QCOMPARE(shown[0]->width() - 24, s.wi(360));
     QCOMPARE(shown[0]->y() + 12, int(std::lround(s.h(16))));
+}
+
+// A control where the notice would stand (a switch across the top, a strip's first button at the
+// top right) keeps it away: it stands lower at the right edge, or, with the whole right edge taken,
+// at the left; with no place free, where it covers the fewest.
+void TestUiHelpers::aNotificationCoversNoControl_data()
+{
+    QTest::addColumn<QList<QRect>>("controls");
+    QTest::addColumn<bool>("atRight");
+    QTest::addColumn<int>("covered");
+    QTest::newRow("a switch across the top") << QList<QRect>{QRect(0, 0, 1280, 120)} << true << 0;
+    QTest::newRow("a button at the top right") << QList<QRect>{QRect(1100, 20, 160, 40)} << true << 0;
+    QTest::newRow("the right edge taken") << QList<QRect>{QRect(700, 0, 580, 800)} << false << 0;
+    QTest::newRow("no place free") << QList<QRect>{QRect(0, 0, 1280, 400), QRect(0, 400, 1280, 400)} << true << 1;
+}
+
+void TestUiHelpers::aNotificationCoversNoControl()
+{
+    QFETCH(QList<QRect>, controls);
+    QFETCH(bool, atRight);
+    QFETCH(int, covered);
+    QWidget window;
+    window.resize(1280, 800);
+    auto *page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    QList<QPushButton *> buttons;
+    for (const QRect &box : controls) {
+        auto *button = new QPushButton(QStringLiteral("زر"), page);
+        button->setGeometry(box);
+        buttons << button;
+    }
+    // a label takes no focus: it is no control to keep clear of
+    auto *caption = new QLabel(QStringLiteral("عنوان"), page);
+    caption->setGeometry(1000, 130, 280, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    showAppSnackBar(page, QStringLiteral("تم الحفظ"));
+    const QList<QWidget *> shown = notifications(&window);
+    QCOMPARE(shown.size(), 1);
+    const ScreenScale &s = ScreenScale::instance();
+    const int side = int(std::lround(s.w(16)));
+    // the card lies 12 px inside the widget (its shadow), 4 more above its foot
+    const auto card = [&] { return shown[0]->geometry().adjusted(12, 12, -12, -16); };
+    QTRY_COMPARE(atRight ? card().right() + 1 : card().left(), atRight ? window.width() - side : side);
+    int hit = 0;
+    for (QPushButton *button : buttons)
+        hit += button->geometry().intersects(card()) ? 1 : 0;
+    QCOMPARE(hit, covered);
+    QVERIFY(window.rect().contains(card()));
+    // as near the top as that allows: just under a control that takes the top right
+    if (controls.size() == 1 && atRight) {
+        QVERIFY(card().top() > controls[0].bottom());
+        QVERIFY(card().top() <= controls[0].bottom() + 1 + std::max(4, s.hi(8)));
+    }
 }
 
 void TestUiHelpers::eachNotificationHasItsOwnTimer()

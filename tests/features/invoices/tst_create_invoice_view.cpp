@@ -20,10 +20,12 @@
 #include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/accessibility_probe.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -332,6 +334,54 @@ private Q_SLOTS:
         QVERIFY(!editor()->sypInputRow()->isVisible());
         QVERIFY(!editor()->paidField()->isReadOnly());
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+    }
+
+    // The discount's kind chosen as a screen reader chooses it (the chip's "Toggle", which emits no
+    // click) is the kind the saved invoice carries, as a click's is; the chip already chosen stays.
+    void theDiscountKindToggledThroughTheAccessibilityBus_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("total");
+        // 10 off 200.00: 10 % leaves 180.00, 10 $ leaves 190.00
+        QTest::newRow("percentage toggled") << "invoice_discount_percentage" << false << "percentage" << 180.0;
+        QTest::newRow("percentage clicked") << "invoice_discount_percentage" << true << "percentage" << 180.0;
+        QTest::newRow("fixed toggled while chosen") << "invoice_discount_fixed" << false << "fixed" << 190.0;
+    }
+    void theDiscountKindToggledThroughTheAccessibilityBus()
+    {
+        QFETCH(QString, chip);
+        QFETCH(bool, byClick);
+        QFETCH(QString, kind);
+        QFETCH(double, total);
+        std::vector<json> products = stockedProducts(1, 1);
+        QCOMPARE(products.size(), std::size_t(1));
+        products[0]["sell_price"] = 200.0;
+        open(QStringLiteral("sale"));
+        waitForPeople();
+        editor()->choosePerson(1, QStringLiteral("أحد"));
+        editor()->addItemsToCart(products);
+        InvoiceDiscountSection *discount = editor()->discountSection();
+        QVERIFY(discount);
+        auto *button = discount->findChild<QPushButton *>(chip);
+        QVERIFY(button);
+        if (byClick)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QVERIFY(a11y::act(button, QAccessibleActionInterface::toggleAction()));
+        QCOMPARE(discount->percentChip()->isChecked(), kind == QLatin1String("percentage"));
+        QCOMPARE(discount->fixedChip()->isChecked(), kind == QLatin1String("fixed"));
+        discount->field()->setText(QStringLiteral("10"));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QCOMPARE(*m_result, true);
+        const auto post = backend().lastRequestTo(kInvoices);
+        QVERIFY(post && post->jsonBody());
+        const json sent = *post->jsonBody();
+        QCOMPARE(sent.value("discount_type", json()), json(kind.toStdString()));
+        QVERIFY(sent.contains("total") && sent["total"].is_number());
+        QCOMPARE(sent["total"].get<double>(), total);
     }
 
     // A sale to a demo customer: three products, one at its whole stock, 10 % off, part paid in

@@ -18,10 +18,12 @@
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/accessibility_probe.h"
 #include "support/backend_fixture.h"
 #include "support/button_text.h"
 #include "support/catalog_screen_fixture.h"
 
+#include <QAccessibleActionInterface>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -159,6 +161,36 @@ private Q_SLOTS:
         QTRY_COMPARE(view->sidePanel()->currentWidth(), 0);
         QTRY_COMPARE(view->grid()->columnCount(), 4);
         QVERIFY(!view->selectedProduct());
+    }
+
+    // A category chip toggled as a screen reader toggles it (the check box's "Toggle", which emits
+    // no click) filters as a tap does; a click filters once.
+    void aCategoryChipToggledThroughTheAccessibilityBusFilters_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("toggled") << false;
+        QTest::newRow("clicked") << true;
+    }
+    void aCategoryChipToggledThroughTheAccessibilityBusFilters()
+    {
+        QFETCH(bool, byClick);
+        CatalogScreenFixture f;
+        auto *view = f.show(new ProductsView);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
+        QPushButton *chip = nullptr;
+        QTRY_VERIFY((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_2"))));
+        QTRY_COMPARE(BlocBase::runningHandlers(), 0);
+        const int loads = requestsWith(f.backend(), "GET", kPath);
+        if (byClick)
+            QTest::mouseClick(chip, Qt::LeftButton);
+        else
+            QVERIFY(a11y::act(chip, QAccessibleActionInterface::toggleAction()));
+        QTRY_VERIFY((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_2"))) && chip->isChecked());
+        QTRY_COMPARE(BlocBase::runningHandlers(), 0);
+        QCOMPARE(requestsWith(f.backend(), "GET", kPath), loads + 1);
+        QCOMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
+        // "الكل" no longer shows chosen
+        QVERIFY(!view->chipRow()->findChildren<QPushButton *>().front()->isChecked());
     }
 
     void everyKeystrokeSearchesAndAStaleAnswerIsDropped()

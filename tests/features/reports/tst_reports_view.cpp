@@ -27,6 +27,7 @@
 #include "support/shop_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -391,6 +392,48 @@ private Q_SLOTS:
         QVERIFY(m_view->profitBody()->emptyChartText()->isHidden());
     }
 
+    // Each bar of the sales chart and of the profits chart reaches the accessibility tree on its
+    // own, with its label and its value, where it stands.
+    void eachBarIsReadOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("profits");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("sales") << false << QStringList{"السبت $ 120.5", "الأحد $ 0", "الاثنين $ 75"};
+        QTest::newRow("profits") << true << QStringList{"كانون الثاني $ 300", "شباط $ 1250.25"};
+    }
+    void eachBarIsReadOnItsOwn()
+    {
+        QFETCH(bool, profits);
+        QFETCH(QStringList, said);
+        if (profits)
+            answer(kProfit, json{{"data", {{"monthly_chart", {{{"month", "كانون الثاني"}, {"value", 300}},
+                                                              {{"month", "شباط"}, {"value", 1250.25}}}}}}});
+        else
+            answer(kSales, json{{"data", {{"weekly_sales", {{{"day", "السبت"}, {"value", 120.5}},
+                                                            {{"day", "الأحد"}, {"value", 0}},
+                                                            {{"day", "الاثنين"}, {"value", 75}}}}}}});
+        open();
+        if (profits)
+            click(m_view->desktopTabs()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && (profits ? m_view->profitBody() != nullptr : m_view->salesBody() != nullptr),
+                                 30000);
+        BarChart *chart = profits ? m_view->profitBody()->miniChart() : m_view->salesBody()->weeklyChart()->chart();
+        QTRY_COMPARE(chart->bars().size(), said.size());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Chart);
+        QCOMPARE(node->childCount(), said.size());
+        for (int i = 0; i < said.size(); ++i) {
+            QAccessibleInterface *bar = node->child(i);
+            QVERIFY(bar && bar->isValid());
+            QCOMPARE(bar->text(QAccessible::Name), said[i]);
+            QCOMPARE(bar->parent(), node);
+            QCOMPARE(node->indexOfChild(bar), i);
+            const QRectF drawn = chart->barRect(i).translated(chart->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(bar->rect().contains(drawn.center().toPoint()));
+        }
+    }
+
     // ---- missing figures -----------------------------------------------------------------------
 
     void missingFiguresShowZero()
@@ -692,8 +735,9 @@ private Q_SLOTS:
         QCOMPARE(DebtsReportBody::wholeTotal(-0.4), QStringLiteral("0"));
     }
 
-    // A desktop card shows its amount with the dollar sign, a row without; the cards stand on the
-    // screen's page, so the room under a short grid is the page and no white sheet.
+    // A desktop card is a row with the initial at the start and the amount at the end, a small "$"
+    // under it; a list row has the amount alone at the start and the initial at the end. The cards
+    // stand on the screen's page, so the room under a short grid is the page and no white sheet.
     void theDebtsCardsOnThePage()
     {
         open();
@@ -704,8 +748,9 @@ private Q_SLOTS:
         DebtsReportBody *debts = m_view->debtsBody();
         QTRY_VERIFY(debts->findChild<AccountTile *>(QStringLiteral("debt_row_0")));
         const auto *card = debts->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
-        QCOMPARE(card->shape(), AccountTile::Shape::card);
-        QCOMPARE(card->content().amount, QStringLiteral("$ 328.91"));
+        QCOMPARE(card->shape(), AccountTile::Shape::row);
+        QCOMPARE(card->content().amount, QStringLiteral("328.91"));
+        QCOMPARE(card->content().label, QStringLiteral("$"));
 
         LazyListView *list = debts->list();
         QCOMPARE(list->verticalScrollBar()->maximum(), 0);  // five suppliers: a short grid
@@ -718,13 +763,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->debtsBody()->list()->isGridMode());
         QTRY_COMPARE(m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"))->content().amount,
                      QStringLiteral("328.91"));
-        // a row's amount has no label under it: it stands in the middle of the row's height
         auto *row = m_view->debtsBody()->findChild<AccountTile *>(QStringLiteral("debt_row_0"));
+        QCOMPARE(row->shape(), AccountTile::Shape::amountFirstRow);
+        QVERIFY(row->content().label.isEmpty());
+        // a row's amount has no label under it: it stands at the start (the right), in the middle of
+        // the row's height
         QTRY_VERIFY(row->isVisible() && row->width() > 300);
         const QImage tile = row->grab().toImage();
         int top = tile.height(), bottom = -1;
         for (int y = 0; y < tile.height(); ++y) {
-            for (int x = 0; x < tile.width() / 3; ++x) {
+            for (int x = tile.width() * 2 / 3; x < tile.width(); ++x) {
                 const QColor c = tile.pixelColor(x, y);
                 if (c.red() > 200 && c.green() < 120 && c.blue() < 120) {  // the amount's red ink
                     top = std::min(top, y);

@@ -8,8 +8,11 @@
 #include "features/settings/presentation/views/trash_view.h"
 #include "features/settings/presentation/views/widgets/trash_tab.h"
 #include "kit/navigation/navigator.h"
+#include "support/accessibility_probe.h"
 #include "support/shell_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -352,6 +355,53 @@ private Q_SLOTS:
         tab = waitForRows(view, 6);
         QVERIFY(tab->selection().isEmpty());
         QCOMPARE(backend().requestCount(QStringLiteral("/api/trash/products")), before + 1);
+    }
+
+    // The tick boxes toggled as a screen reader toggles them (the check box's "Toggle", which emits
+    // no click) choose what a click chooses, and the choice is what is restored.
+    void theTicksToggledThroughTheAccessibilityBus_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("toggled") << false;
+        QTest::newRow("clicked") << true;
+    }
+    void theTicksToggledThroughTheAccessibilityBus()
+    {
+        QFETCH(bool, byClick);
+        TrashView *view = openTrash();
+        QVERIFY(view);
+        TrashTab *tab = waitForRows(view, 6);
+        QVERIFY(tab);
+        const auto tick = [byClick](QCheckBox *box) {
+            if (byClick) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                return true;
+            }
+            return a11y::act(box, QAccessibleActionInterface::toggleAction());
+        };
+        QVERIFY(tick(tab->selectAllBox()));
+        QCOMPARE(tab->selection().size(), 6);
+        QVERIFY(tab->selectAllBox()->isChecked());
+        QVERIFY(tick(tab->selectAllBox()));
+        QVERIFY(tab->selection().isEmpty());
+        QVERIFY(!tab->selectAllBox()->isChecked());
+        QVERIFY(tick(tab->rows()[0]->checkBox()));
+        QVERIFY(tick(tab->rows()[2]->checkBox()));
+        QVERIFY(tick(tab->rows()[4]->checkBox()));
+        QVERIFY(tick(tab->rows()[4]->checkBox()));
+        QCOMPARE(tab->selection(), (QSet<qint64>{302, 304}));
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(tab->rows()[i]->checkBox()->isChecked(), i == 0 || i == 2);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(tab->rows()[i]->checkBox());
+            QVERIFY(node);
+            QCOMPARE(bool(node->state().checked), i == 0 || i == 2);
+        }
+        QCOMPARE(tab->restoreSelectedButton()->text(), QStringLiteral("استعادة (2)"));
+        QTest::mouseClick(tab->restoreSelectedButton(), Qt::LeftButton);
+        confirm(true);
+        QVERIFY(waitForRows(view, 4));
+        for (qint64 id : {302, 303, 304, 305, 306, 307})
+            QCOMPARE(backend().requestCount(restorePath(QStringLiteral("products"), id)), id == 302 || id == 304 ? 1 : 0);
     }
 
     void itemsWithoutIdShareOne()

@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <set>
 
+#include <ctime>
+
 using json = nlohmann::json;
 
 class TestTestBackend : public QObject
@@ -244,6 +246,45 @@ private Q_SLOTS:
         QVERIFY(!data["latest_invoices"].empty());
         for (const char *key : {"id", "name", "type", "status", "total", "time_ago", "date"})
             QVERIFY2(data["latest_invoices"][0].contains(key), key);
+    }
+
+    // "today" is the local date, and its chart counts a sale in the local hour it was made: on a
+    // clock three hours ahead of UTC, a sale made at 07:30 UTC stands in the 10:00 bar.
+    void theTodayChartCountsLocalHours()
+    {
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "<+03>-3");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        const auto bar = [this](const std::string &label) {
+            const json data = getOk(ApiEndpoints::reportsSales(), {{QStringLiteral("period"), "today"}})["data"];
+            for (const json &entry : data.value("weekly_sales", json::array())) {
+                if (entry.value("day", std::string()) == label)
+                    return entry.value("value", 0.0);
+            }
+            return -1.0;
+        };
+        const double tenBefore = bar("10:00");
+        const double eightBefore = bar("8:00");
+        QVERIFY(tenBefore >= 0 && eightBefore >= 0);
+        const QDate today = QDate::currentDate();
+        backend().shop().insert("invoices", {{"type", "sale"}, {"customer_id", 1}, {"number", "S-7301"},
+                                             {"total", 73.5}, {"paid", 73.5}, {"remaining", 0.0}, {"status", "paid"},
+                                             {"date", today.toString(Qt::ISODate).toStdString()},
+                                             {"items", json::array()}});
+        // made at 10:30 local time, written in UTC as the back end writes it: 07:30Z
+        const QDateTime made = QDateTime(today, QTime(10, 30), Qt::LocalTime).toUTC();
+        QCOMPARE(made.time(), QTime(7, 30));
+        backend().shop().collection("invoices").back()["created_at"] = made.toString(Qt::ISODateWithMs).toStdString();
+        QCOMPARE(bar("10:00"), tenBefore + 73.5);
+        QCOMPARE(bar("8:00"), eightBefore);
     }
 
     void trashListsAndRestores()

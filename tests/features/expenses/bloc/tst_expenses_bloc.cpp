@@ -262,6 +262,12 @@ private Q_SLOTS:
         QCOMPARE(body["date"], json("2026-01-05"));
         QCOMPARE(QString::fromStdString(body["note"].get<std::string>()), note);
         QCOMPARE(body["category"], json(create ? "" : "فواتير"));
+        // the keys go out in this order, as the invoice bodies' do
+        QStringList order;
+        const auto sent = nlohmann::ordered_json::parse(backend().lastRequestTo(path)->body.toStdString());
+        for (const auto &item : sent.items())
+            order << QString::fromStdString(item.key());
+        QCOMPARE(order, (QStringList{"title", "amount", "date", "note", "category"}));
         // neither reloads the list
         QCOMPARE(pageRequests(1), 0);
     }

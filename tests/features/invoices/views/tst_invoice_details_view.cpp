@@ -15,9 +15,11 @@
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/pull_to_refresh.h"
+#include "support/accessibility_probe.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
 
 using nlohmann::json;
 Q_DECLARE_METATYPE(nlohmann::json)
@@ -153,6 +157,69 @@ private Q_SLOTS:
                                        QStringLiteral("مشاركة الفاتورة"), QStringLiteral("طباعة / معاينة"),
                                        QStringLiteral("-"), QStringLiteral("حذف الفاتورة")}));
         m_screen->screenshot(QStringLiteral("invoice_details_page_960"));
+    }
+
+    // The painted lines reach the accessibility tree one by one, on the page and in the side
+    // panel: each with its name, its quantity, its unit price and its amount.
+    void eachLineIsReadOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("page") << false << QSize(960, 700);
+        QTest::newRow("side panel") << true << QSize(380, 700);
+    }
+    void eachLineIsReadOnItsOwn()
+    {
+        QFETCH(bool, embedded);
+        QFETCH(QSize, size);
+        // 3 × 2.50 with its total given, and 2 × 1.25 without one: 7.50 and 2.50
+        const InvoiceModel invoice = added(
+            {{"number", "S-7700"}, {"type", "sale"}, {"customer_id", 1}, {"total", 10.0}, {"paid", 0.0},
+             {"remaining", 10.0}, {"status", "unpaid"}, {"date", "2026-01-10"},
+             {"items", json::array({{{"product_id", 1}, {"product_name", "سكر ناعم"}, {"quantity", 3}, {"price", 2.5},
+                                     {"total", 7.5}},
+                                    {{"product_id", 2}, {"product_name", "شاي أخضر"}, {"quantity", 2}, {"price", 1.25},
+                                     {"total", 0}}})}});
+        open(invoice, embedded, size);
+        waitRefreshed();
+        // the details reply names each line by its product
+        const auto productName = [this](qint64 id) {
+            const auto product = backend().shop().find("products", id);
+            return product ? QString::fromStdString(product->value("name", std::string())) : QString();
+        };
+        InvoiceLinesView *lines = m_view->linesView();
+        QVERIFY(lines);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lines);
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("بنود الفاتورة"));
+        QCOMPARE(list->childCount(), 2);
+        QVERIFY(!productName(1).isEmpty() && !productName(2).isEmpty());
+        const QList<QStringList> expected{
+            {productName(1), QStringLiteral("3 وحدة"), QStringLiteral("2.50 $"), QStringLiteral("7.50 $")},
+            {productName(2), QStringLiteral("2 وحدة"), QStringLiteral("1.25 $"), QStringLiteral("2.50 $")}};
+        const QRect shown(lines->mapToGlobal(QPoint(0, 0)), lines->size());
+        for (int i = 0; i < 2; ++i) {
+            QAccessibleInterface *line = list->child(i);
+            QVERIFY(line && line->isValid());
+            QCOMPARE(line->parent(), list);
+            QCOMPARE(list->indexOfChild(line), i);
+            QCOMPARE(line->role(), QAccessible::ListItem);
+            QVERIFY(!line->state().invisible);
+            const QString said = line->text(QAccessible::Name);
+            for (const QString &part : expected[i])
+                QVERIFY2(said.contains(part), qPrintable(said + QStringLiteral(" lacks ") + part));
+            // where the line is painted, one under the other
+            QVERIFY(shown.contains(line->rect()));
+            QCOMPARE(list->childAt(line->rect().center().x(), line->rect().center().y()), line);
+        }
+        QVERIFY(list->child(0)->rect().bottom() < list->child(1)->rect().top());
+        // and walked from the window, as a screen reader walks it
+        const QStringList heard = a11y::spokenTexts(m_screen->window());
+        for (const QStringList &line : expected) {
+            QVERIFY2(std::any_of(heard.begin(), heard.end(),
+                                 [&](const QString &text) { return text.contains(line[0]) && text.contains(line[3]); }),
+                     qPrintable(line[0]));
+        }
     }
 
     // The badge: the status in lower case, partial and unpaid by name, anything else paid.

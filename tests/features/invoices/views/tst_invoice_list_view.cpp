@@ -23,9 +23,12 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/accessibility_probe.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -166,6 +169,53 @@ private Q_SLOTS:
         QCOMPARE(lastQuery(), QStringLiteral("page=1&per_page=10&type=purchase&status=unpaid"));
         for (const InvoiceModel &invoice : loaded().invoices)
             QCOMPARE(invoice.status, QStringLiteral("unpaid"));
+    }
+
+    // A half of the toggle or a chip toggled as a screen reader toggles it (the check box's
+    // "Toggle", which emits no click) asks for what a tap asks for, and a click asks once.
+    void aToggleThroughTheAccessibilityBusIsATap_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("purchases toggled") << "invoice_toggle_purchase" << false
+                                           << "page=1&per_page=10&type=purchase";
+        QTest::newRow("sales toggled while shown") << "invoice_toggle_sale" << false << "page=1&per_page=10&type=sale";
+        QTest::newRow("partial toggled") << "invoice_chip_partial" << false
+                                         << "page=1&per_page=10&type=sale&status=partial";
+        QTest::newRow("all toggled while selected") << "invoice_chip_all" << false << "page=1&per_page=10&type=sale";
+        QTest::newRow("purchases clicked") << "invoice_toggle_purchase" << true << "page=1&per_page=10&type=purchase";
+        QTest::newRow("paid clicked") << "invoice_chip_paid" << true << "page=1&per_page=10&type=sale&status=paid";
+    }
+    void aToggleThroughTheAccessibilityBusIsATap()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, byClick);
+        QFETCH(QString, query);
+        open({960, 700});
+        auto *button = m_view->findChild<QPushButton *>(control);
+        QVERIFY(button);
+        const int requests = backend().requestCount(kPath);
+        if (byClick)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QVERIFY(a11y::act(button, QAccessibleActionInterface::toggleAction()));
+        waitLoaded();
+        QCOMPARE(backend().requestCount(kPath), requests + 1);
+        QCOMPARE(lastQuery(), query);
+        // the marks show what is listed, to the eye and to the bus
+        const bool sale = !query.contains(QLatin1String("purchase"));
+        QCOMPARE(m_view->isSale(), sale);
+        QCOMPARE(m_view->toggleButton(true)->isChecked(), sale);
+        QCOMPARE(m_view->toggleButton(false)->isChecked(), !sale);
+        const QString status = query.contains(QLatin1String("status=")) ? query.section(QLatin1Char('='), -1) : QStringLiteral("all");
+        QCOMPARE(m_view->selectedStatus(), status);
+        for (const QString &chip : {QStringLiteral("all"), QStringLiteral("paid"), QStringLiteral("partial"), QStringLiteral("unpaid")}) {
+            QCOMPARE(m_view->chip(chip)->isChecked(), chip == status);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(m_view->chip(chip));
+            QVERIFY(node);
+            QCOMPARE(bool(node->state().checked), chip == status);
+        }
     }
 
     void rowTexts_data()

@@ -63,14 +63,14 @@ QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
     co_return cached;
 }
 
-QCoro::Task<void> ExpensesRepository::createExpense(nlohmann::json body)
+QCoro::Task<void> ExpensesRepository::createExpense(nlohmann::ordered_json body)
 {
     const RequestBody request(std::move(body));
     const QString address = ApiEndpoints::expenses();
     co_await m_client.post(address, request);
 }
 
-QCoro::Task<void> ExpensesRepository::updateExpense(qint64 id, nlohmann::json body)
+QCoro::Task<void> ExpensesRepository::updateExpense(qint64 id, nlohmann::ordered_json body)
 {
     const RequestBody request(std::move(body));
     const QString address = expenseAddress(id);

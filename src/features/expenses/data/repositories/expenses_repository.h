@@ -25,8 +25,8 @@ public:
 
     // The body is sent as given and the reply is not read; failures reach the caller as they
     // came. The cache catches up at the next first page.
-    QCoro::Task<void> createExpense(nlohmann::json body);
-    QCoro::Task<void> updateExpense(qint64 id, nlohmann::json body);
+    QCoro::Task<void> createExpense(nlohmann::ordered_json body);
+    QCoro::Task<void> updateExpense(qint64 id, nlohmann::ordered_json body);
     QCoro::Task<void> deleteExpense(qint64 id);
 
     // The address of one expense: "expenses/" and the id.

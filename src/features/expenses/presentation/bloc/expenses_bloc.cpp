@@ -34,10 +34,10 @@ QCoro::Task<> ExpensesBloc::mapEvent(ExpensesEvent event)
     return std::visit([this](auto e) { return on(std::move(e)); }, std::move(event));
 }
 
-nlohmann::json ExpensesBloc::expenseBody(const QString &title, double amount, const QString &date, const QString &note,
+nlohmann::ordered_json ExpensesBloc::expenseBody(const QString &title, double amount, const QString &date, const QString &note,
                                          const QString &category)
 {
-    return nlohmann::json{{"title", title.toStdString()},
+    return nlohmann::ordered_json{{"title", title.toStdString()},
                           {"amount", amount},
                           {"date", date.toStdString()},
                           {"note", note.toStdString()},

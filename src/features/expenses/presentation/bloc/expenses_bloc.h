@@ -34,7 +34,7 @@ public:
 
     // The body of a creation or change: "title", "amount" (a number, dollars), "date", "note",
     // "category".
-    static nlohmann::json expenseBody(const QString &title, double amount, const QString &date, const QString &note,
+    static nlohmann::ordered_json expenseBody(const QString &title, double amount, const QString &date, const QString &note,
                                       const QString &category);
 
 Q_SIGNALS:

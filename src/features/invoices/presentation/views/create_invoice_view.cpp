@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,6 +53,16 @@ const QColor kGreenLight(0xF0, 0xFD, 0xF4);
 const QColor kRed(0xEF, 0x44, 0x44);
 const QColor kRedDeep(0xB9, 0x1C, 0x1C);
 const QColor kRedLight(0xFF, 0xF1, 0xF2);
+
+// The editor's title bar runs from its top left corner to its bottom right one.
+QLinearGradient diagonal(const QColor &from, const QColor &to)
+{
+    QLinearGradient g(0, 0, 1, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return g;
+}
 
 QString typeLabel(const QString &type)
 {
@@ -78,8 +89,8 @@ QString isolated(const QString &text)
 
 CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QString type, QWidget *parent)
     : FormScaffold(titleFor(invoice ? invoice->type : type, invoice.has_value()),
-                   (invoice ? invoice->type : type).contains(QLatin1String("return")) ? FormScaffold::gradient(kRed, kRedDeep)
-                                                                                       : FormScaffold::gradient(kGreen, kGreenDeep),
+                   (invoice ? invoice->type : type).contains(QLatin1String("return")) ? diagonal(kRed, kRedDeep)
+                                                                                       : diagonal(kGreen, kGreenDeep),
                    parent),
       m_draft(std::move(type), std::move(invoice))
 {

@@ -20,6 +20,7 @@
 #include "features/invoices/presentation/widgets/invoice_list_item.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/ui/bloc_provider.h"
+#include "kit/ui/check_tap.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/screen_scale.h"
 #include "kit/ui/side_panel.h"
@@ -203,6 +204,8 @@ void InvoiceListView::_buildHeader()
     m_newPill->setObjectName(QStringLiteral("invoice_new_pill"));
     m_newPill->setAccessibleName(QStringLiteral("فاتورة جديدة"));
     m_newPill->setCursor(Qt::PointingHandCursor);
+    // the pills are Tab stops a click does not focus: a ring shows only where the keyboard is
+    m_newPill->setFocusPolicy(Qt::TabFocus);
     connect(m_newPill, &QPushButton::clicked, this, [this] { openNewInvoice(false); });
     top->addWidget(m_newPill);
     column->addLayout(top);
@@ -219,11 +222,12 @@ void InvoiceListView::_buildHeader()
     m_purchaseToggle->setObjectName(QStringLiteral("invoice_toggle_purchase"));
     for (QPushButton *half : {m_saleToggle, m_purchaseToggle}) {
         half->setCursor(Qt::PointingHandCursor);
+        half->setFocusPolicy(Qt::TabFocus);
         half->setCheckable(true);
         halves->addWidget(half, 1);
     }
-    connect(m_saleToggle, &QPushButton::clicked, this, [this] { _toggleBtn(true); });
-    connect(m_purchaseToggle, &QPushButton::clicked, this, [this] { _toggleBtn(false); });
+    onCheckTap(m_saleToggle, this, [this] { _toggleBtn(true); });
+    onCheckTap(m_purchaseToggle, this, [this] { _toggleBtn(false); });
     column->addWidget(m_toggle);
 }
 
@@ -246,8 +250,9 @@ void InvoiceListView::_buildFilterChips()
         auto *button = new QPushButton(QString::fromUtf8(spec.label), m_chips);
         button->setObjectName(QStringLiteral("invoice_chip_") + status);
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [this, status] { _chip(status); });
+        onCheckTap(button, this, [this, status] { _chip(status); });
         row->addWidget(button);
         m_chipButtons.emplace_back(status, button);
     }
@@ -260,6 +265,7 @@ QPushButton *InvoiceListView::_desktopActionBtn(const QColor &colour, const QStr
     auto *button = new QPushButton(label, m_actionRow);
     button->setObjectName(QStringLiteral("invoice_action_") + name);
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty("pillColour", colour);
     m_actionButtons.emplace_back(name, button);
     return button;
@@ -352,7 +358,7 @@ void InvoiceListView::styleToggle()
     const ScreenScale &s = ScreenScale::instance();
     for (QPushButton *half : {m_saleToggle, m_purchaseToggle}) {
         const bool selected = (half == m_saleToggle) == _isSale;
-        half->setChecked(selected);
+        setCheckedQuietly(half, selected);
         half->setFont(AppTheme::font(13, QFont::Bold));
         half->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                            " border-radius: %3px; padding: %4px 0; }"
@@ -372,7 +378,7 @@ void InvoiceListView::styleChips()
         QPushButton *button = m_chipButtons[i].second;
         const QColor colour = kChips[i].colour;
         const bool selected = m_chipButtons[i].first == _selectedStatus;
-        button->setChecked(selected);
+        setCheckedQuietly(button, selected);
         button->setFont(AppTheme::font(12, QFont::Bold));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent;"
                                              " border-radius: %3px; padding: %4px %5px; }"

@@ -166,9 +166,12 @@ InvoiceCartItemWidget::InvoiceCartItemWidget(const CartEntry &item, const QColor
 
     auto *info = new QVBoxLayout;
     info->setSpacing(0);
-    // one line cut with an ellipsis: a wrapped label would make every relayout of a long cart
-    // measure every name again
-    m_name = new ElidedLabel(item.name, AppColors::ink, this);
+    // up to two lines, the second cut with an ellipsis; laid out only when the row's width
+    // changes (a label that wraps by itself would make every relayout of a long cart measure
+    // every name again)
+    auto *name = new ElidedLabel(item.name, AppColors::ink, this);
+    name->setMaximumLines(2);
+    m_name = name;
     m_name->setObjectName(QStringLiteral("cart_item_name"));
     info->addWidget(m_name);
     m_price = new PriceLine(color, this);

@@ -4,6 +4,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/input_filter.h"
+#include "kit/ui/check_tap.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QFrame>
@@ -57,11 +58,11 @@ InvoiceDiscountSection::InvoiceDiscountSection(double subtotal, const QString &d
         chip->setCheckable(true);
         chips->addWidget(chip);
     }
-    connect(m_percent, &QPushButton::clicked, this, [this] {
+    onCheckTap(m_percent, this, [this] {
         if (m_onTypeChanged)
             m_onTypeChanged(QStringLiteral("percentage"));
     });
-    connect(m_fixed, &QPushButton::clicked, this, [this] {
+    onCheckTap(m_fixed, this, [this] {
         if (m_onTypeChanged)
             m_onTypeChanged(QStringLiteral("fixed"));
     });
@@ -112,7 +113,7 @@ void InvoiceDiscountSection::applyScale()
                                 .arg(s.ri(8)));
     for (QPushButton *chip : {m_percent, m_fixed}) {
         const bool active = (chip == m_percent) == (m_type == QLatin1String("percentage"));
-        chip->setChecked(active);
+        setCheckedQuietly(chip, active);
         chip->setFont(AppTheme::font(13, QFont::Bold));
         chip->setFixedSize(s.wi(38), s.hi(30));
         chip->setStyleSheet(active ? QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; }"

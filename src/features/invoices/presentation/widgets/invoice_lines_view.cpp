@@ -4,6 +4,7 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/painted_text.h"
+#include "kit/ui/accessible_items.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QPaintEvent>
@@ -23,11 +24,21 @@ QString priceText(const InvoiceItem &item)
     return centsText(toCents(item.price).value_or(0)) + QStringLiteral(" $");
 }
 
+// What a screen reader says for a line: the painted texts, the price named as the unit's, and the
+// line's amount, which the row leaves to the eye's arithmetic.
+QString spokenLine(const InvoiceItem &item)
+{
+    return QStringList{item.productName, quantityText(item), QStringLiteral("سعر الوحدة ") + priceText(item),
+                       QStringLiteral("المبلغ ") + centsText(item.amountCents()) + QStringLiteral(" $")}
+        .join(QStringLiteral("، "));
+}
+
 } // namespace
 
 InvoiceLinesView::InvoiceLinesView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("invoice_lines"));
+    setItems({});
     setAccessibleName(QStringLiteral("بنود الفاتورة"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ScreenScale::instance().bind(this, [this] {
@@ -39,11 +50,13 @@ InvoiceLinesView::InvoiceLinesView(QWidget *parent) : QWidget(parent)
 void InvoiceLinesView::setItems(std::vector<InvoiceItem> items)
 {
     m_items = std::move(items);
-    QStringList spoken;
-    spoken.reserve(int(m_items.size()));
-    for (int i = 0; i < count(); ++i)
-        spoken << rowTexts(i).join(QStringLiteral("، "));
-    setAccessibleDescription(spoken.join(QLatin1Char('\n')));
+    AccessibleItems spoken;
+    spoken.role = QAccessible::List;
+    spoken.itemRole = QAccessible::ListItem;
+    for (const InvoiceItem &item : m_items)
+        spoken.names << spokenLine(item);
+    spoken.where = [this](int row) { return QRect(0, row * rowHeight(), width(), rowHeight()); };
+    setAccessibleItems(this, std::move(spoken));
     setFixedHeight(heightForWidth(width()));
     update();
 }

@@ -10,7 +10,8 @@
 // The lines of an invoice, one row each, painted: the product's name (as wide as the two other
 // columns together, cut with an ellipsis), the quantity and " وحدة", the unit price to two
 // decimals and " $". Only the rows in view are drawn, so a thousand lines cost what a screenful
-// costs. Its accessible description reads every line.
+// costs. Each line is an accessible item of its own, read with its name, quantity, unit price and
+// amount.
 class InvoiceLinesView : public QWidget
 {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,43 @@
 #include <algorithm>
 
 namespace {
+
+// The app's search icon with a cross in its lens, drawn on the icons' 24-unit grid and stroke.
+class SearchOffIcon : public QIconEngine
+{
+public:
+    explicit SearchOffIcon(const QColor &color) : m_color(color) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const QColor color = mode == QIcon::Disabled ? QColor(m_color.red(), m_color.green(), m_color.blue(), 102) : m_color;
+        AppIcons::paint(painter, rect, AppIcon::search, color);
+        const double side = std::min(rect.width(), rect.height());
+        const double unit = side / 24.0;
+        const QPointF origin(rect.center().x() - side / 2, rect.center().y() - side / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(color, 2 * unit, Qt::SolidLine, Qt::RoundCap));
+        // the lens is centred on (10.5, 10.5)
+        painter->drawLine(origin + QPointF(8.3, 8.3) * unit, origin + QPointF(12.7, 12.7) * unit);
+        painter->drawLine(origin + QPointF(12.7, 8.3) * unit, origin + QPointF(8.3, 12.7) * unit);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return picture;
+    }
+
+    QIconEngine *clone() const override { return new SearchOffIcon(m_color); }
+
+private:
+    QColor m_color;
+};
 
 std::chrono::milliseconds g_searchDelay{400};
 
@@ -249,7 +287,9 @@ InvoiceSearchScreen::InvoiceSearchScreen(Options options, Fetch fetch, QWidget *
     m_emptyPage->setObjectName(m_options.name + QStringLiteral("_empty"));
     auto *emptyColumn = new QVBoxLayout(m_emptyPage);
     emptyColumn->addStretch(1);
-    m_emptyIcon = new IconView(m_options.multiple ? AppIcon::search : m_options.icon, AppColors::muted, 64, m_emptyPage);
+    // the product picker's empty view: the search icon crossed out, nothing found
+    m_emptyIcon = m_options.multiple ? new IconView(QIcon(new SearchOffIcon(AppColors::muted)), 64, m_emptyPage)
+                                     : new IconView(m_options.icon, AppColors::muted, 64, m_emptyPage);
     emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyText = new QLabel(m_emptyPage);
     m_emptyText->setObjectName(m_options.name + QStringLiteral("_empty_text"));

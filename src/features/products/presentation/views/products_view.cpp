@@ -24,6 +24,7 @@
 #include "features/products/presentation/widgets/product_card.h"
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "kit/ui/bloc_provider.h"
+#include "kit/ui/check_tap.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/linear_progress_bar.h"
 #include "kit/ui/progress_spinner.h"
@@ -438,10 +439,7 @@ void ProductsView::rebuildChips(const ProductsLoaded &loaded)
                                   .arg(AppColors::amber.name()));
         // the selected one as well: a tap always filters; the chip shows the state's choice, not
         // its own toggling
-        connect(button, &QPushButton::clicked, this, [this, button, id, selected] {
-            button->setChecked(selected);
-            m_bloc->add(FilterProductsByCategory{id});
-        });
+        onCheckTap(button, this, [this, id] { m_bloc->add(FilterProductsByCategory{id}); });
         m_chipsLayout->addWidget(button);
     };
     chip(QStringLiteral("الكل"), 0);

@@ -167,13 +167,15 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
 
     m_list->setRowFactory(
         [this]() -> QWidget * {
-            auto *tile = new AccountTile(AccountTile::Shape::row, AppColors::red, m_list);
+            auto *tile = new AccountTile(AccountTile::Shape::amountFirstRow, AppColors::red, m_list);
             tile->setPressable(false);  // a debtor's row is read, it opens nothing
             return tile;
         },
         [this](QWidget *widget, int index) {
             auto *tile = static_cast<AccountTile *>(widget);
-            tile->setShape(m_desktop ? AccountTile::Shape::card : AccountTile::Shape::row);
+            // a list row: the amount at the start, the initial at the end; a card: the initial at
+            // the start, the amount at the end with a small "$" under it
+            tile->setShape(m_desktop ? AccountTile::Shape::row : AccountTile::Shape::amountFirstRow);
             const DebtRow row = readRow(m_rows[std::size_t(index)]);
             AccountTileContent content;
             content.title = row.name;
@@ -181,11 +183,12 @@ DebtsReportBody::DebtsReportBody(json data, QWidget *parent) : QWidget(parent), 
             content.avatarText = row.initial;
             content.avatarFill = kLightRed;
             content.avatarInk = AppColors::red;
-            // a card's pill carries the dollar sign (a row shows the amount alone)
-            content.amount = m_desktop ? QStringLiteral("$ ") + row.amount : row.amount;
+            content.amount = row.amount;
             content.amountColor = AppColors::red;
             content.amountTint = kLightRed;
-            content.labelColor = AppColors::muted;
+            if (m_desktop)
+                content.label = QStringLiteral("$");
+            content.labelColor = AppColors::red;
             tile->setContent(content);
         });
     m_list->setKeyFunction([](int index) { return QStringLiteral("debt_row_%1").arg(index); });

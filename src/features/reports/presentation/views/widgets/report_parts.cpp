@@ -110,7 +110,8 @@ void ReportCard::paintEvent(QPaintEvent *)
 ReportPill::ReportPill(const QString &label, const Look &look, QWidget *parent) : QPushButton(label, parent), m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it, a click does not take the focus: its ring shows only where the keyboard is
+    setFocusPolicy(Qt::TabFocus);
     // "&" in a label is shown, not taken for a shortcut
     setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setAccessibleName(label);

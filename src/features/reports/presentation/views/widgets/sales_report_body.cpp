@@ -425,7 +425,7 @@ void SalesReportBody::setTopProducts(const json &list)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, s.hi(10), 0, s.hi(10));
         line->setSpacing(s.wi(10));
-        line->addWidget(new IconView(AppIcon::store, AppColors::amber, 18, row));
+        line->addWidget(new IconView(AppIcon::shoppingBag, AppColors::amber, 18, row));
         auto *name = report_parts::text(rows[i].first, AppColors::ink, 12, QFont::Bold, row);
         name->setObjectName(QStringLiteral("sales_top_product_name"));
         line->addWidget(name, 1);

@@ -11,6 +11,7 @@
 #include "core/widgets/ui_helpers.h"
 #include "features/settings/presentation/bloc/trash_bloc.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/check_tap.h"
 #include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"
 #include "kit/ui/screen_scale.h"
@@ -82,10 +83,7 @@ TrashRow::TrashRow(qint64 id, const QString &title, bool selected, QWidget *pare
     m_check->setAccessibleName(QStringLiteral("تحديد ") + title);
     m_check->setChecked(selected);
     // the selection decides the tick; a click only asks for the toggle
-    connect(m_check, &QCheckBox::clicked, this, [this] {
-        m_check->setChecked(m_selected);
-        Q_EMIT toggled();
-    });
+    onCheckTap(m_check, this, [this] { Q_EMIT toggled(); });
 
     auto *iconView = new IconView(AppIcon::history, AppColors::muted, 20, this);
     iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,7 +117,7 @@ QString TrashRow::title() const { return m_title->text(); }
 void TrashRow::setSelected(bool selected)
 {
     m_selected = selected;
-    m_check->setChecked(selected);
+    setCheckedQuietly(m_check, selected);
     update();
 }
 
@@ -201,10 +199,7 @@ TrashTab::TrashTab(TrashBloc *bloc, QString type, QWidget *parent)
     m_selectAll = new TickBox(header);
     m_selectAll->setObjectName(QStringLiteral("trash_select_all"));
     m_selectAll->setAccessibleName(QStringLiteral("تحديد الكل"));
-    connect(m_selectAll, &QCheckBox::clicked, this, [this] {
-        m_selectAll->setChecked(allSelected());
-        toggleAll();
-    });
+    onCheckTap(m_selectAll, this, [this] { toggleAll(); });
     m_selectAllLabel = new QPushButton(QStringLiteral("تحديد الكل"), header);
     m_selectAllLabel->setObjectName(QStringLiteral("trash_select_all_label"));
     m_selectAllLabel->setCursor(Qt::PointingHandCursor);
@@ -366,7 +361,7 @@ bool TrashTab::allSelected() const
 void TrashTab::updateHeader()
 {
     const bool all = allSelected();
-    m_selectAll->setChecked(all);
+    setCheckedQuietly(m_selectAll, all);
     m_selectAllLabel->setText(all ? QStringLiteral("إلغاء التحديد") : QStringLiteral("تحديد الكل"));
     m_restoreSelected->setVisible(!m_selected.isEmpty());
     m_restoreSelected->setText(QStringLiteral("استعادة (%1)").arg(m_selected.size()));
