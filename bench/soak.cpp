@@ -163,10 +163,32 @@ private:
     bool narrow() const { return shell() && shell()->bottomBar()->isVisible(); }
 
     // --- the run
-    void note(const QString &what) { std::fprintf(stderr, "soak: %s\n", qPrintable(what)); }
+    void note(const QString &what) { std::fprintf(stderr, "soak: %s%s\n", qPrintable(what), qPrintable(describe())); }
+    // what the screen holds, for a step that did not finish
+    QString describe() const
+    {
+        QString text;
+        if (auto *list = screenAs<InvoiceListView>()) {
+            if (const auto *loaded = std::get_if<InvoicesLoaded>(&list->bloc()->state()))
+                text = QStringLiteral(" (invoices: %1 loaded, page %2, more %3, loading more %4, scroll %5 of %6)")
+                           .arg(loaded->invoices.size()).arg(loaded->currentPage).arg(loaded->hasMore).arg(loaded->isLoadingMore)
+                           .arg(list->list()->verticalScrollBar()->value()).arg(list->list()->verticalScrollBar()->maximum());
+            else
+                text = QStringLiteral(" (invoices: state %1)").arg(list->bloc()->state().index());
+        }
+        if (auto *trash = qobject_cast<TrashView *>(m_app.top())) {
+            TrashTab *tab = trash->currentTab();
+            QStringList rows;
+            for (TrashRow *row : tab ? tab->rows() : QList<TrashRow *>())
+                rows << row->objectName();
+            text += QStringLiteral(" (trash tab %1: %2; expense %3)").arg(tab ? tab->type() : QString(), rows.join(QLatin1Char(' ')))
+                        .arg(m_expenseId);
+        }
+        return text;
+    }
     void fail(const QString &what)
     {
-        std::fprintf(stderr, "soak: FAILED %s (screen \"%s\", top \"%s\", dialog \"%s\")\n", qPrintable(what),
+        std::fprintf(stderr, "soak: FAILED %s%s (screen \"%s\", top \"%s\", dialog \"%s\")\n", qPrintable(what), qPrintable(describe()),
                      screen() ? qPrintable(screen()->objectName()) : "", m_app.top() ? qPrintable(m_app.top()->objectName()) : "",
                      topDialog() ? qPrintable(topDialog()->objectName()) : "");
         m_failed = true;
@@ -678,7 +700,11 @@ Scene Soak::expenses()
         return tab ? tab->findChild<TrashRow *>(QStringLiteral("trash_row_%1").arg(m_expenseId)) : nullptr;
     };
     scene.steps.append({QStringLiteral("trash: expenses"), [trashView, expensesTab] {
-        trashView()->tabBar()->setCurrentIndex(expensesTab); }, [row] { return row() && settled(); }, true});
+        // (again after a fault: another tab first, so that this one loads anew)
+        QTabBar *tabs = trashView()->tabBar();
+        if (tabs->currentIndex() == expensesTab)
+            tabs->setCurrentIndex((expensesTab + 1) % tabs->count());
+        tabs->setCurrentIndex(expensesTab); }, [row] { return row() && settled(); }, true});
     scene.steps.append({QStringLiteral("restore asked"), [row] { press(row()->restoreButton()); },
                         [] { return findShown(QStringLiteral("confirmDialogConfirm")) && settled(); }});
     scene.steps.append({QStringLiteral("restored"), [row] {
