@@ -73,6 +73,7 @@
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
 #include "test_backend/test_backend.h"
+#include "ui_walk.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -103,108 +104,6 @@
 #include <vector>
 
 namespace {
-
-// The secure store kept in memory: the benchmark needs no keyring.
-class MemoryStore : public SecureStore
-{
-public:
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        std::optional<QString> value;
-        if (m_values.contains(key))
-            value = m_values.value(key);
-        co_return value;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
-// Gaps between beats of a 1 ms timer on this thread: how long the thread was away from its loop.
-class StallMeter : public QObject
-{
-public:
-    void start()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, &StallMeter::beat);
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_lastCpu = threadCpuNs();
-        m_timer.start();
-    }
-    // `counted` false: the step is the walk's own preparation (the in-process back end's data),
-    // shown apart and left out of the overall figures.
-    void setStep(const QString &step, bool counted = true)
-    {
-        m_step = step;
-        m_counted = counted;
-    }
-    const quint64 *beatCount() const { return &m_beats; }
-
-    void beat()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        const qint64 cpu = threadCpuNs();
-        const double gap = (now - m_last) / 1e6;
-        const double cpuGap = (cpu - m_lastCpu) / 1e6;
-        m_last = now;
-        m_lastCpu = cpu;
-        ++m_beats;
-        if (m_counted) {
-            m_gaps.push_back(gap);
-            m_cpuGaps.push_back(cpuGap);
-        }
-        auto &worst = m_worstByStep[m_step];
-        worst.first = std::max(worst.first, gap);
-        worst.second = std::max(worst.second, cpuGap);
-    }
-
-    // The processor time this thread used: unlike the clock, it does not run on while the
-    // thread waits for a processor on a busy machine.
-    static qint64 threadCpuNs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-
-    static double percentile(std::vector<double> values, double p)
-    {
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-    }
-
-    const std::vector<double> &gaps() const { return m_gaps; }
-    const std::vector<double> &cpuGaps() const { return m_cpuGaps; }
-    // per step: the longest gap by the clock and by the thread's processor time
-    const QHash<QString, QPair<double, double>> &worstByStep() const { return m_worstByStep; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_lastCpu = 0;
-    quint64 m_beats = 0;
-    QString m_step;
-    bool m_counted = true;
-    std::vector<double> m_gaps;
-    std::vector<double> m_cpuGaps;
-    QHash<QString, QPair<double, double>> m_worstByStep;
-};
 
 // With --explain: the application times each event it delivers (outermost deliveries only) and
 // keeps the slowest, so a gap can be traced to the widget and the event behind it.
@@ -303,180 +202,6 @@ private:
     double m_start = 0;
 };
 
-// The in-process back end on a thread of its own, as a real back end is another machine: its
-// answers (a customer's thousand invoices written out as JSON, the dashboard's sums) are not the
-// program's work and must not count as the user-interface thread's. The walk changes the shop's
-// data only through run(), which waits for the back end's thread to do it.
-class BackendHost
-{
-public:
-    BackendHost()
-    {
-        m_thread.setObjectName(QStringLiteral("test back end"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] {
-            m_backend = new TestBackend;
-            m_listening = m_backend->listen();
-            m_baseUrl = m_backend->baseUrl();
-            m_demoEmail = m_backend->demoEmail();
-            m_demoPassword = m_backend->demoPassword();
-        });
-    }
-    ~BackendHost()
-    {
-        run([this] { delete m_backend; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool listening() const { return m_listening; }
-    // Runs `work` on the back end's thread and waits for it.
-    void run(const std::function<void()> &work)
-    {
-        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
-    }
-    // Its own shop, for work passed to run() only.
-    DemoShop &shop() { return m_backend->shop(); }
-    QString baseUrl() const { return m_baseUrl; }
-    QString demoEmail() const { return m_demoEmail; }
-    QString demoPassword() const { return m_demoPassword; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    TestBackend *m_backend = nullptr;
-    bool m_listening = false;
-    QString m_baseUrl;
-    QString m_demoEmail;
-    QString m_demoPassword;
-};
-
-struct Step
-{
-    QString name;
-    std::function<void()> act;
-    std::function<bool()> ready;
-    bool preparation = false;  // the walk's own work on the back end's data, not the program's
-};
-
-struct App
-{
-    QMainWindow *window = nullptr;
-    AppRoot *root = nullptr;
-
-    Navigator *navigator() const { return root->app() ? root->app()->navigator() : nullptr; }
-    DashboardView *shell() const
-    {
-        Navigator *nav = navigator();
-        return nav ? qobject_cast<DashboardView *>(nav->pages().value(0)) : nullptr;
-    }
-    QWidget *top() const { return navigator() ? navigator()->top() : nullptr; }
-    QWidget *screen() const { return shell() ? shell()->currentScreen() : nullptr; }
-};
-
-// Nothing is still loading: no state holder is running a handler.
-bool settled() { return BlocBase::runningHandlers() == 0; }
-
-// One pass of the event loop, as the application's own loop runs it: processEvents alone never
-// deletes what deleteLater() was asked for (closed dialogs and pages would pile up and be re-scaled
-// and re-laid out in every later step), so the deferred deletions are delivered too.
-void pass()
-{
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        pass();
-    }
-    return true;
-}
-
-void idle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        pass();
-}
-
-void press(QAbstractButton *button)
-{
-    if (button)
-        button->click();
-}
-
-// The dialog on top, if any is shown.
-QDialog *topDialog()
-{
-    QDialog *top = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
-            top = dialog;
-    }
-    return top;
-}
-
-// A shown widget of that name in the window or in any dialog.
-template<typename T = QWidget>
-T *findShown(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (T *widget : top->findChildren<T *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-    }
-    return nullptr;
-}
-
-// Enter on a row of a list, as the keyboard activates it.
-void enter(QWidget *widget)
-{
-    if (!widget)
-        return;
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &up);
-}
-
-// The dialog a desktop screen opened its page in, if one is open.
-QDialog *openDialog(QWidget *window)
-{
-    for (QDialog *dialog : window->findChildren<QDialog *>(QStringLiteral("page_dialog"))) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-// Ready once `ms` have passed since it was first asked and nothing is loading: a debounced
-// search has fired and been answered by then.
-std::function<bool()> settledAfter(int ms)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    return [clock, ms] {
-        if (!clock->isValid())
-            clock->start();
-        return clock->elapsed() >= ms && settled();
-    };
-}
-
-QWidget *firstRow(LazyListView *list)
-{
-    const QList<QWidget *> rows = list ? list->visibleRowWidgets() : QList<QWidget *>();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
-
 // The invoice editor in its desktop dialog over 10,000 products: both pickers, 200 lines added one
 // by one (each its own event, as picks come), a quantity and a price changed, the currency switched.
 void appendInvoiceEditorSteps(QList<Step> &steps, App &app, BackendHost &backend)
@@ -534,23 +259,6 @@ void appendInvoiceEditorSteps(QList<Step> &steps, App &app, BackendHost &backend
                   [] { return !topDialog() && settled(); }});
 }
 
-// The print preview, once it shows its first page.
-QDialog *shownPreview(App &app)
-{
-    for (QDialog *dialog : app.window->findChildren<QDialog *>(QStringLiteral("pdf_print_preview"))) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-std::function<bool()> previewShown(App &app)
-{
-    return [&app] {
-        QDialog *preview = shownPreview(app);
-        return preview && preview->property("renderedPages").value<QList<int>>().contains(0);
-    };
-}
 
 // Scrolls the preview a screen at a time to the end, as a reader would, then closes it.
 void previewWalk(QList<Step> &steps, App &app, const QString &what)
@@ -885,30 +593,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vortelan-ui-stall"));
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
-    if (!dir.isValid() || !AppTheme::install(app)) {
-        std::fprintf(stderr, "ui_stall: cannot prepare the run\n");
-        return 1;
-    }
-
     BackendHost backend;
-    if (!backend.listening()) {
-        std::fprintf(stderr, "ui_stall: the test back end cannot listen\n");
+    App shell;
+    if (const std::optional<QString> problem = prepareWalk(app, dir, backend, shell)) {
+        std::fprintf(stderr, "ui_stall: %s\n", qPrintable(*problem));
         return 1;
     }
-    ApiEndpoints::setBaseUrlForTesting(backend.baseUrl());
-    SecureStorageHelper::setStoreForTesting(std::make_unique<MemoryStore>());
-    DatabaseHelper::setDirectoryForTesting(dir.filePath(QStringLiteral("data")));
-    DatabaseHelper::setOldFileDirectoryForTesting(dir.filePath(QStringLiteral("none")));
-    DatabaseHelper::prepareEngine();
-    QCoro::waitFor(CacheHelper::init(dir.filePath(QStringLiteral("preferences.json"))));
-    QCoro::waitFor(initServiceLocator());
-
-    App shell;
-    auto *window = new QMainWindow;
-    window->resize(1280, 800);
-    shell.window = window;
-    shell.root = new AppRoot;
-    window->setCentralWidget(shell.root);
+    QMainWindow *window = shell.window;
 
     StallMeter meter;
     app.beats = meter.beatCount();

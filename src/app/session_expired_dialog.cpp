@@ -22,7 +22,11 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget *parent)
     title->setObjectName(QStringLiteral("session_expired_title"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    // a fifth larger than the text; the theme gives its fonts in pixels, which have no point size
+    if (titleFont.pixelSize() > 0)
+        titleFont.setPixelSize(qRound(titleFont.pixelSize() * 1.2));
+    else
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     title->setFont(titleFont);
     layout->addWidget(title);
 

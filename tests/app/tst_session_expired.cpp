@@ -2,6 +2,7 @@
 // navigator bridge (as start-up registers it) and a new login screen, against the test back end.
 #include "app/app_root.h"
 #include "app/navigator_bridge.h"
+#include "app/session_expired_dialog.h"
 #include "app/zerbano_app.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +129,26 @@ private Q_SLOTS:
         signInOnTheLoginScreen(m_backend->backend().demoPassword());
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(navigator()->top()), 10000);
         QCOMPARE(navigator()->depth(), 1);
+    }
+
+    // The title stands a fifth larger than the text, with the application's font in pixels as
+    // the theme gives it (a font in pixels has no point size to enlarge).
+    void theDialogsTitleIsLarger()
+    {
+        const QFont before = QApplication::font();
+        QFont inPixels = before;
+        inPixels.setPixelSize(15);
+        QApplication::setFont(inPixels);
+        const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+        SessionExpiredDialog dialog;
+        auto *title = dialog.findChild<QLabel *>(QStringLiteral("session_expired_title"));
+        QLabel *text = nullptr;
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            text = label != title ? label : text;
+        QVERIFY(title && text);
+        QVERIFY(title->font().bold());
+        QCOMPARE(QFontInfo(text->font()).pixelSize(), 15);
+        QCOMPARE(QFontInfo(title->font()).pixelSize(), 18);
     }
 
     // The dialog says what happened, has one button, and nothing else closes it.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -59,4 +60,16 @@ struct Fault
         fault.cutAfter = after;
         return fault;
     }
+};
+
+// Faults at random, for long runs over the real screens: on a fixed seed, about one request in
+// `oneIn` is answered late (the normal answer), with a 500, not at all (the connection dropped)
+// or with a body that cannot be read. Scripted faults come first; `spared` paths are never hit.
+struct RandomFaults
+{
+    quint32 seed = 1;
+    int oneIn = 10;
+    int minDelayMs = 100;
+    int maxDelayMs = 3000;
+    QStringList spared;
 };

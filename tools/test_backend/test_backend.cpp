@@ -127,6 +127,42 @@ void TestBackend::clearFaults()
     m_faults.clear();
 }
 
+void TestBackend::setRandomFaults(std::optional<RandomFaults> faults)
+{
+    m_random = std::move(faults);
+    if (m_random)
+        m_randomGenerator.seed(m_random->seed);
+}
+
+std::optional<Fault> TestBackend::randomFault(const HttpRequest &request)
+{
+    if (!m_random || m_random->oneIn <= 0 || m_random->spared.contains(request.path))
+        return std::nullopt;
+    if (m_randomGenerator.bounded(m_random->oneIn) != 0)
+        return std::nullopt;
+    Fault fault;
+    switch (m_randomGenerator.bounded(4)) {
+    case 0:
+        fault.delayMs = m_random->minDelayMs
+                        + int(m_randomGenerator.bounded(std::max(1, m_random->maxDelayMs - m_random->minDelayMs + 1)));
+        ++m_randomCounts.delayed;
+        break;
+    case 1:
+        fault = Fault::reply(R"({"message":"Server Error"})", 500);
+        ++m_randomCounts.failed;
+        break;
+    case 2:
+        fault.drop = true;
+        ++m_randomCounts.dropped;
+        break;
+    default:
+        fault = Fault::reply(R"({"data":[{"id":)");
+        ++m_randomCounts.unreadable;
+        break;
+    }
+    return fault;
+}
+
 std::optional<HttpRequest> TestBackend::lastRequest() const
 {
     if (m_requests.isEmpty())
@@ -235,7 +271,10 @@ void TestBackend::handle(HttpConnection *connection, const HttpRequest &request)
     m_requests.append(request);
     Q_EMIT requestReceived(request);
 
-    if (const auto fault = takeFault(request)) {
+    std::optional<Fault> fault = takeFault(request);
+    if (!fault)
+        fault = randomFault(request);
+    if (fault) {
         if (fault->drop) {
             if (fault->delayMs <= 0) {
                 connection->drop();

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -68,6 +69,17 @@ public:
     // instead of the normal answer. Several faults for one route apply in the order scripted.
     void script(const QByteArray &method, const QString &path, const Fault &fault);
     void clearFaults();
+    // Random faults from now on (nullopt: none more), and how many of each were injected.
+    void setRandomFaults(std::optional<RandomFaults> faults);
+    struct RandomFaultCounts
+    {
+        int delayed = 0;
+        int failed = 0;      // 500
+        int dropped = 0;
+        int unreadable = 0;
+        int total() const { return delayed + failed + dropped + unreadable; }
+    };
+    RandomFaultCounts randomFaultCounts() const { return m_randomCounts; }
 
     // What the client sent, oldest first.
     const QList<HttpRequest> &requests() const { return m_requests; }
@@ -124,12 +136,16 @@ private:
     void handle(HttpConnection *connection, const HttpRequest &request);
     HttpResponse dispatch(const HttpRequest &request);
     std::optional<Fault> takeFault(const HttpRequest &request);
+    std::optional<Fault> randomFault(const HttpRequest &request);
     void answer(HttpConnection *connection, const HttpResponse &response, int delayMs, QString path);
 
     QTcpServer *m_server = nullptr;
     std::unique_ptr<DemoShop> m_shop;
     QList<Route> m_routes;
     QList<ScriptedFault> m_faults;
+    std::optional<RandomFaults> m_random;
+    QRandomGenerator m_randomGenerator;
+    RandomFaultCounts m_randomCounts;
     QList<HttpRequest> m_requests;
     QHash<QString, int> m_answered;  // path → answers written
     QHash<QByteArray, qint64> m_tokens;

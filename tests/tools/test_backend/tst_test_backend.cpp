@@ -374,6 +374,49 @@ private Q_SLOTS:
         QCOMPARE(DioClient::requestsInFlight(), 0);
     }
 
+    // Random faults follow their seed: the same seed gives the same faults in the same order, a
+    // spared path is never hit, and every fault injected is counted.
+    void randomFaultsFollowTheirSeed()
+    {
+        const auto outcomes = [this](quint32 seed) {
+            RandomFaults faults;
+            faults.seed = seed;
+            faults.oneIn = 3;
+            faults.minDelayMs = 1;
+            faults.maxDelayMs = 5;
+            faults.spared = QStringList{QStringLiteral("/api/dashboard")};
+            backend().setRandomFaults(faults);
+            const int countedBefore = backend().randomFaultCounts().total();
+            QStringList seen;
+            int failed = 0;
+            for (int i = 0; i < 40; ++i) {
+                const auto call = runApiCall(client().get(ApiEndpoints::me()));
+                seen << (call->response ? QStringLiteral("ok") : call->message.value_or(call->otherFailure));
+                failed += call->response ? 0 : 1;
+                if (!runApiCall(client().get(ApiEndpoints::dashboard()))->response)
+                    seen << QStringLiteral("spared path hit");
+            }
+            backend().setRandomFaults(std::nullopt);
+            const int counted = backend().randomFaultCounts().total() - countedBefore;
+            // the late answers succeed; every failure is a fault counted
+            if (failed > counted)
+                seen << QStringLiteral("%1 failures, %2 faults counted").arg(failed).arg(counted);
+            if (counted == 0)
+                seen << QStringLiteral("no fault at all");
+            return seen;
+        };
+        const QStringList first = outcomes(7);
+        QVERIFY2(!first.contains(QStringLiteral("spared path hit")), qPrintable(first.join(QLatin1Char('|'))));
+        QVERIFY2(!first.contains(QStringLiteral("no fault at all")), qPrintable(first.join(QLatin1Char('|'))));
+        QVERIFY2(first.filter(QStringLiteral("faults counted")).isEmpty(), qPrintable(first.join(QLatin1Char('|'))));
+        QVERIFY2(first.count(QStringLiteral("ok")) < first.size(), qPrintable(first.join(QLatin1Char('|'))));
+        QCOMPARE(outcomes(7), first);
+        QVERIFY(outcomes(8) != first);
+        // and none once they are off
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
+    }
+
     void changesAreKept()
     {
         const auto created = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));

@@ -301,6 +301,34 @@ private Q_SLOTS:
         QVERIFY(!m_view->list()->isFooterVisible());
     }
 
+    // Another status's first page as long as the list on show, in a window it does not fill,
+    // still gets its next page: there is nothing to scroll that could ask for it.
+    void aFirstPageAsLongAsTheLastStillGetsItsNext()
+    {
+        json invoices = json::array();
+        for (int i = 0; i < 40; ++i) {
+            const bool paid = i < 10;
+            invoices.push_back({{"id", i + 1}, {"number", "S-" + std::to_string(i + 1)}, {"type", "sale"}, {"customer_id", 1},
+                                {"total", 10.0}, {"paid", paid ? 10.0 : 0.0}, {"remaining", paid ? 0.0 : 10.0},
+                                {"status", paid ? "paid" : "unpaid"}, {"date", "2026-01-10"}});
+        }
+        backend().shop().collection("invoices") = invoices;
+        open({1280, 800});
+        m_view->chip(QStringLiteral("paid"))->click();
+        waitLoaded();
+        // the ten paid ones, and the end of their list found
+        QTRY_VERIFY(!loaded().hasMore && !loaded().isLoadingMore);
+        QCOMPARE(m_view->list()->count(), 10);
+        QVERIFY2(m_view->list()->verticalScrollBar()->maximum() == 0, "ten cards must fit the window");
+        backend().clearRequests();
+        m_view->chip(QStringLiteral("unpaid"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->list()->count() >= 20, 10000);
+        const std::optional<HttpRequest> second = backend().lastRequestTo(kPath);
+        QVERIFY(second);
+        QCOMPARE(second->queryValue(QStringLiteral("status")), QStringLiteral("unpaid"));
+        QVERIFY(second->queryValue(QStringLiteral("page")) != QStringLiteral("1"));
+    }
+
     void anEmptyListSaysSo()
     {
         backend().shop().collection("invoices") = json::array();

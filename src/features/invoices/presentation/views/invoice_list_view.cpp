@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -463,10 +465,17 @@ void InvoiceListView::_buildInvoiceListContent(const InvoicesState &state)
                            && loaded->invoices.size() == m_shown.size() && rows->count() == int(m_shown.size());
     m_shown = loaded->invoices;
     m_shownPage = loaded->currentPage;
-    if (appended)
+    if (appended) {
         rows->setCount(int(m_shown.size()));
-    else if (!unchanged)
+    } else if (!unchanged) {
         rows->reset(int(m_shown.size()));
+        // The list asks for more by itself only when its count changed: another filter's first
+        // page as long as the last one, in a window it does not fill, would never get its next.
+        QTimer::singleShot(0, this, [this] {
+            if (list()->verticalScrollBar()->maximum() == 0)
+                _onScroll();
+        });
+    }
     // the loader row only while a next page is fetched
     rows->setFooterVisible(loaded->isLoadingMore);
     m_content->showList();
