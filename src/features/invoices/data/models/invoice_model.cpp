@@ -194,10 +194,23 @@ nlohmann::json InvoiceModel::toMap() const
     };
 }
 
-qint64 InvoiceItem::amountCents() const
+std::optional<qint64> InvoiceItem::amountCents() const
 {
     if (total > 0)
-        return toCents(total).value_or(0);
+        return toCents(total);
     const std::optional<qint64> micros = toScaled(price, 6);
-    return micros ? mulDivRounded(*micros, quantity, 10000).value_or(0) : 0;
+    return micros ? mulDivRounded(*micros, quantity, 10000) : std::nullopt;
+}
+
+std::optional<qint64> InvoiceModel::subtotalCents() const
+{
+    qint64 sum = 0;
+    for (const InvoiceItem &item : items) {
+        const std::optional<qint64> line = item.amountCents();
+        const std::optional<qint64> next = line ? addCents(sum, *line) : std::nullopt;
+        if (!next)
+            return std::nullopt;
+        sum = *next;
+    }
+    return sum;
 }
