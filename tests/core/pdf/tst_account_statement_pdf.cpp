@@ -100,6 +100,13 @@ QString bare(const QString &text)
     return PdfProbe::lettersAndDigits(text);
 }
 
+// An ellipsis against a letter (read back as three dots), as a cut text ends.
+bool endsCut(const QString &text)
+{
+    static const QRegularExpression ellipsis(QStringLiteral("\\p{L}\\.{3}(?!\\.)|(?<!\\.)\\.{3}\\p{L}"));
+    return ellipsis.match(text).hasMatch();
+}
+
 bool contains(const QByteArray &pdf, const QString &phrase)
 {
     return bare(PdfProbe::text(pdf)).contains(bare(phrase));
@@ -494,7 +501,7 @@ private Q_SLOTS:
         const QString words = QStringLiteral("اسم ").repeated(600);
         QTest::newRow("customer, 3,000 letters") << Kind::customer << QStringLiteral("زبون") + letters << QString();
         QTest::newRow("supplier, words") << Kind::supplier << QStringLiteral("مورد ") + words << QString();
-        QTest::newRow("a number of 3,000 letters") << Kind::customer << QStringLiteral("سامر") << QStringLiteral("N") + letters;
+        QTest::newRow("a number of 3,000 letters") << Kind::customer << QStringLiteral("سامر") << QStringLiteral("رقم") + letters;
     }
     void aNameOrNumberOfThousandsOfLettersIsCut()
     {
@@ -513,7 +520,7 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::info(pdf).pages, 1);
         const QString start = (number.isEmpty() ? name : number).left(12);
         QVERIFY2(bare(PdfProbe::text(pdf)).contains(bare(start)), qPrintable(PdfProbe::text(pdf)));
-        QVERIFY(PdfProbe::text(pdf).contains(QChar(0x2026)));  // the ellipsis
+        QVERIFY(endsCut(PdfProbe::text(pdf)));
         // the row after it keeps its figures
         const std::vector<QStringList> rows = tableRows(pdf);
         QVERIFY(!rows.empty());

@@ -269,7 +269,7 @@ private Q_SLOTS:
         }
         const QString shown = PdfProbe::text(bytes);
         QCOMPARE(lines.size(), cut ? 3 : 1);
-        QCOMPARE(shown.contains(QChar(0x2026)), cut);
+        QCOMPARE(shown.contains(QStringLiteral("...")), cut);  // the ellipsis, as pdftotext reads it back
         QVERIFY2(PdfProbe::compact(shown).startsWith(PdfProbe::compact(text.left(20))), qPrintable(shown));
     }
 

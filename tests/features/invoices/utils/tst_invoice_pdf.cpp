@@ -62,6 +62,13 @@ QString bare(const QString &text)
     return PdfProbe::lettersAndDigits(text);
 }
 
+// An ellipsis against a letter (read back as three dots), as a cut text ends.
+bool endsCut(const QString &text)
+{
+    static const QRegularExpression ellipsis(QStringLiteral("\\p{L}\\.{3}(?!\\.)|(?<!\\.)\\.{3}\\p{L}"));
+    return ellipsis.match(text).hasMatch();
+}
+
 bool contains(const QString &text, const QString &phrase)
 {
     return bare(text).contains(bare(phrase));
@@ -272,7 +279,7 @@ private Q_SLOTS:
                                   json{{"product_id", 2}, {"product_name", "ب"}, {"quantity", 1}, {"price", 5e16}, {"total", 5e16}}});
         const QByteArray pdf = saved(invoiceOf(j));
         const QString text = PdfProbe::text(pdf);
-        QCOMPARE(bare(text).count(bare(QStringLiteral("تعذّر الحساب: مبلغ أكبر من أن يُحسب"))), failures);
+        QCOMPARE(bare(text).count(bare(QStringLiteral("أكبر من أن يُحسب"))), failures);
         QVERIFY2(!text.contains(QStringLiteral("$ -")) && !text.contains(QStringLiteral("- $ -")), qPrintable(text));
         if (!discountAmount.isEmpty())
             QVERIFY2(text.contains(discountAmount), qPrintable(text));
@@ -309,7 +316,7 @@ private Q_SLOTS:
         const QString text = PdfProbe::text(pdf);
         const QString longName = product.size() > person.size() ? product : person;
         QVERIFY2(bare(text).contains(bare(longName.left(12))), qPrintable(text));
-        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(endsCut(text));
         QVERIFY(bare(text).size() < bare(longName).size());  // the rest is cut
         // the figures beside a long name keep to their cells
         for (const QString &figure : {QStringLiteral("$ 12.50"), QStringLiteral("$ 25.00"), QStringLiteral("$ 100.00")})

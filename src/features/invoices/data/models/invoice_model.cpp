@@ -198,8 +198,17 @@ std::optional<qint64> InvoiceItem::amountCents() const
 {
     if (total > 0)
         return toCents(total);
+    // as a cart line: a price beyond millionths in 64 bits at the cent
     const std::optional<qint64> micros = toScaled(price, 6);
-    return micros ? mulDivRounded(*micros, quantity, 10000) : std::nullopt;
+    if (micros)
+        return mulDivRounded(*micros, quantity, 10000);
+    const std::optional<qint64> cents = toCents(price);
+    return cents ? mulDivRounded(*cents, quantity, 1) : std::nullopt;
+}
+
+QString InvoiceModel::uncountableText()
+{
+    return QStringLiteral("أكبر من أن يُحسب");
 }
 
 std::optional<qint64> InvoiceModel::subtotalCents() const

@@ -84,8 +84,9 @@ struct InvoiceModel
     // The sum of the line amounts in cents, checked: nullopt when a line or the sum cannot be
     // held (a bad reply can send lines of any size).
     std::optional<qint64> subtotalCents() const;
-    // What is shown in place of an amount that cannot be held.
-    static QString uncountableText() { return QStringLiteral("تعذّر الحساب: مبلغ أكبر من أن يُحسب"); }
+    // What is shown in place of an amount that cannot be held ("too large to count"): short, so
+    // it takes an amount's place in a narrow box.
+    static QString uncountableText();
 
     bool operator==(const InvoiceModel &) const = default;
 };

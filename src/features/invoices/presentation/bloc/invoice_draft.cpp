@@ -41,9 +41,14 @@ qint64 clampedSum(qint64 a, qint64 b)
 
 std::optional<qint64> CartEntry::lineCents() const
 {
-    // the price to a millionth of a dollar, times the quantity, to the cent
+    // the price to a millionth of a dollar, times the quantity, to the cent; a price too large
+    // for millionths in 64 bits (above 9.2 × 10^12, where a double holds nothing below the
+    // cent) at the cent
     const std::optional<qint64> micros = toScaled(price, 6);
-    const std::optional<qint64> cents = micros ? mulDivRounded(*micros, quantity, 10000) : std::nullopt;
+    const std::optional<qint64> priceCents = micros ? std::nullopt : toCents(price);
+    const std::optional<qint64> cents = micros       ? mulDivRounded(*micros, quantity, 10000)
+                                        : priceCents ? mulDivRounded(*priceCents, quantity, 1)
+                                                     : std::nullopt;
     if (!cents || !TypedAmount::holdsCents(*cents))
         return std::nullopt;
     return cents;
