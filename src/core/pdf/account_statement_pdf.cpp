@@ -163,7 +163,7 @@ Block summaryBoxes(const AccountStatement &statement, const StatementStyle &styl
     info.items = {
         Text{style.infoLabel, {11, false, hex(0x546E7A)}},
         Space{2},
-        Text{statement.name, {15, true, hex(style.nameColor)}},
+        Text{statement.name, {15, true, hex(style.nameColor)}, Align::start, false, 2},  // any length fits the box
     };
     const bool hasPhone = statement.phone && !statement.phone->isEmpty();
     if (customer && hasPhone) {
@@ -225,8 +225,9 @@ Block invoiceTable(const std::vector<InvoiceModel> &invoices, const StatementSty
         const InvoiceModel &invoice = invoices[i];
         const bool isReturn = invoice.type == style.returnType;
         const TextStyle text = isReturn ? TextStyle{10, true, hex(0xB71C1C)} : TextStyle{10, false, Qt::black};
-        // Figures keep to one line, set smaller when a narrow column cannot hold them.
-        const auto cell = [&text](const QString &value) { return Text{value, text, Align::center, true}; };
+        // Figures keep to one line, set smaller when a narrow column cannot hold them; a number or
+        // date of any length from the back end to two lines at most.
+        const auto cell = [&text](const QString &value) { return Text{value, text, Align::center, true, 2}; };
         const QString number = invoice.number.isEmpty() ? QString::number(invoice.id) : invoice.number;
         const std::optional<qint64> discount = AccountStatementPdf::discountCents(invoice);
 

@@ -1,5 +1,7 @@
 #include "core/utils/typed_amount.h"
 
+#include <QByteArray>
+
 
 #include <cmath>
 #include <limits>
@@ -87,6 +89,21 @@ std::optional<TypedAmount> TypedAmount::parse(const QString &text)
 TypedAmount TypedAmount::whole(qint64 value)
 {
     return TypedAmount(value, 0);
+}
+
+bool TypedAmount::holdsCents(qint64 cents)
+{
+    constexpr qint64 bound = 1'000'000'000'000'000;  // 10^13 dollars in cents
+    return cents > -bound && cents < bound;
+}
+
+double TypedAmount::toDouble() const
+{
+    // through the decimal text: the nearest double, where mantissa ÷ 10^scale would round twice
+    QByteArray text = QByteArray::number(m_mantissa);
+    text += 'e';
+    text += QByteArray::number(-m_scale);
+    return text.toDouble();
 }
 
 int TypedAmount::compare(qint64 value) const

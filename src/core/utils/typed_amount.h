@@ -22,6 +22,11 @@ public:
     static std::optional<TypedAmount> parse(const QString &text);
     static TypedAmount whole(qint64 value);
 
+    // Whether an amount the client works out (a line, a subtotal) stays within what can be typed
+    // and sent exactly: at most 13 whole digits.
+    static bool holdsCents(qint64 cents);
+
+
     bool isZero() const { return m_mantissa == 0; }
     // -1, 0 or 1 as this is below, equal to or above `value`.
     int compare(qint64 value) const;
@@ -33,6 +38,8 @@ public:
     std::optional<qint64> dividedCents(const TypedAmount &divisor) const;
     // this × factor to the whole unit, rounded half away from zero; nullopt beyond 64 bits.
     std::optional<qint64> multipliedWhole(const TypedAmount &factor) const;
+    // The amount as the nearest double (what a JSON number sends).
+    double toDouble() const;
 
 private:
     TypedAmount(qint64 mantissa, int scale) : m_mantissa(mantissa), m_scale(scale) {}

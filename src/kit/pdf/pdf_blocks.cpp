@@ -2,6 +2,7 @@
 
 #include "kit/pdf/pdf_layout_p.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QGlyphRun>
@@ -135,6 +136,7 @@ public:
         auto laid = std::make_shared<TextLaid>();
         laid->color = m_text.style.color;
         const double lineWidth = std::max(0.0, width) * textScale;
+        double factor = 1.0;
         if (m_text.shrinkToFit && !m_text.text.contains(QChar::LineSeparator)) {
             // One line: set at its size when it fits, else smaller, down to half its size.
             laid->textLayout = makeLayout(env, m_text.align);
@@ -151,18 +153,25 @@ public:
                 laid->height = std::max(minHeight, line.height() / textScale);
                 return laid;
             }
-            const double factor = std::max(0.5, lineWidth / natural * 0.98);
-            laid->textLayout = makeLayout(env, m_text.align, factor);
-        } else {
-            laid->textLayout = makeLayout(env, m_text.align);
+            factor = std::max(0.5, lineWidth / natural * 0.98);
+        }
+        laid->textLayout = makeLayout(env, m_text.align, factor);
+        if (m_text.maxLines > 0) {
+            // the lines past the last one kept are cut, and that one ends with an ellipsis
+            const std::optional<QString> cut = cutToLines(*laid->textLayout, lineWidth);
+            if (cut)
+                laid->textLayout = makeLayout(env, m_text.align, factor, *cut);
         }
         QTextLayout &layout = *laid->textLayout;
         double y = 0;
+        int lines = 0;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(lineWidth);
             line.setPosition(QPointF(0, y));
             y += line.height();
+            if (m_text.maxLines > 0 && ++lines == m_text.maxLines)
+                break;
         }
         layout.endLayout();
         laid->width = width;
@@ -171,7 +180,35 @@ public:
     }
 
 private:
-    std::unique_ptr<QTextLayout> makeLayout(const Env &env, Align align, double sizeFactor = 1.0) const
+    // The text cut to maxLines lines at lineWidth, the last ending with an ellipsis; nullopt when
+    // it already fits in them.
+    std::optional<QString> cutToLines(QTextLayout &layout, double lineWidth) const
+    {
+        int lastStart = -1;
+        bool more = false;
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lineWidth);
+            if (lines == m_text.maxLines) {
+                more = true;
+                break;
+            }
+            if (++lines == m_text.maxLines)
+                lastStart = line.textStart();
+        }
+        layout.endLayout();
+        if (!more || lastStart < 0)
+            return std::nullopt;
+        const QString &text = layout.text();
+        // a little short of the line, so the cut line never wraps again
+        const QFontMetricsF metrics(layout.font());
+        const QString last = metrics.elidedText(text.mid(lastStart), Qt::ElideRight, lineWidth * 0.95);
+        return text.left(lastStart) + last;
+    }
+
+    std::unique_ptr<QTextLayout> makeLayout(const Env &env, Align align, double sizeFactor = 1.0,
+                                            const std::optional<QString> &cutText = std::nullopt) const
     {
         const PdfFace &face = m_text.style.bold ? env.theme->bold() : env.theme->regular();
         QFont font(face.family);
@@ -181,7 +218,7 @@ private:
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setKerning(true);
 
-        auto layout = std::make_unique<QTextLayout>(m_text.text, font);
+        auto layout = std::make_unique<QTextLayout>(cutText ? *cutText : m_text.text, font);
         QTextOption option;
         option.setTextDirection(env.direction);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -194,8 +231,9 @@ private:
             alignment = rtl ? Qt::AlignLeft : Qt::AlignRight;
         option.setAlignment(alignment | Qt::AlignAbsolute);
         layout->setTextOption(option);
-        if (!m_plainRuns.isEmpty())
-            layout->setFormats(m_plainRuns);
+        const QList<QTextLayout::FormatRange> runs = cutText ? plainRuns(*cutText) : m_plainRuns;
+        if (!runs.isEmpty())
+            layout->setFormats(runs);
         layout->setCacheEnabled(true);
         return layout;
     }
@@ -717,15 +755,38 @@ private:
                 if (m_table.columns[c].kind == TableColumn::Kind::intrinsic)
                     intrinsic += natural[c];
             }
-            // Intrinsic columns shrink to fit, and share the whole width when nothing else will.
-            const double scale = intrinsic <= 0 ? 0
-                                 : (intrinsic > left || flex <= 0) ? left / intrinsic
-                                                                    : 1.0;
-            for (std::size_t c = 0; c < count; ++c) {
-                if (m_table.columns[c].kind == TableColumn::Kind::intrinsic)
-                    widths[c] = natural[c] * scale;
+            if (intrinsic > left) {
+                // Too wide together: the widest give way, each cut to the one width that makes
+                // them fit, so one very long cell does not squeeze the figures beside it.
+                std::vector<double> sorted;
+                for (std::size_t c = 0; c < count; ++c) {
+                    if (m_table.columns[c].kind == TableColumn::Kind::intrinsic)
+                        sorted.push_back(natural[c]);
+                }
+                std::sort(sorted.begin(), sorted.end());
+                double room = left;
+                std::size_t wide = sorted.size();
+                for (double w : sorted) {
+                    if (w * double(wide) > room)
+                        break;
+                    room -= w;
+                    --wide;
+                }
+                const double cap = wide > 0 ? room / double(wide) : left;
+                for (std::size_t c = 0; c < count; ++c) {
+                    if (m_table.columns[c].kind == TableColumn::Kind::intrinsic)
+                        widths[c] = std::min(natural[c], cap);
+                }
+                left = 0;
+            } else {
+                // They share the whole width when nothing else will.
+                const double scale = intrinsic <= 0 ? 0 : flex <= 0 ? left / intrinsic : 1.0;
+                for (std::size_t c = 0; c < count; ++c) {
+                    if (m_table.columns[c].kind == TableColumn::Kind::intrinsic)
+                        widths[c] = natural[c] * scale;
+                }
+                left = std::max(0.0, left - intrinsic * scale);
             }
-            left = std::max(0.0, left - intrinsic * scale);
         }
         if (flex > 0) {
             for (std::size_t c = 0; c < count; ++c) {

@@ -104,6 +104,9 @@ struct Text
     // A one-line text too wide for its place is set smaller (down to half its size) instead of
     // wrapping: amounts in narrow table cells stay on one line.
     bool shrinkToFit = false;
+    // Above 0: at most this many lines, the last cut with an ellipsis, so a text of any length
+    // (a name from the back end) keeps its block within a page.
+    int maxLines = 0;
 };
 
 // Empty space; in a flow, space that would begin a page is dropped.
@@ -167,7 +170,8 @@ struct TableColumn
     // A share of the width left by fixed and intrinsic columns.
     static TableColumn flexible(double flex) { return {Kind::flex, flex}; }
     // As wide as its widest cell; when no column is flexible, intrinsic columns share the
-    // table's width in proportion to their widest cells.
+    // table's width in proportion to their widest cells. When they are wider than the table
+    // together, only the widest give way: each is cut to one width, the narrower keep theirs.
     static TableColumn intrinsic() { return {Kind::intrinsic, 0}; }
     static TableColumn fixed(double width) { return {Kind::fixed, width}; }
 };

@@ -100,6 +100,13 @@ QString bare(const QString &text)
     return PdfProbe::lettersAndDigits(text);
 }
 
+// An ellipsis against a letter (read back as three dots), as a cut text ends.
+bool endsCut(const QString &text)
+{
+    static const QRegularExpression ellipsis(QStringLiteral("\\p{L}\\.{3}(?!\\.)|(?<!\\.)\\.{3}\\p{L}"));
+    return ellipsis.match(text).hasMatch();
+}
+
 bool contains(const QByteArray &pdf, const QString &phrase)
 {
     return bare(PdfProbe::text(pdf)).contains(bare(phrase));
@@ -483,10 +490,49 @@ private Q_SLOTS:
         }
     }
 
-    void aNameTooLongForAPageFailsCleanly()
+    // A person's name or an invoice number of thousands of letters is cut to two lines with an
+    // ellipsis: the statement is saved, one page, the name's start in it.
+    void aNameOrNumberOfThousandsOfLettersIsCut_data()
     {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        const QString letters = QStringLiteral("ابتثجحخدذرزسشصضطظعغفقكلمنهوي").repeated(110).left(3000);
+        const QString words = QStringLiteral("اسم ").repeated(600);
+        QTest::newRow("customer, 3,000 letters") << Kind::customer << QStringLiteral("زبون") + letters << QString();
+        QTest::newRow("supplier, words") << Kind::supplier << QStringLiteral("مورد ") + words << QString();
+        QTest::newRow("a number of 3,000 letters") << Kind::customer << QStringLiteral("سامر") << QStringLiteral("رقم") + letters;
+    }
+    void aNameOrNumberOfThousandsOfLettersIsCut()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, number);
         Account account;
-        account.name = QStringLiteral("اسم ").repeated(6000);
+        account.kind = kind;
+        account.name = name;
+        json entry = invoice(1);
+        if (!number.isEmpty())
+            entry["number"] = number.toStdString();
+        account.invoices = {entry, invoice(2)};
+        const QByteArray pdf = statement(account);
+        QVERIFY(!pdf.isEmpty());
+        QCOMPARE(PdfProbe::info(pdf).pages, 1);
+        const QString start = (number.isEmpty() ? name : number).left(12);
+        QVERIFY2(bare(PdfProbe::text(pdf)).contains(bare(start)), qPrintable(PdfProbe::text(pdf)));
+        QVERIFY(endsCut(PdfProbe::text(pdf)));
+        // the row after it keeps its figures
+        const std::vector<QStringList> rows = tableRows(pdf);
+        QVERIFY(!rows.empty());
+        QCOMPARE(rows.back().first(), QStringLiteral("2"));
+        QCOMPARE(rows.back()[3], QStringLiteral("$ 100.00"));
+    }
+
+    // What still cannot be laid out (a shop name of thousands of words) fails cleanly.
+    void aShopNameTooLongForAPageFailsCleanly()
+    {
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"), json(QStringLiteral("اسم ").repeated(6000).toStdString()))));
+        Account account;
         QVERIFY_THROWS_EXCEPTION(pdf::PdfError, awaitTask(share(account)));
         QVERIFY(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
@@ -556,8 +602,8 @@ private Q_SLOTS:
     {
         QWidget page;
         page.show();
+        QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"), json(QStringLiteral("اسم ").repeated(6000).toStdString()))));
         Account account;
-        account.name = QStringLiteral("اسم ").repeated(6000);
         QVERIFY_THROWS_EXCEPTION(pdf::PdfError, awaitTask(preview(account, &page)));
         QVERIFY(!page.findChild<QDialog *>(QStringLiteral("pdf_print_preview")));
     }

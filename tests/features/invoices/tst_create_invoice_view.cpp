@@ -334,6 +334,114 @@ private Q_SLOTS:
         QVERIFY(!editor()->sypInputRow()->isVisible());
         QVERIFY(!editor()->paidField()->isReadOnly());
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        // 1.25 typed in dollars, then pounds again at the same rate: the field shows what is saved
+        editor()->paidField()->setFocus();
+        editor()->paidField()->selectAll();
+        typeText(editor()->paidField(), QStringLiteral("1.25"));
+        QCOMPARE(editor()->draft().paidCents(), 125);
+        QTest::mouseClick(editor()->currencyToggle()->sypButton(), Qt::LeftButton);
+        QCOMPARE(editor()->paidField()->text(), QStringLiteral("7.69"));
+        QCOMPARE(editor()->draft().paidCents(), 769);
+    }
+
+    // "نسبة الحسم لا يمكن أن تتجاوز 100%" comes again at every recalculation while the percent
+    // stays above 100: a plus press, a price, a line added or removed.
+    void theDiscountLimitIsToldAtEveryRecalculation()
+    {
+        open(QStringLiteral("sale"));
+        editor()->addItemsToCart({productMap(1, "سكر", 50, 100.0), productMap(2, "شاي", 50, 1.0)});
+        InvoiceDiscountSection *discount = editor()->discountSection();
+        QTest::mouseClick(discount->percentChip(), Qt::LeftButton);
+        discount->field()->setText(QStringLiteral("150"));
+        const QString message = QStringLiteral("نسبة الحسم لا يمكن أن تتجاوز 100%");
+        const int first = int(m_screen->notices().count(message));
+        QVERIFY(first >= 1);
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QCOMPARE(int(m_screen->notices().count(message)), first + 1);
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 201.00 $"));
+        editor()->cartRows().back()->removeButton()->click();
+        QCOMPARE(int(m_screen->notices().count(message)), first + 2);
+        // at 100 the message is not told again
+        discount->field()->setText(QStringLiteral("100"));
+        QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+        QCOMPARE(int(m_screen->notices().count(message)), first + 2);
+        QCOMPARE(editor()->totalLabel()->accessibleName(), QStringLiteral("الإجمالي النهائي 0.00 $"));
+    }
+
+    // The row's dialogs refuse a price or a quantity whose line cannot be counted (beyond 13
+    // whole digits), with a message; the dialog stays open and the line keeps its value.
+    void aLineThatCannotBeCountedIsRefusedInTheRow_data()
+    {
+        QTest::addColumn<bool>("price");  // the price dialog, else the quantity dialog
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("lineTotal");
+        // the line: 2 × 2.5
+        QTest::newRow("a price one digit too many") << true << "10000000000000" << false << "5.00 $";
+        QTest::newRow("a price whose line passes 13 digits") << true << "5000000000000" << false << "5.00 $";
+        QTest::newRow("the widest line") << true << "4999999999999.99" << true << "9999999999999.98 $";
+        QTest::newRow("a quantity of 17 digits") << false << "12345678901234567" << false << "5.00 $";
+        QTest::newRow("a quantity at the bound") << false << "3999999999999" << true << "9999999999997.50 $";
+    }
+    void aLineThatCannotBeCountedIsRefusedInTheRow()
+    {
+        QFETCH(bool, price);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        open(QStringLiteral("purchase"));
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 9.0, 2.5), productMap(1, "سكر", 0, 9.0, 2.5)});
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        QCOMPARE(row->totalLabel()->accessibleName(), QStringLiteral("5.00 $"));
+        (price ? static_cast<QAbstractButton *>(row->priceButton()) : static_cast<QAbstractButton *>(row->quantityButton()))->click();
+        QTRY_VERIFY(m_screen->topDialog() && m_screen->topDialog()->isVisible());
+        QDialog *dialog = m_screen->topDialog();
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("cart_edit_field"));
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogConfirm"));
+        QVERIFY(field && confirm);
+        field->setText(typed);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        const QString message = QStringLiteral("مجموع المادة أكبر من أن يُحسب (13 رقماً قبل الفاصلة على الأكثر)");
+        if (taken) {
+            QTRY_VERIFY(!dialog->isVisible());
+            QVERIFY(!m_screen->notices().contains(message));
+        } else {
+            QVERIFY(dialog->isVisible());
+            QVERIFY(m_screen->notices().contains(message));
+            QCOMPARE(field->text(), typed);
+            m_screen->screenshot(QStringLiteral("invoice_editor_uncountable_line"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmDialogCancel")), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+        }
+        QTEST(row->totalLabel()->accessibleName(), "lineTotal");
+        QCOMPARE(editor()->draft().cart().front().quantity, price || !taken ? 2 : typed.toLongLong());
+    }
+
+    // An edited sale with one product on two lines: the lines share its limit on screen too, so
+    // the second line's plus is refused once the first holds all the other can leave it.
+    void theLinesOfOneProductShareItsLimitOnScreen()
+    {
+        const std::vector<json> products = stockedProducts(1, 1);
+        QCOMPARE(products.size(), std::size_t(1));
+        const qint64 productId = products[0]["id"].get<qint64>();
+        const qint64 stock = products[0]["quantity"].get<qint64>();
+        const json created = backend().shop().insert("invoices", {
+            {"type", "sale"}, {"customer_id", 2}, {"number", "S-9001"}, {"total", 9.0}, {"paid", 0.0}, {"remaining", 9.0},
+            {"status", "unpaid"}, {"date", "2026-02-03"}, {"payments", json::array()},
+            {"items", json::array({{{"product_id", productId}, {"quantity", 2}, {"unit_price", 3.0}, {"total", 6.0}},
+                                   {{"product_id", productId}, {"quantity", 1}, {"unit_price", 3.0}, {"total", 3.0}}})}});
+        open(QString(), storedInvoice(created["id"].get<qint64>()));
+        QCOMPARE(editor()->cartRows().size(), 2);
+        InvoiceCartItemWidget *first = editor()->cartRows().front();
+        InvoiceCartItemWidget *second = editor()->cartRows().back();
+        // all that can go out: the stock and the 3 the invoice held
+        for (qint64 i = 2; i < stock + 2; ++i)
+            QTest::mouseClick(first->plusButton(), Qt::LeftButton);
+        QCOMPARE(editor()->draft().cart().front().quantity, stock + 2);
+        QCOMPARE(second->item().stock, 1);
+        QTest::mouseClick(second->plusButton(), Qt::LeftButton);
+        QCOMPARE(editor()->draft().cart().back().quantity, 1);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("عذراً، الحد الأقصى المتاح هو 1 فقط")));
     }
 
     // The discount's kind chosen as a screen reader chooses it (the chip's "Toggle", which emits no
@@ -422,7 +530,7 @@ private Q_SLOTS:
         editor()->rateField()->setText(QStringLiteral("13,000"));
         editor()->poundsField()->setText(QStringLiteral("26,000"));
         QCOMPARE(editor()->paidField()->text(), QStringLiteral("2.00"));
-        const qint64 total = editor()->draft().totalCents();
+        const qint64 total = editor()->draft().totalCents().value_or(0);
         QVERIFY(total > 200);
         QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);

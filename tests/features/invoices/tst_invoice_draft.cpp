@@ -6,6 +6,9 @@
 
 using nlohmann::json;
 
+Q_DECLARE_METATYPE(json)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 namespace {
 
 json product(qint64 id, json quantity, json sell = 10.0, json buy = 6.0)
@@ -136,8 +139,8 @@ private slots:
         QCOMPARE(draft.discountType(), QStringLiteral("percentage"));
         QCOMPARE(draft.discountText(), QStringLiteral("10.0"));
         // recomputed, not the stored 99: 3 × 2.5 + 4 = 11.50 less 10 %
-        QCOMPARE(draft.subtotalCents(), 1150);
-        QCOMPARE(draft.totalCents(), 1035);
+        QCOMPARE(draft.subtotalCents(), std::optional<qint64>(1150));
+        QCOMPARE(draft.totalCents(), std::optional<qint64>(1035));
 
         // the product now has 2 on hand and the invoice held 3: up to 5
         draft.addProduct(product(7, 2));
@@ -146,9 +149,134 @@ private slots:
         QCOMPARE(draft.addProduct(product(7, 2)).message, QStringLiteral("عذراً، الحد الأقصى هو 5 فقط"));
         QVERIFY(!draft.setQuantity(draft.cart()[0].key, 6));
         QVERIFY(draft.setQuantity(draft.cart()[0].key, 4));
-        // out of stock now: refused for a new line even though the invoice held some before
+        // out of stock now, removed and added again: the 1 the invoice held can go out again
         draft.remove(draft.cart()[1].key);
-        QCOMPARE(draft.addProduct(product(9, 0)).kind, InvoiceDraft::AddOutcome::Kind::refused);
+        const InvoiceDraft::AddOutcome again = draft.addProduct(product(9, 0));
+        QCOMPARE(again.kind, InvoiceDraft::AddOutcome::Kind::added);
+        QVERIFY(draft.entry(again.key));
+        QCOMPARE(draft.entry(again.key)->stock, 1);
+        QCOMPARE(draft.addProduct(product(9, 0)).message, QStringLiteral("عذراً، الحد الأقصى هو 1 فقط"));
+        // a product the invoice did not hold, out of stock: refused
+        QCOMPARE(draft.addProduct(product(12, 0)).message, QStringLiteral("هذا المنتج غير متوفر بالمستودع"));
+    }
+
+    // One product on two lines of an edited sale shares one limit: 4 on hand and lines of 3 and
+    // 2 let 9 go out in all, however they are spread over the lines.
+    void oneProductsLimitIsSharedByItsLines()
+    {
+        const InvoiceModel invoice = InvoiceModel::fromJson(json{
+            {"id", 6}, {"type", "sale"}, {"customer_id", 2}, {"date", "2026-01-02"},
+            {"items", json::array({{{"product_id", 7}, {"quantity", 3}, {"price", 1}, {"product", {{"id", 7}, {"quantity", 4}}}},
+                                   {{"product_id", 7}, {"quantity", 2}, {"price", 1}, {"product", {{"id", 7}, {"quantity", 4}}}}})}});
+        InvoiceDraft draft(QString(), invoice);
+        QCOMPARE(draft.cart().size(), std::size_t(2));
+        const quint64 first = draft.cart()[0].key, second = draft.cart()[1].key;
+        QCOMPARE(draft.cart()[0].stock, 7);  // 9 less the other line's 2
+        QCOMPARE(draft.cart()[1].stock, 6);  // 9 less 3
+        QVERIFY(!draft.setQuantity(first, 8));
+        QVERIFY(draft.setQuantity(first, 7));
+        QCOMPARE(draft.cart()[1].stock, 2);
+        QVERIFY(!draft.setQuantity(second, 3));
+        QCOMPARE(draft.cart()[1].quantity, 2);
+        QCOMPARE(draft.addProduct(product(7, 4)).message, QStringLiteral("عذراً، الحد الأقصى هو 9 فقط"));
+        // the first line lowered, the second may take what it left
+        QVERIFY(draft.setQuantity(first, 1));
+        QVERIFY(draft.setQuantity(second, 8));
+        QCOMPARE(draft.cart()[0].stock, 1);
+        // a line removed gives its share back
+        QVERIFY(draft.remove(first));
+        QCOMPARE(draft.cart()[0].stock, 9);
+    }
+
+    // A stored quantity below 1 (0.5 is read as 0) is shown as it is, and the save is refused
+    // with a message rather than sending an unsound line.
+    void aPrefilledQuantityBelowOneIsShownAndRefused_data()
+    {
+        QTest::addColumn<json>("quantity");
+        QTest::addColumn<qint64>("shown");
+        QTest::newRow("a half") << json(0.5) << qint64(0);
+        QTest::newRow("zero") << json(0) << qint64(0);
+        QTest::newRow("negative") << json(-2) << qint64(-2);
+    }
+    void aPrefilledQuantityBelowOneIsShownAndRefused()
+    {
+        QFETCH(json, quantity);
+        const InvoiceModel invoice = InvoiceModel::fromJson(json{
+            {"id", 8}, {"type", "sale"}, {"customer_id", 2}, {"date", "2026-01-02"},
+            {"items", json::array({{{"product_id", 7}, {"product_name", "سكر"}, {"quantity", 1}, {"price", 1}},
+                                   {{"product_id", 8}, {"product_name", "شاي"}, {"quantity", quantity}, {"price", 4},
+                                    {"product", {{"id", 8}, {"quantity", 5}}}}})}});
+        InvoiceDraft draft(QString(), invoice);
+        QCOMPARE(draft.cart().size(), std::size_t(2));
+        QTEST(draft.cart()[1].quantity, "shown");
+        QCOMPARE(draft.saveRefusal(), std::optional<QString>(QStringLiteral("الكمية يجب أن تكون 1 على الأقل: شاي")));
+        // set to 1 in the row, it saves
+        QVERIFY(draft.setQuantity(draft.cart()[1].key, 1));
+        QCOMPARE(draft.saveRefusal(), std::nullopt);
+        const InvoiceSubmission s = draft.submission();
+        QCOMPARE(s.items.size(), std::size_t(2));
+        QCOMPARE(s.items[1], (json{{"product_id", 8}, {"quantity", 1}, {"unit_price", 4.0}}));
+    }
+
+    // A line is quantity × price to the cent, half away from zero; beyond 13 whole digits (what
+    // an amount field takes) it cannot be counted, and nothing makes it 0.
+    void aLineIsCountedToTheCent_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<std::optional<qint64>>("cents");
+        QTest::newRow("3 × 0.125 rounds up") << 0.125 << qint64(3) << std::optional<qint64>(38);
+        QTest::newRow("3 × 2.675") << 2.675 << qint64(3) << std::optional<qint64>(803);
+        QTest::newRow("the widest price") << 9999999999999.99 << qint64(1) << std::optional<qint64>(999999999999999);
+        QTest::newRow("a price one digit too many") << 10000000000000.0 << qint64(1) << std::optional<qint64>();
+        QTest::newRow("a line past 13 digits") << 5000000000000.0 << qint64(2) << std::optional<qint64>();
+        QTest::newRow("a quantity of 17 digits") << 1.0 << qint64(12345678901234567) << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits") << 1e300 << qint64(1) << std::optional<qint64>();
+    }
+    void aLineIsCountedToTheCent()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        CartEntry entry;
+        entry.price = price;
+        entry.quantity = quantity;
+        QTEST(entry.lineCents(), "cents");
+    }
+
+    // An invoice whose line or subtotal cannot be counted is never saved, nor shown with a total.
+    void anUncountableInvoiceIsNotSaved_data()
+    {
+        QTest::addColumn<json>("items");
+        QTest::addColumn<QString>("message");
+        const QString line = QStringLiteral("مجموع المادة أكبر من أن يُحسب (13 رقماً قبل الفاصلة على الأكثر)");
+        const QString total = QStringLiteral("إجمالي الفاتورة أكبر من أن يُحسب (13 رقماً قبل الفاصلة على الأكثر)");
+        QTest::newRow("a price one digit too many")
+            << json::array({{{"product_id", 1}, {"quantity", 1}, {"price", 10000000000000.0}}}) << line;
+        QTest::newRow("a quantity of 17 digits")
+            << json::array({{{"product_id", 1}, {"quantity", 12345678901234567}, {"price", 1}}}) << line;
+        QTest::newRow("two lines past 13 digits together")
+            << json::array({{{"product_id", 1}, {"quantity", 1}, {"price", 6000000000000.0}},
+                            {{"product_id", 2}, {"quantity", 1}, {"price", 6000000000000.0}}})
+            << total;
+    }
+    void anUncountableInvoiceIsNotSaved()
+    {
+        QFETCH(json, items);
+        QFETCH(QString, message);
+        const InvoiceModel invoice = InvoiceModel::fromJson(json{
+            {"id", 9}, {"type", "purchase"}, {"supplier_id", 2}, {"date", "2026-01-02"}, {"items", items}});
+        InvoiceDraft draft(QString(), invoice);
+        QCOMPARE(draft.subtotalCents(), std::nullopt);
+        QCOMPARE(draft.totalCents(), std::nullopt);
+        QCOMPARE(draft.saveRefusal(), std::optional<QString>(message));
+        // the row's changes that would make a line uncountable are refused
+        InvoiceDraft fresh(QStringLiteral("purchase"));
+        fresh.addProduct(product(1, 0, 9, 2.5));
+        const quint64 key = fresh.cart().front().key;
+        QVERIFY(!fresh.setPrice(key, 10000000000000.0));
+        QVERIFY(!fresh.setQuantity(key, 4000000000000));  // 10^13 $
+        QVERIFY(fresh.setQuantity(key, 3999999999999));
+        QCOMPARE(fresh.totalCents(), std::optional<qint64>(999999999999750));
     }
 
     // One product on two lines of a stored invoice stays two entries, told apart by their keys.
@@ -173,14 +301,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<bool>("overLimit");
+        QTest::addColumn<bool>("sentKind");  // the kind is sent
+        QTest::addColumn<double>("sentValue");
         // subtotal 3 × 3.30 = 9.90
-        QTest::newRow("none") << "fixed" << "" << qint64(990) << false;
-        QTest::newRow("fixed") << "fixed" << "1.5" << qint64(840) << false;
-        QTest::newRow("fixed above the subtotal") << "fixed" << "1,000" << qint64(0) << false;
-        QTest::newRow("percent") << "percentage" << "12.5" << qint64(866) << false;  // 1.2375 off
-        QTest::newRow("100 %") << "percentage" << "100" << qint64(0) << false;
-        QTest::newRow("150 %") << "percentage" << "150" << qint64(990) << true;
-        QTest::newRow("unreadable") << "percentage" << "abc" << qint64(990) << false;
+        QTest::newRow("none") << "fixed" << "" << qint64(990) << false << false << 0.0;
+        QTest::newRow("fixed") << "fixed" << "1.5" << qint64(840) << false << true << 1.5;
+        QTest::newRow("fixed above the subtotal") << "fixed" << "1,000" << qint64(0) << false << true << 1000.0;
+        QTest::newRow("percent") << "percentage" << "12.5" << qint64(866) << false << true << 12.5;  // 1.2375 off
+        QTest::newRow("100 %") << "percentage" << "100" << qint64(0) << false << true << 100.0;
+        QTest::newRow("150 %") << "percentage" << "150" << qint64(990) << true << false << 150.0;
+        QTest::newRow("unreadable") << "percentage" << "abc" << qint64(990) << false << false << 0.0;
+        // not taken off the total, so not sent either
+        QTest::newRow("fixed of 14 digits") << "fixed" << "12345678901234" << qint64(990) << false << false << 0.0;
+        QTest::newRow("percent with 21 decimals")
+            << "percentage" << "99.999999999999999999999" << qint64(990) << false << false << 0.0;
     }
     void discounts()
     {
@@ -191,18 +325,19 @@ private slots:
         draft.setQuantity(draft.cart().front().key, 3);
         draft.setDiscountType(kind);
         draft.setDiscountText(text);
-        QCOMPARE(draft.subtotalCents(), 990);
-        QTEST(draft.totalCents(), "total");
+        QCOMPARE(draft.subtotalCents(), std::optional<qint64>(990));
+        QFETCH(qint64, total);
+        QCOMPARE(draft.totalCents(), std::optional<qint64>(total));
         QTEST(draft.discountOverLimit(), "overLimit");
         draft.choosePerson(1, QStringLiteral("x"));
         QFETCH(bool, overLimit);
         QCOMPARE(draft.saveRefusal(), overLimit ? std::optional<QString>(QStringLiteral("نسبة الحسم لا يمكن أن تتجاوز 100%"))
                                                 : std::nullopt);
         const InvoiceSubmission s = draft.submission();
-        QCOMPARE(s.total, centsToDollars(draft.totalCents()));
-        const bool discounted = !overLimit && parseAmount(text) > 0;
-        QCOMPARE(s.discountType, discounted ? std::optional<QString>(kind) : std::nullopt);
-        QCOMPARE(s.discountValue, parseAmount(text));
+        QCOMPARE(s.total, double(total) / 100);
+        QFETCH(bool, sentKind);
+        QCOMPARE(s.discountType, sentKind ? std::optional<QString>(kind) : std::nullopt);
+        QTEST(s.discountValue, "sentValue");
     }
 
     void otherTypesTakeNoDiscount()
@@ -211,7 +346,7 @@ private slots:
         draft.addProduct(product(1, 1, 10));
         draft.setDiscountType(QStringLiteral("fixed"));
         draft.setDiscountText(QStringLiteral("5"));
-        QCOMPARE(draft.totalCents(), 1000);
+        QCOMPARE(draft.totalCents(), std::optional<qint64>(1000));
         const InvoiceSubmission s = draft.submission();
         QCOMPARE(s.discountType, std::nullopt);
         QCOMPARE(s.discountValue, 0.0);
@@ -247,28 +382,41 @@ private slots:
         QCOMPARE(draft.paidCents(), 125);
         draft.setUsd(false);
         QCOMPARE(draft.paidCents(), 769);
+        QCOMPARE(draft.paidText(), QStringLiteral("7.69"));  // what the paid field shows and the save sends
         draft.setPoundsText(QString());
         QCOMPARE(draft.saveRefusal(), std::optional<QString>(InvoiceDraft::poundsIncompleteMessage()));
         QCOMPARE(draft.noteText(), QStringLiteral("دُفع بالسوري:  ل.س (سعر الصرف: 13,000)"));
     }
 
     // Checked at the cent: what the paid field shows against the total shown.
+    // Checked against the total after the discount: a sale of 100 with 10 % off takes 90.
     void overPaymentIsRefused_data()
     {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("equal") << "9.90" << false;
-        QTest::newRow("sub-cent above") << "9.9009" << false;
-        QTest::newRow("a cent above") << "9.91" << true;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("equal") << "purchase" << "9.90" << false;
+        QTest::newRow("sub-cent above") << "purchase" << "9.9009" << false;
+        QTest::newRow("a cent above") << "purchase" << "9.91" << true;
+        QTest::newRow("empty") << "purchase" << "" << false;
+        QTest::newRow("sale: 95 on 90") << "sale" << "95" << true;
+        QTest::newRow("sale: the net total") << "sale" << "90.00" << false;
+        QTest::newRow("sale: a cent above the net") << "sale" << "90.01" << true;
     }
     void overPaymentIsRefused()
     {
+        QFETCH(QString, type);
         QFETCH(QString, paid);
         QFETCH(bool, refused);
-        InvoiceDraft draft(QStringLiteral("purchase"));
-        draft.addProduct(product(1, 0, 0, "3.30"));
-        draft.setQuantity(draft.cart().front().key, 3);
+        InvoiceDraft draft(type);
+        if (type == QLatin1String("sale")) {
+            draft.addProduct(product(1, 5, 100));
+            draft.setDiscountType(QStringLiteral("percentage"));
+            draft.setDiscountText(QStringLiteral("10"));
+        } else {
+            draft.addProduct(product(1, 0, 0, "3.30"));
+            draft.setQuantity(draft.cart().front().key, 3);
+        }
         draft.choosePerson(1, QStringLiteral("x"));
         draft.setPaidText(paid);
         QCOMPARE(draft.saveRefusal(), refused ? std::optional<QString>(QStringLiteral("المبلغ المدفوع لا يمكن أن يتجاوز إجمالي الفاتورة"))

@@ -243,6 +243,56 @@ private Q_SLOTS:
         QCOMPARE(lines.size() == 1, shrink);
     }
 
+    // A text held to a few lines keeps its start and ends its last line with an ellipsis,
+    // however long it is; a shorter one is set whole.
+    void aTextHeldToLinesEndsWithAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("letters without a blank") << QStringLiteral("abcdefghij").repeated(3000) << true;
+        QTest::newRow("words") << QStringLiteral("word ").repeated(4000) << true;
+        QTest::newRow("short") << QStringLiteral("short text") << false;
+    }
+    void aTextHeldToLinesEndsWithAnEllipsis()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        Row row;
+        row.items = {RowItem{Text{text, {10}, Align::start, false, 3}, 0, 200.0}};
+        const PdfDocument document = documentOf({row}, {}, Qt::LeftToRight);
+        QCOMPARE(document.pageCount(), 1);
+        const QByteArray bytes = document.toPdf();
+        QSet<int> lines;
+        for (const PdfProbe::Word &word : PdfProbe::words(bytes)) {
+            lines.insert(qRound(word.box.center().y()));
+            QVERIFY2(word.box.right() <= A4PageLayout::margin + 200 + 0.5, qPrintable(QString::number(word.box.right())));
+        }
+        const QString shown = PdfProbe::text(bytes);
+        QCOMPARE(lines.size(), cut ? 3 : 1);
+        QCOMPARE(shown.contains(QStringLiteral("...")), cut);  // the ellipsis, as pdftotext reads it back
+        QVERIFY2(PdfProbe::compact(shown).startsWith(PdfProbe::compact(text.left(20))), qPrintable(shown));
+    }
+
+    // Intrinsic columns wider than the table together: the widest gives way, the narrow keep
+    // their natural width, so the figures beside a very long cell stay whole on one line.
+    void theWidestIntrinsicColumnGivesWay()
+    {
+        Table table;
+        table.columns.assign(3, TableColumn::intrinsic());
+        table.cellPadding = Insets::all(5);
+        table.rows.push_back(TableRow{{Text{QStringLiteral("FIRSTCELL")}, Text{QStringLiteral("long ").repeated(300), {10}, Align::start, false, 2},
+                                       Text{QStringLiteral("$ 1234.50"), {10}, Align::center, true}}});
+        const auto words = PdfProbe::words(documentOf({table}, {}, Qt::LeftToRight).toPdf());
+        const auto *first = findWord(words, QStringLiteral("FIRSTCELL"));
+        const auto *figure = findWord(words, QStringLiteral("1234.50"));
+        QVERIFY(first && figure);
+        // at its full size: 10 points high letters, not shrunk to a sliver of the page
+        QVERIFY2(first->box.height() > 8, qPrintable(QString::number(first->box.height())));
+        QVERIFY2(figure->box.height() > 8, qPrintable(QString::number(figure->box.height())));
+        QVERIFY(first->box.left() < A4PageLayout::margin + 10);
+        QVERIFY(figure->box.right() > A4PageLayout::pageWidth - A4PageLayout::margin - 10);
+    }
+
     void pagesAreA4WithBothFacesEmbedded()
     {
         const QByteArray bytes = documentOf({Text{QStringLiteral("عادي")}, Text{QStringLiteral("عريض"), {12, true}}}).toPdf();

@@ -18,19 +18,24 @@ QColor hex(QRgb rgb)
 }
 
 // What the body prints besides the invoice's own fields, worked out once.
+// nullopt: a sum that cannot be held, printed as such, never as a wrapped figure.
 struct Figures
 {
     bool showsDiscount = false;
-    qint64 subtotalCents = 0;
-    qint64 discountCents = 0;
+    std::optional<qint64> subtotalCents;
+    std::optional<qint64> discountCents;
     QString discountLabel;
 };
+
+QString moneyOrFailure(const std::optional<qint64> &cents, const QString &prefix = QString())
+{
+    return cents ? prefix + PdfShared::moneyFromCents(*cents) : InvoiceModel::uncountableText();
+}
 
 Figures figuresOf(const InvoiceModel &invoice)
 {
     Figures figures;
-    for (const InvoiceItem &item : invoice.items)
-        figures.subtotalCents += item.amountCents();
+    figures.subtotalCents = invoice.subtotalCents();
     const double value = invoice.discountValue.value_or(0.0);
     figures.showsDiscount = invoice.type == InvoiceModel::typeSale && value > 0;
     if (!figures.showsDiscount)
@@ -40,11 +45,13 @@ Figures figuresOf(const InvoiceModel &invoice)
         // The percentage with six decimals as a whole number keeps the arithmetic exact.
         constexpr qint64 scale = 1000000;
         const std::optional<qint64> percent = toScaled(value, 6);
-        figures.discountCents = percent ? mulDivRounded(figures.subtotalCents, *percent, 100 * scale).value_or(0) : 0;
+        figures.discountCents = percent && figures.subtotalCents
+                                    ? mulDivRounded(*figures.subtotalCents, *percent, 100 * scale)
+                                    : std::nullopt;
         figures.discountLabel = QStringLiteral("الحسم الممنوح (") + isolateLtr(jsonTextForm(value) + QLatin1Char('%'))
                                 + QStringLiteral("):");
     } else {
-        figures.discountCents = toCents(value).value_or(0);
+        figures.discountCents = toCents(value);
         figures.discountLabel = QStringLiteral("الحسم الممنوح:");
     }
     return figures;
@@ -89,7 +96,8 @@ Block partyBox(const InvoiceModel &invoice)
     row.items = {
         RowItem{Text{QStringLiteral("المطلوب من ") + InvoicePdfHelper::partyLabel(invoice.type) + QStringLiteral(":  "),
                      {14, true, hex(0x37474F)}}},
-        RowItem{Text{isolateAuto(invoice.customerName), {16, true, hex(0x00695C)}}, 1},
+        // a name of any length keeps the box within the page
+        RowItem{Text{isolateAuto(invoice.customerName), {16, true, hex(0x00695C)}, Align::start, false, 2}, 1},
     };
     row.cross = CrossAlign::center;
     Box box;
@@ -127,10 +135,11 @@ Block linesTable(const InvoiceModel &invoice)
         TableRow row;
         row.cells = {
             Text{QString::number(qulonglong(i + 1)), cellText, Align::center, true},
-            Text{isolateAuto(item.productName), cellText, Align::center},
+            // a few lines at most: a name of thousands of letters keeps its row within a page
+            Text{isolateAuto(item.productName), cellText, Align::center, false, 3},
             Text{QString::number(item.quantity), cellText, Align::center, true},
             amount(PdfShared::money(item.price), cellText, Align::center),
-            amount(PdfShared::moneyFromCents(item.amountCents()), cellText, Align::center),
+            amount(moneyOrFailure(item.amountCents()), cellText, Align::center),
         };
         row.bottomRule = rule;
         table.rows.push_back(std::move(row));
@@ -156,10 +165,10 @@ Block discountBox(const InvoiceModel &invoice, const Figures &figures)
     Column column;
     column.items = {
         labelledAmount(QStringLiteral("الإجمالي قبل الحسم:"), {11, false, hex(0x37474F)},
-                       PdfShared::moneyFromCents(figures.subtotalCents), {12, true, Qt::black}),
+                       moneyOrFailure(figures.subtotalCents), {12, true, Qt::black}),
         Space{6},
         labelledAmount(figures.discountLabel, {11, false, red},
-                       QStringLiteral("- ") + PdfShared::moneyFromCents(figures.discountCents), {12, true, red}),
+                       moneyOrFailure(figures.discountCents, QStringLiteral("- ")), {12, true, red}),
         Space{6},
         Divider{0.5, hex(0xE0E0E0)},
         Space{6},

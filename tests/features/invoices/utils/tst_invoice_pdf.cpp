@@ -62,6 +62,13 @@ QString bare(const QString &text)
     return PdfProbe::lettersAndDigits(text);
 }
 
+// An ellipsis against a letter (read back as three dots), as a cut text ends.
+bool endsCut(const QString &text)
+{
+    static const QRegularExpression ellipsis(QStringLiteral("\\p{L}\\.{3}(?!\\.)|(?<!\\.)\\.{3}\\p{L}"));
+    return ellipsis.match(text).hasMatch();
+}
+
 bool contains(const QString &text, const QString &phrase)
 {
     return bare(text).contains(bare(phrase));
@@ -248,6 +255,72 @@ private Q_SLOTS:
         QCOMPARE(info.pages, 1);
         QVERIFY2(info.pageSize.contains(QStringLiteral("(A4)")), qPrintable(info.pageSize));
         QVERIFY(contains(text, QStringLiteral("صفحة 1 من 1")));
+    }
+
+    // Lines from a bad reply that no 64-bit sum holds: the box says the sum cannot be worked out,
+    // never a wrapped figure (and the sanitizer build does not abort on the sum).
+    void sumsThatCannotBeHeldPrintAFailure_data()
+    {
+        QTest::addColumn<json>("discount");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("discountAmount");  // empty: a failure in its place
+        QTest::newRow("10 %") << json{{"discount_type", "percentage"}, {"discount_value", 10}} << 2 << QString();
+        QTest::newRow("fixed 15") << json{{"discount_type", "fixed"}, {"discount_value", 15}} << 1
+                                  << QStringLiteral("- $ 15.00");
+    }
+    void sumsThatCannotBeHeldPrintAFailure()
+    {
+        QFETCH(json, discount);
+        QFETCH(int, failures);
+        QFETCH(QString, discountAmount);
+        json j = invoiceJson();
+        j.update(discount);
+        j["items"] = json::array({json{{"product_id", 1}, {"product_name", "أ"}, {"quantity", 1}, {"price", 5e16}, {"total", 5e16}},
+                                  json{{"product_id", 2}, {"product_name", "ب"}, {"quantity", 1}, {"price", 5e16}, {"total", 5e16}}});
+        const QByteArray pdf = saved(invoiceOf(j));
+        const QString text = PdfProbe::text(pdf);
+        QCOMPARE(bare(text).count(bare(QStringLiteral("أكبر من أن يُحسب"))), failures);
+        QVERIFY2(!text.contains(QStringLiteral("$ -")) && !text.contains(QStringLiteral("- $ -")), qPrintable(text));
+        if (!discountAmount.isEmpty())
+            QVERIFY2(text.contains(discountAmount), qPrintable(text));
+        // each line's own amount is held, and printed
+        QCOMPARE(text.count(QStringLiteral("$ 50000000000000000.00")), 4);
+    }
+
+    // A product's (or the person's) name of thousands of letters is cut to a few lines with an
+    // ellipsis; the row stays on its page and the figures beside it keep their width.
+    void aNameOfThousandsOfLettersIsCut_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("person");
+        const QString letters = QStringLiteral("ابتثجحخدذرزسشصضطظعغفقكلمنهوي").repeated(110).left(3000);
+        QTest::newRow("a product of 3,000 letters") << QStringLiteral("زيت") + letters << QStringLiteral("سامر الحلبي");
+        QTest::newRow("a product of 2,000 letters in words")
+            << QStringLiteral("زيت ") + QStringLiteral("زيتون ").repeated(340) << QStringLiteral("سامر الحلبي");
+        QTest::newRow("a person of 3,000 letters") << QStringLiteral("زيت") << QStringLiteral("سامر") + letters;
+    }
+    void aNameOfThousandsOfLettersIsCut()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, person);
+        json j = invoiceJson();
+        j["customer_name"] = person.toStdString();
+        j["items"] = json::array({json{{"product_id", 1}, {"product_name", product.toStdString()}, {"quantity", 2},
+                                       {"price", 12.5}, {"total", 25}},
+                                  json{{"product_id", 2}, {"product_name", "سكر"}, {"quantity", 4}, {"price", 25}, {"total", 100}}});
+        const QByteArray pdf = saved(invoiceOf(j));
+        QVERIFY(!pdf.isEmpty());
+        const PdfProbe::Info info = PdfProbe::info(pdf);
+        QCOMPARE(info.pages, 1);
+        QVERIFY2(info.pageSize.contains(QStringLiteral("(A4)")), qPrintable(info.pageSize));
+        const QString text = PdfProbe::text(pdf);
+        const QString longName = product.size() > person.size() ? product : person;
+        QVERIFY2(bare(text).contains(bare(longName.left(12))), qPrintable(text));
+        QVERIFY(endsCut(text));
+        QVERIFY(bare(text).size() < bare(longName).size());  // the rest is cut
+        // the figures beside a long name keep to their cells
+        for (const QString &figure : {QStringLiteral("$ 12.50"), QStringLiteral("$ 25.00"), QStringLiteral("$ 100.00")})
+            QVERIFY2(text.contains(figure), qPrintable(figure));
     }
 
     void aReturnPrintsItsAmountsAsStored()

@@ -326,6 +326,22 @@ private Q_SLOTS:
                             QStringLiteral("الحسم الممنوح (مبلغ ثابت) | - 1.00 $"),
                             QStringLiteral("الإجمالي الصافي: | 185.00 $")})
             << json::array({{{"product_id", 1}, {"name", "ملح"}, {"quantity", 3}, {"unit_price", 2.675}, {"total", 0}}});
+        // two lines of 5e16 $ from a bad reply: no 64-bit sum holds them; the card says so, never a
+        // wrapped figure (and the sanitizer build does not abort on the sum)
+        QTest::newRow("lines too large to add up")
+            << "sale" << "percentage" << 10.0
+            << QStringList({QStringLiteral("الإجمالي قبل الحسم: | أكبر من أن يُحسب"),
+                            QStringLiteral("الحسم الممنوح (\u206610.0\u2069%) | أكبر من أن يُحسب"),
+                            QStringLiteral("الإجمالي الصافي: | 185.00 $")})
+            << json::array({{{"product_id", 1}, {"name", "أرز"}, {"quantity", 1}, {"unit_price", 5e16}, {"total", 5e16}},
+                            {{"product_id", 2}, {"name", "سكر"}, {"quantity", 1}, {"unit_price", 5e16}, {"total", 5e16}}});
+        QTest::newRow("lines too large, a fixed discount")
+            << "sale" << "fixed" << 7.5
+            << QStringList({QStringLiteral("الإجمالي قبل الحسم: | أكبر من أن يُحسب"),
+                            QStringLiteral("الحسم الممنوح (مبلغ ثابت) | - 7.50 $"),
+                            QStringLiteral("الإجمالي الصافي: | 185.00 $")})
+            << json::array({{{"product_id", 1}, {"name", "أرز"}, {"quantity", 1}, {"unit_price", 5e16}, {"total", 5e16}},
+                            {{"product_id", 2}, {"name", "سكر"}, {"quantity", 1}, {"unit_price", 5e16}, {"total", 5e16}}});
         QTest::newRow("no discount") << "sale" << "percentage" << 0.0 << QStringList() << json();
         QTest::newRow("a sale return") << "sale_return" << "percentage" << 10.0 << QStringList() << json();
     }

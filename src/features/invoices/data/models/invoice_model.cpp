@@ -194,10 +194,32 @@ nlohmann::json InvoiceModel::toMap() const
     };
 }
 
-qint64 InvoiceItem::amountCents() const
+std::optional<qint64> InvoiceItem::amountCents() const
 {
     if (total > 0)
-        return toCents(total).value_or(0);
+        return toCents(total);
+    // as a cart line: a price beyond millionths in 64 bits at the cent
     const std::optional<qint64> micros = toScaled(price, 6);
-    return micros ? mulDivRounded(*micros, quantity, 10000).value_or(0) : 0;
+    if (micros)
+        return mulDivRounded(*micros, quantity, 10000);
+    const std::optional<qint64> cents = toCents(price);
+    return cents ? mulDivRounded(*cents, quantity, 1) : std::nullopt;
+}
+
+QString InvoiceModel::uncountableText()
+{
+    return QStringLiteral("أكبر من أن يُحسب");
+}
+
+std::optional<qint64> InvoiceModel::subtotalCents() const
+{
+    qint64 sum = 0;
+    for (const InvoiceItem &item : items) {
+        const std::optional<qint64> line = item.amountCents();
+        const std::optional<qint64> next = line ? addCents(sum, *line) : std::nullopt;
+        if (!next)
+            return std::nullopt;
+        sum = *next;
+    }
+    return sum;
 }

@@ -29,8 +29,8 @@ struct InvoiceItem
 
     // The line's amount in cents: its total when above 0, else quantity × unit price worked out
     // exactly (the price to a millionth of a dollar) and rounded half away from zero at the cent,
-    // as the editor adds up a cart line; 0 for a price that is no number.
-    qint64 amountCents() const;
+    // as the editor adds up a cart line; nullopt when it cannot be held in 64-bit cents.
+    std::optional<qint64> amountCents() const;
 
     bool operator==(const InvoiceItem &) const = default;
 };
@@ -80,6 +80,13 @@ struct InvoiceModel
     // "discount_type", "discount_value".
     nlohmann::json toMap() const;
     nlohmann::json toJson() const { return toMap(); }
+
+    // The sum of the line amounts in cents, checked: nullopt when a line or the sum cannot be
+    // held (a bad reply can send lines of any size).
+    std::optional<qint64> subtotalCents() const;
+    // What is shown in place of an amount that cannot be held ("too large to count"): short, so
+    // it takes an amount's place in a narrow box.
+    static QString uncountableText();
 
     bool operator==(const InvoiceModel &) const = default;
 };

@@ -39,13 +39,19 @@ qint64 clampedSum(qint64 a, qint64 b)
 
 } // namespace
 
-qint64 CartEntry::lineCents() const
+std::optional<qint64> CartEntry::lineCents() const
 {
-    // the price to a millionth of a dollar, times the quantity, to the cent
+    // the price to a millionth of a dollar, times the quantity, to the cent; a price too large
+    // for millionths in 64 bits (above 9.2 × 10^12, where a double holds nothing below the
+    // cent) at the cent
     const std::optional<qint64> micros = toScaled(price, 6);
-    if (!micros)
-        return 0;
-    return mulDivRounded(*micros, quantity, 10000).value_or(0);
+    const std::optional<qint64> priceCents = micros ? std::nullopt : toCents(price);
+    const std::optional<qint64> cents = micros       ? mulDivRounded(*micros, quantity, 10000)
+                                        : priceCents ? mulDivRounded(*priceCents, quantity, 1)
+                                                     : std::nullopt;
+    if (!cents || !TypedAmount::holdsCents(*cents))
+        return std::nullopt;
+    return cents;
 }
 
 InvoiceDraft::TypeRules InvoiceDraft::rulesFor(const QString &type)
@@ -77,11 +83,23 @@ void InvoiceDraft::prefill()
         entry.key = m_nextKey++;
         entry.productId = line.productId;
         entry.name = line.productName;
-        entry.quantity = line.quantity;
+        entry.quantity = line.quantity;  // below 1 it is shown as it is, and the save is refused
         entry.price = line.price;
-        const qint64 onHand = line.product && line.product->is_object() ? wholeOf(jsonField(*line.product, "quantity")) : 0;
-        entry.stock = clampedSum(onHand, line.quantity);
         m_cart.push_back(std::move(entry));
+    }
+    // one limit per product, shared by its lines: the stock on hand that the first of its lines
+    // with a product object gives (0 without one), plus all the invoice held of it
+    std::map<qint64, qint64> onHand;
+    for (const InvoiceItem &line : invoice.items) {
+        if (line.product && line.product->is_object() && !onHand.contains(line.productId))
+            onHand[line.productId] = wholeOf(jsonField(*line.product, "quantity"));
+    }
+    for (const InvoiceItem &line : invoice.items) {
+        if (m_limits.contains(line.productId))
+            continue;
+        const auto known = onHand.find(line.productId);
+        m_limits[line.productId] = clampedSum(known == onHand.end() ? 0 : known->second, originalQuantity(line.productId));
+        shareLimit(line.productId);
     }
     m_paidCents = toCents(invoice.paid).value_or(0);
     m_paidText = formatDecimal(invoice.paid, 2);
@@ -111,11 +129,32 @@ qint64 InvoiceDraft::originalQuantity(qint64 productId) const
 {
     if (!m_invoice)
         return 0;
+    // all its lines: what the invoice took out is the shop's to sell again
+    qint64 held = 0;
     for (const InvoiceItem &line : m_invoice->items) {
-        if (line.productId == productId)
-            return line.quantity;
+        if (line.productId == productId && line.quantity > 0)
+            held = clampedSum(held, line.quantity);
     }
-    return 0;
+    return held;
+}
+
+void InvoiceDraft::shareLimit(qint64 productId)
+{
+    const auto found = m_limits.find(productId);
+    if (found == m_limits.end())
+        return;
+    qint64 inCart = 0;
+    for (const CartEntry &e : m_cart) {
+        if (e.productId == productId && e.quantity > 0)
+            inCart = clampedSum(inCart, e.quantity);
+    }
+    for (CartEntry &e : m_cart) {
+        if (e.productId != productId)
+            continue;
+        // the limit less what the product's other lines hold
+        const qint64 others = inCart - std::max<qint64>(0, e.quantity);
+        e.stock = std::max<qint64>(0, found->second - others);
+    }
 }
 
 void InvoiceDraft::choosePerson(qint64 id, const QString &name)
@@ -132,22 +171,27 @@ InvoiceDraft::AddOutcome InvoiceDraft::addProduct(const nlohmann::json &product)
     const qint64 onHand = productStock(product);
     const qint64 limit = clampedSum(onHand, originalQuantity(id));
 
+    m_limits[id] = limit;
+
     auto found = std::find_if(m_cart.begin(), m_cart.end(), [id](const CartEntry &e) { return e.productId == id; });
     if (found == m_cart.end()) {
-        // a sale asks for stock on hand now, whatever the edited invoice held of it
-        if (onHand <= 0 && m_rules.stockCap)
+        // a sale asks for what can go out: the stock on hand and what the edited invoice held
+        if (limit <= 0 && m_rules.stockCap)
             return {AddOutcome::Kind::refused, 0, noStockMessage()};
         CartEntry entry{m_nextKey++, id, name, 1, price, limit};
         m_cart.push_back(entry);
+        shareLimit(id);
         return {AddOutcome::Kind::added, entry.key, {}};
     }
-    found->stock = limit;
-    if (found->quantity < limit || !m_rules.stockCap) {
+    shareLimit(id);
+    const quint64 key = found->key;
+    if (found->quantity < found->stock || !m_rules.stockCap) {
         if (found->quantity < std::numeric_limits<qint64>::max())
             ++found->quantity;
-        return {AddOutcome::Kind::raised, found->key, {}};
+        shareLimit(id);
+        return {AddOutcome::Kind::raised, key, {}};
     }
-    return {AddOutcome::Kind::refused, found->key, limitMessage(limit)};
+    return {AddOutcome::Kind::refused, key, limitMessage(limit)};
 }
 
 bool InvoiceDraft::setQuantity(quint64 key, qint64 quantity)
@@ -158,7 +202,12 @@ bool InvoiceDraft::setQuantity(quint64 key, qint64 quantity)
     CartEntry &e = m_cart[std::size_t(index)];
     if (m_rules.stockCap && quantity > e.stock)
         return false;
+    CartEntry changed = e;
+    changed.quantity = quantity;
+    if (!changed.lineCents())
+        return false;
     e.quantity = quantity;
+    shareLimit(e.productId);
     return true;
 }
 
@@ -166,6 +215,10 @@ bool InvoiceDraft::setPrice(quint64 key, double price)
 {
     const int index = indexOf(key);
     if (index < 0 || !(price > 0) || !toCents(price))
+        return false;
+    CartEntry changed = m_cart[std::size_t(index)];
+    changed.price = price;
+    if (!changed.lineCents())
         return false;
     m_cart[std::size_t(index)].price = price;
     return true;
@@ -176,7 +229,9 @@ bool InvoiceDraft::remove(quint64 key)
     const int index = indexOf(key);
     if (index < 0)
         return false;
+    const qint64 productId = m_cart[std::size_t(index)].productId;
     m_cart.erase(m_cart.begin() + index);
+    shareLimit(productId);
     return true;
 }
 
@@ -194,14 +249,24 @@ bool InvoiceDraft::discountOverLimit() const
 {
     if (!m_rules.discount || m_discountType != InvoiceModel::discountPercentage)
         return false;
-    return typedOr(m_discountText, 0).compare(100) > 0;
+    return discountAmount().compare(100) > 0;
 }
 
-qint64 InvoiceDraft::subtotalCents() const
+TypedAmount InvoiceDraft::discountAmount() const
+{
+    return typedOr(m_discountText, 0);
+}
+
+std::optional<qint64> InvoiceDraft::subtotalCents() const
 {
     qint64 sum = 0;
-    for (const CartEntry &e : m_cart)
-        sum = clampedSum(sum, e.lineCents());
+    for (const CartEntry &e : m_cart) {
+        const std::optional<qint64> line = e.lineCents();
+        const std::optional<qint64> next = line ? addCents(sum, *line) : std::nullopt;
+        if (!next || !TypedAmount::holdsCents(*next))
+            return std::nullopt;
+        sum = *next;
+    }
     return sum;
 }
 
@@ -209,21 +274,24 @@ qint64 InvoiceDraft::discountCents() const
 {
     if (!m_rules.discount)
         return 0;
-    const TypedAmount d = typedOr(m_discountText, 0);
+    const TypedAmount d = discountAmount();
     if (d.compare(0) <= 0 || discountOverLimit())
         return 0;
     if (m_discountType == InvoiceModel::discountFixed)
         return d.cents();
     // a percent of the subtotal: d × subtotal (in dollars) gives cents × 100 ÷ 100, exactly
-    const std::optional<TypedAmount> subtotal = TypedAmount::parse(centsText(subtotalCents()));
+    const std::optional<qint64> subtotalCents = this->subtotalCents();
+    const std::optional<TypedAmount> subtotal = subtotalCents ? TypedAmount::parse(centsText(*subtotalCents)) : std::nullopt;
     return subtotal ? d.multipliedWhole(*subtotal).value_or(0) : 0;
 }
 
-qint64 InvoiceDraft::totalCents() const
+std::optional<qint64> InvoiceDraft::totalCents() const
 {
-    const qint64 subtotal = subtotalCents();
+    const std::optional<qint64> subtotal = subtotalCents();
+    if (!subtotal)
+        return std::nullopt;
     const qint64 discount = discountCents();
-    return discount >= subtotal ? 0 : subtotal - discount;
+    return discount >= *subtotal ? 0 : *subtotal - discount;
 }
 
 void InvoiceDraft::setUsd(bool isUsd)
@@ -282,11 +350,20 @@ QString InvoiceDraft::noteText() const
 
 std::optional<QString> InvoiceDraft::saveRefusal() const
 {
+    for (const CartEntry &e : m_cart) {
+        if (e.quantity < 1)
+            return quantityBelowOneMessage(e.name);
+        if (!e.lineCents())
+            return uncountableLineMessage();
+    }
+    const std::optional<qint64> total = totalCents();
+    if (!total)
+        return uncountableTotalMessage();
     if (discountOverLimit())
         return discountLimitMessage();
     if (!m_isUsd && !poundsComplete())
         return poundsIncompleteMessage();
-    if (m_paidCents > totalCents())
+    if (m_paidCents > *total)
         return overPaidMessage();
     return std::nullopt;
 }
@@ -302,15 +379,16 @@ InvoiceSubmission InvoiceDraft::submission(QDate today) const
     }
     s.personId = m_personId.value_or(0);
     s.type = m_type;
-    s.total = centsToDollars(totalCents());
+    s.total = centsToDollars(totalCents().value_or(0));  // a save is refused without a total
     s.paid = centsToDollars(m_paidCents);
     for (const CartEntry &e : m_cart)
         s.items.push_back({{"product_id", e.productId}, {"quantity", e.quantity}, {"unit_price", e.price}});
     s.note = noteText();
     if (m_rules.discount) {
-        const double value = parseAmount(m_discountText);
-        s.discountValue = value;
-        if (value > 0 && !discountOverLimit())
+        // the discount taken off the total, read the same way
+        const TypedAmount value = discountAmount();
+        s.discountValue = value.toDouble();
+        if (value.compare(0) > 0 && !discountOverLimit())
             s.discountType = m_discountType;
     }
     return s;
@@ -346,6 +424,11 @@ QString InvoiceDraft::productName(const nlohmann::json &product)
 qint64 InvoiceDraft::productStock(const nlohmann::json &product)
 {
     return product.is_object() ? wholeOf(jsonField(product, "quantity")) : 0;
+}
+
+QString InvoiceDraft::quantityBelowOneMessage(const QString &name)
+{
+    return QStringLiteral("الكمية يجب أن تكون 1 على الأقل: ") + name;
 }
 
 QString InvoiceDraft::limitMessage(qint64 limit)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/utils/typed_amount.h"
 #include "features/invoices/data/models/invoice_model.h"
 
 #include <QDate>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -17,12 +19,15 @@ struct CartEntry
     quint64 key = 0;
     qint64 productId = 0;
     QString name;
-    qint64 quantity = 1;  // at least 1
+    qint64 quantity = 1;  // at least 1 (an edited invoice may bring less: its save is refused)
     double price = 0.0;   // unit price, dollars
-    qint64 stock = 0;     // the largest quantity while the stock cap applies
+    // The largest quantity of this line while the stock cap applies: the product's limit less
+    // what its other lines hold.
+    qint64 stock = 0;
 
-    // quantity × price in cents, rounded once, half away from zero.
-    qint64 lineCents() const;
+    // quantity × price in cents, rounded once, half away from zero; nullopt when it cannot be
+    // counted: beyond 13 whole digits, as a typed amount.
+    std::optional<qint64> lineCents() const;
 
     bool operator==(const CartEntry &) const = default;
 };
@@ -94,10 +99,11 @@ public:
     const CartEntry *entry(quint64 key) const;
     int indexOf(quint64 key) const;
     AddOutcome addProduct(const nlohmann::json &product);
-    // False (nothing changes) for an unknown entry, a quantity below 1, or one above the stock
-    // while the cap applies; the row shows its own message for that.
+    // False (nothing changes) for an unknown entry, a quantity below 1, one above the stock
+    // while the cap applies, or one whose line cannot be counted; the row shows its own message
+    // for that.
     bool setQuantity(quint64 key, qint64 quantity);
-    // False for an unknown entry or a price that is not above 0.
+    // False for an unknown entry, a price that is not above 0 or one whose line cannot be counted.
     bool setPrice(quint64 key, double price);
     bool remove(quint64 key);
 
@@ -109,10 +115,10 @@ public:
     // A percentage above 100 on a sale: counted as no discount, and a save is refused.
     bool discountOverLimit() const;
 
-    // Totals in cents.
-    qint64 subtotalCents() const;
+    // Totals in cents; nullopt while a line or the subtotal cannot be counted.
+    std::optional<qint64> subtotalCents() const;
     qint64 discountCents() const;
-    qint64 totalCents() const;
+    std::optional<qint64> totalCents() const;
 
     // The paid amount. In dollars the paid field's text is the amount; in pounds the amount is
     // pounds ÷ rate rounded to the cent, written into the paid field's text, whenever the rate is
@@ -151,10 +157,17 @@ public:
     static QString discountLimitMessage() { return QStringLiteral("نسبة الحسم لا يمكن أن تتجاوز 100%"); }
     static QString overPaidMessage() { return QStringLiteral("المبلغ المدفوع لا يمكن أن يتجاوز إجمالي الفاتورة"); }
     static QString poundsIncompleteMessage() { return QStringLiteral("أدخل المبلغ بالليرة السورية وسعر صرف أكبر من 1"); }
+    static QString uncountableLineMessage() { return QStringLiteral("مجموع المادة أكبر من أن يُحسب (13 رقماً قبل الفاصلة على الأكثر)"); }
+    static QString uncountableTotalMessage() { return QStringLiteral("إجمالي الفاتورة أكبر من أن يُحسب (13 رقماً قبل الفاصلة على الأكثر)"); }
+    static QString quantityBelowOneMessage(const QString &name);
 
 private:
     void prefill();
     qint64 originalQuantity(qint64 productId) const;
+    // The discount as typed, read once for the total and for what is sent (0 when unreadable).
+    TypedAmount discountAmount() const;
+    // Gives every line of the product its share of the product's limit.
+    void shareLimit(qint64 productId);
     void recomputePaidFromPounds();
 
     QString m_type;
@@ -163,6 +176,8 @@ private:
     std::optional<qint64> m_personId;
     std::optional<QString> m_personName;
     std::vector<CartEntry> m_cart;
+    // A product's stock limit, shared by all its lines: on hand plus what the edited invoice held.
+    std::map<qint64, qint64> m_limits;
     quint64 m_nextKey = 1;
     QString m_discountType = InvoiceModel::discountFixed;
     QString m_discountText;

@@ -153,7 +153,7 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     m_discountField->setLayoutDirection(Qt::LeftToRight);
     m_discountField->setText(m_draft.discountText());
     if (m_draft.rules().discount) {
-        m_discount = new InvoiceDiscountSection(centsToDollars(m_draft.subtotalCents()), m_draft.discountType(),
+        m_discount = new InvoiceDiscountSection(centsToDollars(m_draft.subtotalCents().value_or(0)), m_draft.discountType(),
                                                 m_discountField, accent, lightPrimaryColor(),
                                                 [this](const QString &kind) { setDiscountType(kind); }, bodyWidget());
         body()->addWidget(m_discount);
@@ -251,8 +251,6 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     });
     connect(m_discountField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_draft.setDiscountText(text);
-        if (m_draft.discountOverLimit())
-            showAppSnackBar(this, InvoiceDraft::discountLimitMessage(), true);
         refreshTotals();
     });
 
@@ -282,7 +280,7 @@ CreateInvoiceView::CreateInvoiceView(std::optional<InvoiceModel> invoice, QStrin
     saving->setContext(Qt::WindowShortcut);
 
     ScreenScale::instance().bind(this, [this] { applyScale(); });
-    refreshTotals();
+    refreshTotals(false);
     render();
 }
 
@@ -407,10 +405,19 @@ void CreateInvoiceView::addRow(const CartEntry &entry)
 
 void CreateInvoiceView::refreshRow(quint64 key)
 {
-    const CartEntry *entry = m_draft.entry(key);
-    InvoiceCartItemWidget *row = cartRow(key);
-    if (entry && row)
-        row->setItem(*entry);
+    if (const CartEntry *entry = m_draft.entry(key))
+        refreshProductRows(entry->productId);
+}
+
+void CreateInvoiceView::refreshProductRows(qint64 productId)
+{
+    // the lines of one product share its stock limit: a change of one moves the others' caps
+    for (const CartEntry &entry : m_draft.cart()) {
+        if (entry.productId != productId)
+            continue;
+        if (InvoiceCartItemWidget *row = cartRow(entry.key))
+            row->setItem(entry);
+    }
 }
 
 void CreateInvoiceView::addItemsToCart(const std::vector<nlohmann::json> &products)
@@ -460,8 +467,11 @@ void CreateInvoiceView::setPrice(quint64 key, double price)
 void CreateInvoiceView::removeItem(quint64 key)
 {
     InvoiceCartItemWidget *row = cartRow(key);
+    const CartEntry *entry = m_draft.entry(key);
+    const qint64 productId = entry ? entry->productId : 0;
     if (!m_draft.remove(key))
         return;
+    refreshProductRows(productId);
     m_rowByKey.erase(key);
     if (m_lastRowControl && row && row->isAncestorOf(m_lastRowControl))
         m_lastRowControl = m_draft.cart().empty() ? nullptr
@@ -483,8 +493,6 @@ void CreateInvoiceView::setDiscountType(const QString &kind)
     m_draft.setDiscountType(kind);
     if (m_discount)
         m_discount->setDiscountType(kind);
-    if (m_draft.discountOverLimit())
-        showAppSnackBar(this, InvoiceDraft::discountLimitMessage(), true);
     refreshTotals();
 }
 
@@ -499,13 +507,20 @@ void CreateInvoiceView::setUsd(bool isUsd)
         m_pounds->setFocus(Qt::TabFocusReason);
 }
 
-void CreateInvoiceView::refreshTotals()
+void CreateInvoiceView::refreshTotals(bool announce)
 {
+    // at every recalculation while the percent stays above 100, not only when it is typed
+    if (announce && m_draft.discountOverLimit())
+        showAppSnackBar(this, InvoiceDraft::discountLimitMessage(), true);
+    const std::optional<qint64> subtotal = m_draft.subtotalCents();
     if (m_discount)
-        m_discount->setSubtotal(centsToDollars(m_draft.subtotalCents()));
-    const QString total = moneyText(m_draft.totalCents());
+        m_discount->setSubtotal(subtotal ? std::optional<double>(centsToDollars(*subtotal)) : std::nullopt);
+    // a sum too large to count shows no figure; the save says why it is refused
+    const std::optional<qint64> totalCents = m_draft.totalCents();
+    const QString total = totalCents ? moneyText(*totalCents) : QStringLiteral("—");
     m_total->setText(isolated(total));
-    m_total->setAccessibleName(QStringLiteral("الإجمالي النهائي ") + total);
+    m_total->setAccessibleName(QStringLiteral("الإجمالي النهائي ")
+                               + (totalCents ? total : InvoiceDraft::uncountableTotalMessage()));
 }
 
 void CreateInvoiceView::render()

@@ -85,7 +85,9 @@ protected:
 private:
     void addRow(const CartEntry &entry);
     void refreshRow(quint64 key);
-    void refreshTotals();
+    void refreshProductRows(qint64 productId);
+    // Shows the totals again; `announce` repeats the refusal of a percent above 100.
+    void refreshTotals(bool announce = true);
     void render();
     void applyScale();
     void applyPaidRowStyle();

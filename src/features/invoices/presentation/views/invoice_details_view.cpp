@@ -363,15 +363,19 @@ QWidget *InvoiceDetailsView::_buildDiscountCard(QWidget *parent)
     const double value = m_currentInvoice.discountValue.value_or(0.0);
     if (m_currentInvoice.type != InvoiceModel::typeSale || !(value > 0))
         return nullptr;
-    qint64 gross = 0;
-    for (const InvoiceItem &item : m_currentInvoice.items)
-        gross += item.amountCents();
+    // checked: lines from a bad reply may not add up within 64 bits
+    const std::optional<qint64> gross = m_currentInvoice.subtotalCents();
     const bool percentage = m_currentInvoice.discountType == InvoiceModel::discountPercentage;
     const QString label = percentage ? QStringLiteral("الحسم الممنوح (") + ltr(percentText(value)) + QStringLiteral("%)")
                                      : QStringLiteral("الحسم الممنوح (مبلغ ثابت)");
     // a percent of the gross, exact to the cent
-    const qint64 discount = percentage ? mulDivRounded(toScaled(value, 6).value_or(0), gross, 100'000'000).value_or(0)
-                                       : toCents(value).value_or(0);
+    const std::optional<qint64> percent = toScaled(value, 6);
+    const std::optional<qint64> discount = !percentage ? toCents(value)
+                                           : percent && gross ? mulDivRounded(*percent, *gross, 100'000'000)
+                                                              : std::nullopt;
+    const auto moneyOrFailure = [](const std::optional<qint64> &cents, const QString &prefix) {
+        return cents ? prefix + centsText(*cents) + QStringLiteral(" $") : InvoiceModel::uncountableText();
+    };
 
     auto *box = card(QStringLiteral("invoice_discount_card"), parent);
     auto *column = new QVBoxLayout(box);
@@ -384,8 +388,8 @@ QWidget *InvoiceDetailsView::_buildDiscountCard(QWidget *parent)
         column->addLayout(row);
         m_discountTexts << caption + QStringLiteral(" | ") + amount;
     };
-    addRow(QStringLiteral("الإجمالي قبل الحسم:"), centsText(gross) + QStringLiteral(" $"), AppColors::ink, false);
-    addRow(label, QStringLiteral("- ") + centsText(discount) + QStringLiteral(" $"), AppColors::red, false);
+    addRow(QStringLiteral("الإجمالي قبل الحسم:"), moneyOrFailure(gross, QString()), AppColors::ink, false);
+    addRow(label, moneyOrFailure(discount, QStringLiteral("- ")), AppColors::red, false);
     auto *rule = new QWidget(box);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::hairline.name()));

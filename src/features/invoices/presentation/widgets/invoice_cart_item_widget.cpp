@@ -257,9 +257,11 @@ void InvoiceCartItemWidget::setItem(const CartEntry &item)
     m_price->setAccessibleName(QStringLiteral("تعديل السعر الإفرادي، ") + numberText(item.price) + QStringLiteral(" $"));
     m_quantity->setText(QString::number(item.quantity));
     m_quantity->setAccessibleName(QStringLiteral("الكمية ") + QString::number(item.quantity));
-    const QString total = centsText(item.lineCents()) + QStringLiteral(" $");
+    // a line too large to count shows no figure (the editor refuses to save it)
+    const std::optional<qint64> cents = item.lineCents();
+    const QString total = cents ? centsText(*cents) + QStringLiteral(" $") : QStringLiteral("—");
     m_total->setText(QStringLiteral("\u2066") + total + QStringLiteral("\u2069"));
-    m_total->setAccessibleName(total);
+    m_total->setAccessibleName(cents ? total : InvoiceDraft::uncountableLineMessage());
 }
 
 bool InvoiceCartItemWidget::eventFilter(QObject *watched, QEvent *event)
@@ -288,9 +290,21 @@ QString InvoiceCartItemWidget::stockMessage(qint64 stock)
     return QStringLiteral("عذراً، الحد الأقصى المتاح هو ") + QString::number(stock) + QStringLiteral(" فقط");
 }
 
+bool InvoiceCartItemWidget::countsWith(qint64 quantity, double price) const
+{
+    CartEntry changed = m_item;
+    changed.quantity = quantity;
+    changed.price = price;
+    return changed.lineCents().has_value();
+}
+
 void InvoiceCartItemWidget::increment()
 {
     if (m_item.quantity < m_item.stock || m_allowOverStock) {
+        if (!countsWith(m_item.quantity + 1, m_item.price)) {
+            showAppSnackBar(this, InvoiceDraft::uncountableLineMessage(), true);
+            return;
+        }
         if (m_onQuantityChanged)
             m_onQuantityChanged(m_item.quantity + 1);
         return;
@@ -315,6 +329,10 @@ QCoro::Task<> InvoiceCartItemWidget::showQuantityDialog()
         if (!value || *value <= 0)
             return false;  // empty, too long or 0: nothing happens
         if (*value <= self->m_item.stock || self->m_allowOverStock) {
+            if (!self->countsWith(*value, self->m_item.price)) {
+                showAppSnackBar(self, InvoiceDraft::uncountableLineMessage(), true);
+                return false;
+            }
             if (self->m_onQuantityChanged)
                 self->m_onQuantityChanged(*value);
             return true;
@@ -336,6 +354,10 @@ QCoro::Task<> InvoiceCartItemWidget::showPriceDialog()
         const std::optional<double> value = tryParseDouble(text);
         if (!value || !(*value > 0) || !toCents(*value)) {
             showAppSnackBar(self, priceMessage(), true);
+            return false;
+        }
+        if (!self->countsWith(self->m_item.quantity, *value)) {
+            showAppSnackBar(self, InvoiceDraft::uncountableLineMessage(), true);
             return false;
         }
         if (self->m_onPriceChanged)

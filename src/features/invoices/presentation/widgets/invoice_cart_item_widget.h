@@ -52,6 +52,8 @@ protected:
 
 private:
     void applyScale();
+    // Whether the line at this quantity and price can be counted.
+    bool countsWith(qint64 quantity, double price) const;
 
     CartEntry m_item;
     QColor m_color;

@@ -82,9 +82,10 @@ InvoiceDiscountSection::InvoiceDiscountSection(double subtotal, const QString &d
     setDiscountType(discountType);
 }
 
-void InvoiceDiscountSection::setSubtotal(double subtotal)
+void InvoiceDiscountSection::setSubtotal(std::optional<double> subtotal)
 {
-    const QString text = formatDecimal(subtotal, 2) + QStringLiteral(" $");
+    // nullopt: a subtotal too large to count, shown without a figure
+    const QString text = subtotal ? formatDecimal(*subtotal, 2) + QStringLiteral(" $") : QStringLiteral("—");
     m_subtotal->setText(QStringLiteral("\u2066") + text + QStringLiteral("\u2069"));
     m_subtotal->setAccessibleName(text);
 }

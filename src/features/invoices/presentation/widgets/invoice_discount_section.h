@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ public:
                            const QColor &lightColor, std::function<void(const QString &)> onTypeChanged,
                            QWidget *parent = nullptr);
 
-    void setSubtotal(double subtotal);
+    void setSubtotal(std::optional<double> subtotal);
     void setDiscountType(const QString &discountType);
 
     QLabel *subtotalLabel() const { return m_subtotal; }
