@@ -9,6 +9,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/currency_toggle.h"
 #include "core/widgets/form_page.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/presentation/views/create_invoice_view.h"

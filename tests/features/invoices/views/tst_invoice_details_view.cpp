@@ -2,6 +2,7 @@
 // refresh after opening (from the cache, failing, not overlapping), the discount card, the pay
 // button and a payment that changes the invoice, the delete with its dialog and outcomes.
 #include "core/di/service_locator.h"
+#include "core/network/dio_client.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -372,7 +374,9 @@ private Q_SLOTS:
         waitRefreshed(2);
     }
 
-    void aCachedCopyReplacesTheShownInvoiceSilently()
+    // A copy handed over without lines, read offline: the cached copy fills the lines in, and
+    // the page says that what it shows may be old.
+    void aCachedCopyFillsInTheLinesAHandedCopyLacks()
     {
         const InvoiceModel invoice = seeded(2);
         InvoiceModel stale = invoice;
@@ -387,6 +391,8 @@ private Q_SLOTS:
         waitRefreshed();
         QCOMPARE(int(m_view->currentInvoice().items.size()), int(invoice.items.size()));
         QVERIFY(!m_screen->notices().contains(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود")));
+        QVERIFY(m_view->isStale());
+        QVERIFY(m_screen->notices().contains(InvoiceDetailsView::staleNotice()));
     }
 
     // A sale of two lines, 200.00 of which 123.86 is paid: a payment of 1 $ made elsewhere takes
@@ -484,6 +490,9 @@ private Q_SLOTS:
             json{{"data", backend().shop().invoiceOut(*backend().shop().find("invoices", invoice.id))}}.dump()));
         late.delayMs = 4000;
         backend().script("GET", path, late);
+        // the client waits for the late answer (the fixture's time-outs are shorter)
+        DioClient::instance().setTimeoutsForTesting({std::chrono::milliseconds(15000), std::chrono::milliseconds(15000),
+                                                     std::chrono::milliseconds(15000)});
         open(invoice, false);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->isRefreshing(), 5000);
         QVERIFY(m_view->payButton());

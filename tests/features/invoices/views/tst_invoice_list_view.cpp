@@ -492,13 +492,27 @@ private Q_SLOTS:
     void thePanelEditsTheDetailsBeforeItsFirstRead()
     {
         open({1280, 800});
-        const InvoiceModel first = loaded().invoices[0];
-        QVERIFY(!first.items.empty());
+        // a sale whose every line's product has some stock, so the two copies' limits differ
+        int index = -1;
+        for (std::size_t i = 0; i < loaded().invoices.size() && index < 0; ++i) {
+            const InvoiceModel &candidate = loaded().invoices[i];
+            bool stocked = candidate.type == InvoiceModel::typeSale && !candidate.items.empty();
+            for (const InvoiceItem &line : candidate.items) {
+                const auto product = backend().shop().find("products", line.productId);
+                stocked = stocked && product && product->value("quantity", qint64(0)) > 0;
+            }
+            if (stocked)
+                index = int(i);
+        }
+        QVERIFY(index >= 0);
+        const InvoiceModel first = loaded().invoices[std::size_t(index)];
         const QString path = kPath + QStringLiteral("/") + QString::number(first.id);
         Fault late;
         late.delayMs = 3000;
         backend().script("GET", path, late);
-        Q_EMIT row(0)->clicked();
+        m_view->list()->scrollToIndex(index);
+        QTRY_VERIFY(row(index));
+        Q_EMIT row(index)->clicked();
         QTRY_COMPARE_WITH_TIMEOUT(m_view->sidePanel()->currentWidth(), 380, 5000);
         auto *details = qobject_cast<InvoiceDetailsView *>(m_view->panelFrame()->body());
         QVERIFY(details);
