@@ -595,10 +595,11 @@ private Q_SLOTS:
         slowRefusal.delayMs = 1500;
         backend().script("DELETE", kPath + QString::number(invoice.id), slowRefusal);
         trigger(QStringLiteral("delete"));
-        ConfirmDialog *dialog = nullptr;
+        QPointer<ConfirmDialog> dialog;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
         dialog->confirmButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->confirmButton()->findChild<ProgressSpinner *>()
+        // (the dialog goes when the refusal comes)
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->confirmButton()->findChild<ProgressSpinner *>()
                                      && dialog->confirmButton()->findChild<ProgressSpinner *>()->isVisible(),
                                  5000);
         QVERIFY(dialog->confirmButton()->text().isEmpty());
