@@ -471,8 +471,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(editor->saveButton()->isEnabled(), 10000);
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 15000);
-        const std::optional<HttpRequest> put = backend().lastRequestTo(path);
-        QVERIFY(put && put->method == "PUT");
+        // the refresh after the editor may already have asked for the invoice again
+        std::optional<HttpRequest> put;
+        for (const HttpRequest &r : backend().requests())
+            if (r.method == "PUT" && r.path == path)
+                put = r;
+        QVERIFY(put);
         QCOMPARE(put->jsonBody().value_or(json())["paid"], json(124.86));
         QCOMPARE(backend().shop().find("invoices", invoice.id)->value("paid", 0.0), 124.86);
         waitRefreshed(2);
