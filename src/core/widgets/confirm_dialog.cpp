@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "kit/ui/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,3 +73,29 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
 }
 
 QString ConfirmDialog::text() const { return m_text->text(); }
+
+void ConfirmDialog::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy) {
+        m_confirmText = m_confirm->text();
+        // the button keeps its width: the spinner stands where the label was
+        m_confirm->setMinimumWidth(m_confirm->width());
+        m_confirm->setText(QString());
+        if (!m_spinner)
+            m_spinner = new ProgressSpinner(Qt::white, 2, m_confirm);
+        const int side = std::max(12, m_confirm->height() - 16);
+        m_spinner->setGeometry((m_confirm->width() - side) / 2, (m_confirm->height() - side) / 2, side, side);
+        m_spinner->show();
+    } else {
+        m_confirm->setText(m_confirmText);
+        if (m_spinner)
+            m_spinner->hide();
+    }
+    m_confirm->setAccessibleName(m_confirmText);
+    m_confirm->setAccessibleDescription(busy ? QStringLiteral("جارٍ التنفيذ…") : QString());
+    m_confirm->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+}

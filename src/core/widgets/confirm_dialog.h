@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 
+class ProgressSpinner;
 class QLabel;
 class QPushButton;
 
@@ -21,7 +22,15 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QString text() const;
 
+    // For a dialog that stays open while its action runs: both answers take no press, and a
+    // white spinner takes the confirm label's place, as on a form's save button.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
 private:
+    QString m_confirmText;
+    bool m_busy = false;
+    ProgressSpinner *m_spinner = nullptr;
     QLabel *m_text;
     QPushButton *m_confirm;
     QPushButton *m_cancel;

@@ -1,5 +1,7 @@
 #include "core/widgets/icon_button.h"
 
+#include "kit/ui/progress_spinner.h"
+
 #include <QPainter>
 
 IconButton::IconButton(AppIcon icon, const QColor &color, QWidget *parent)
@@ -9,8 +11,33 @@ IconButton::IconButton(AppIcon icon, const QColor &color, QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
+void IconButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy && !m_spinner) {
+        m_spinner = new ProgressSpinner(m_color, 2, this);
+        m_spinner->setGeometry(width() / 4, height() / 4, width() / 2, height() / 2);
+    }
+    if (m_spinner)
+        m_spinner->setVisible(busy);
+    setEnabled(!busy);
+    setAccessibleDescription(busy ? QStringLiteral("جارٍ التنفيذ…") : QString());
+    update();
+}
+
+void IconButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_spinner)
+        m_spinner->setGeometry(width() / 4, height() / 4, width() / 2, height() / 2);
+}
+
 void IconButton::paintEvent(QPaintEvent *)
 {
+    if (m_busy)
+        return;  // the spinner stands in its place
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown() || hasFocus()) {

@@ -9,6 +9,7 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/currency_toggle.h"
 #include "core/widgets/form_page.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/presentation/views/create_invoice_view.h"
@@ -591,6 +592,93 @@ private Q_SLOTS:
         QCOMPARE((*put.jsonBody())["date"], json("2026-02-03"));
         QCOMPARE(shopRecord("products", productId).value("quantity", -1), 0);
         QCOMPARE(storedInvoice(id).items.front().quantity, stock + 2);
+    }
+
+    // The note of an invoice paid in pounds is the only record of the pounds and the rate: an
+    // edit sends it back unchanged, unless a new pounds entry replaces it.
+    void anEditKeepsTheNoteUnlessNewPoundsReplaceIt_data()
+    {
+        QTest::addColumn<QString>("pounds");  // empty: saved as opened, in dollars
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("note");    // what the back end holds after the save
+        QTest::addColumn<double>("paid");
+        QTest::newRow("saved unchanged") << QString() << QString()
+                                         << QStringLiteral("دُفع بالسوري: 130,000 ل.س (سعر الصرف: 13,000)") << 10.0;
+        QTest::newRow("a new pounds entry") << QStringLiteral("195,000") << QStringLiteral("13,000")
+                                            << QStringLiteral("دُفع بالسوري: 195,000 ل.س (سعر الصرف: 13,000)") << 15.0;
+    }
+
+    void anEditKeepsTheNoteUnlessNewPoundsReplaceIt()
+    {
+        QFETCH(QString, pounds);
+        QFETCH(QString, rate);
+        QFETCH(QString, note);
+        QFETCH(double, paid);
+        const std::vector<json> products = stockedProducts(1, 2);
+        const qint64 productId = products[0]["id"].get<qint64>();
+        const json created = backend().shop().insert("invoices", {
+            {"type", "sale"}, {"customer_id", 2}, {"number", "S-9200"}, {"total", 20.0}, {"paid", 10.0}, {"remaining", 10.0},
+            {"status", "partial"}, {"date", "2026-02-04"}, {"payments", json::array()},
+            {"note", "دُفع بالسوري: 130,000 ل.س (سعر الصرف: 13,000)"},
+            {"items", json::array({{{"product_id", productId}, {"quantity", 2}, {"unit_price", 10.0}, {"total", 20.0}}})}});
+        const qint64 id = created["id"].get<qint64>();
+        const InvoiceModel stored = storedInvoice(id);
+        QCOMPARE(stored.note, QStringLiteral("دُفع بالسوري: 130,000 ل.س (سعر الصرف: 13,000)"));
+        open(QString(), stored, {1280, 800}, true);
+        waitForPeople();
+        if (!pounds.isEmpty()) {
+            editor()->setUsd(false);
+            editor()->poundsField()->setText(pounds);
+            editor()->rateField()->setText(rate);
+        }
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
+        QCOMPARE(*m_result, true);
+        const HttpRequest put = *backend().lastRequestTo(kInvoices + QStringLiteral("/") + QString::number(id));
+        QCOMPARE(put.method, QByteArray("PUT"));
+        QCOMPARE((*put.jsonBody())["note"], json(note.toStdString()));
+        QCOMPARE((*put.jsonBody())["paid"], json(paid));
+        QCOMPARE(shopRecord("invoices", id)["note"], json(note.toStdString()));
+        QCOMPARE(shopRecord("invoices", id)["paid"], json(paid));
+    }
+
+    // While a save runs the editor cannot be left, by its back arrow or by Esc: the refusal that
+    // comes is shown in it, with everything kept, and its opener hears nothing before the answer.
+    void aSaveCannotBeLeftWhileItRuns_data()
+    {
+        QTest::addColumn<bool>("inDialog");
+        QTest::newRow("page") << false;
+        QTest::newRow("dialog") << true;
+    }
+
+    void aSaveCannotBeLeftWhileItRuns()
+    {
+        QFETCH(bool, inDialog);
+        open(QStringLiteral("purchase"), std::nullopt, inDialog ? QSize(1280, 800) : QSize(960, 700), inDialog);
+        waitForPeople();
+        editor()->choosePerson(1, QStringLiteral("مورد"));
+        editor()->addItemsToCart({productMap(1, "سكر", 0, 9.0, 2.0)});
+        Fault slowRefusal = Fault::reply(R"({"message":"الكمية غير صالحة"})", 422);
+        slowRefusal.delayMs = 1500;
+        backend().script("POST", kInvoices, slowRefusal);
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(editor()->isBusy());
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : editor()->window(), Qt::Key_Escape);
+        QTest::keyClick(editor()->window(), Qt::Key_Escape);
+        QTest::mouseClick(editor()->bar()->backButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_result.has_value());
+        QVERIFY(editor() && editor()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor()->isBusy(), 15000);
+        QVERIFY(m_screen->notices().contains(QStringLiteral("الكمية غير صالحة")));
+        QVERIFY(!m_result.has_value());
+        QCOMPARE(editor()->draft().cart().size(), std::size_t(1));
+        // the answer is in: the arrow leaves again, without a result
+        QVERIFY(editor()->bar()->backButton()->isEnabled());
+        QTest::mouseClick(editor()->bar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 5000);
+        QCOMPARE(*m_result, false);
     }
 
     // A failed save keeps everything and lets the user save again; while a save runs the button

@@ -20,6 +20,7 @@
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "kit/ui/progress_spinner.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -487,6 +488,30 @@ private Q_SLOTS:
         for (const json &entry : json::parse(invoices.toStdString()))
             customer.invoices.push_back(entry);
         QCOMPARE(CustomerDetailsView::_recalculateDebt(customer), shown);
+    }
+
+    // While the delete runs the menu's button shows a spinner and takes no press; a refusal
+    // gives it back.
+    void theDeleteShowsThatItRuns()
+    {
+        const qint64 id = addCustomer(QStringLiteral("زبون"), 0.0);
+        open(id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
+        Fault slowRefusal = Fault::reply(R"({"message":"boom"})", 500);
+        slowRefusal.delayMs = 1500;
+        backend().script("DELETE", QStringLiteral("/api/customers/") + QString::number(id), slowRefusal);
+        trigger(QStringLiteral("delete"));
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        dialog->confirmButton()->click();
+        IconButton *button = m_view->menuButton();
+        QTRY_VERIFY_WITH_TIMEOUT(button->findChild<ProgressSpinner *>() && button->findChild<ProgressSpinner *>()->isVisible(),
+                                 5000);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(waitForAnswersHandled(backend(), QStringLiteral("/api/customers/") + QString::number(id), 1));
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!button->findChild<ProgressSpinner *>()->isVisible());
+        QVERIFY(backend().shop().find("customers", id));
     }
 };
 

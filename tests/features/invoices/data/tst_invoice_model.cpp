@@ -210,6 +210,26 @@ private Q_SLOTS:
         QVERIFY(invoice.toJson() == row);
     }
 
+    // The note is the only record of a payment typed in pounds: the record keeps it as sent; a
+    // note that is missing, null or no text reads as empty.
+    void theNoteIsKept_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("pounds") << R"j({"id": 1, "note": "دُفع بالسوري: 130,000 ل.س (سعر الصرف: 13,000)"})j"
+                                << "دُفع بالسوري: 130,000 ل.س (سعر الصرف: 13,000)";
+        QTest::newRow("missing") << R"({"id": 1})" << "";
+        QTest::newRow("null") << R"({"id": 1, "note": null})" << "";
+        QTest::newRow("a number") << R"({"id": 1, "note": 5})" << "";
+    }
+
+    void theNoteIsKept()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, note);
+        QCOMPARE(InvoiceModel::fromJson(json::parse(input.toStdString())).note, note);
+    }
+
     void anAbsentDiscountValueReadsBackAsZero()
     {
         const InvoiceModel invoice = InvoiceModel::fromJson(json{{"id", 1}, {"discount_value", "abc"}});

@@ -2,6 +2,7 @@
 // refresh after opening (from the cache, failing, not overlapping), the discount card, the pay
 // button and a payment that changes the invoice, the delete with its dialog and outcomes.
 #include "core/di/service_locator.h"
+#include "core/network/dio_client.h"
 #include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
@@ -9,11 +10,13 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
+#include "features/invoices/presentation/views/create_invoice_view.h"
 #include "features/invoices/presentation/views/invoice_details_view.h"
 #include "features/invoices/presentation/widgets/invoice_lines_view.h"
 #include "features/invoices/utils/invoice_pdf_helper.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/progress_spinner.h"
 #include "kit/ui/pull_to_refresh.h"
 #include "support/accessibility_probe.h"
 #include "support/screen_fixture.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -453,7 +457,9 @@ private Q_SLOTS:
         waitRefreshed(2);
     }
 
-    void aCachedCopyReplacesTheShownInvoiceSilently()
+    // A copy handed over without lines, read offline: the cached copy fills the lines in, and
+    // the page says that what it shows may be old.
+    void aCachedCopyFillsInTheLinesAHandedCopyLacks()
     {
         const InvoiceModel invoice = seeded(2);
         InvoiceModel stale = invoice;
@@ -468,6 +474,130 @@ private Q_SLOTS:
         waitRefreshed();
         QCOMPARE(int(m_view->currentInvoice().items.size()), int(invoice.items.size()));
         QVERIFY(!m_screen->notices().contains(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود")));
+        QVERIFY(m_view->isStale());
+        QVERIFY(m_screen->notices().contains(InvoiceDetailsView::staleNotice()));
+    }
+
+    // A sale of two lines, 200.00 of which 123.86 is paid: a payment of 1 $ made elsewhere takes
+    // it to 124.86, which no edit may take back.
+    InvoiceModel partlyPaidSale()
+    {
+        const json product = backend().shop().collection("products").front();
+        return added({{"number", "S-9100"}, {"type", "sale"}, {"customer_id", 2}, {"total", 200.0}, {"paid", 123.86},
+                      {"remaining", 76.14}, {"status", "partial"}, {"date", "2026-03-01"}, {"payments", json::array()},
+                      {"items", json::array({{{"product_id", product["id"]}, {"quantity", 2}, {"unit_price", 100.0},
+                                              {"total", 200.0}}})}});
+    }
+
+    void payOneDollarElsewhere(qint64 id)
+    {
+        QVERIFY(backend().shop().update("invoices", id, {{"paid", 124.86}, {"remaining", 75.14}}));
+    }
+
+    // The details were read (and cached) at 123.86; a payment of 1 $ since; the invoice is opened
+    // again with the list's fresher copy while its read fails: the cached copy does not replace
+    // it, and the page offers neither an edit nor a payment, and says why.
+    void aCachedCopyNeverReplacesAFresherOne()
+    {
+        const InvoiceModel invoice = partlyPaidSale();
+        const QString path = kPath + QString::number(invoice.id);
+        open(invoice, false);
+        waitRefreshed();
+        QVERIFY(!m_view->isStale());
+        QVERIFY(m_view->payButton());
+        m_view.clear();
+        m_screen.reset();
+
+        payOneDollarElsewhere(invoice.id);
+        const InvoiceModel fresher = InvoiceModel::fromJson(backend().shop().invoiceOut(*backend().shop().find("invoices", invoice.id)));
+        QCOMPARE(fresher.paid, 124.86);
+        m_shop->goOffline(path);
+        open(fresher, false);
+        waitRefreshed();
+        QCOMPARE(m_view->currentInvoice().paid, 124.86);
+        QCOMPARE(m_view->totalTexts().value(1), QStringLiteral("المدفوع | 124.86"));
+        QVERIFY(m_view->isStale());
+        QVERIFY(!m_view->payButton());
+        QVERIFY(m_view->staleLabel());
+        QCOMPARE(m_view->staleLabel()->text(), InvoiceDetailsView::staleNotice());
+        QVERIFY(m_screen->notices().contains(InvoiceDetailsView::staleNotice()));
+        auto *edit = m_view->menu()->findChild<QAction *>(QStringLiteral("invoice_menu_edit"));
+        QVERIFY(edit && !edit->isEnabled());
+        m_view->editInvoice();
+        QTest::qWait(200);
+        QCOMPARE(m_screen->navigator()->top(), static_cast<QWidget *>(m_view));
+
+        // the back end answers again: the fresh copy lands and the page offers both again
+        backend().clearFaults();
+        m_view->pullToRefresh()->refresh();
+        waitRefreshed(2);
+        QVERIFY(!m_view->isStale());
+        QVERIFY(m_view->payButton());
+        QVERIFY(!m_view->staleLabel());
+        QVERIFY(edit->isEnabled());
+    }
+
+    // The editor opens on the invoice read afresh, not on the copy the page shows: an unchanged
+    // save sends the 124.86 the back end holds now, not the 123.86 shown.
+    void theEditorOpensOnACopyReadAfresh()
+    {
+        const InvoiceModel invoice = partlyPaidSale();
+        const QString path = kPath + QString::number(invoice.id);
+        open(invoice, false);
+        waitRefreshed();
+        QCOMPARE(m_view->currentInvoice().paid, 123.86);
+        payOneDollarElsewhere(invoice.id);
+        trigger(QStringLiteral("edit"));
+        CreateInvoiceView *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = qobject_cast<CreateInvoiceView *>(m_screen->navigator()->top())), 10000);
+        QCOMPARE(editor->draft().paidCents(), qint64(12486));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->saveButton()->isEnabled(), 10000);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 15000);
+        // the refresh after the editor may already have asked for the invoice again
+        std::optional<HttpRequest> put;
+        for (const HttpRequest &r : backend().requests())
+            if (r.method == "PUT" && r.path == path)
+                put = r;
+        QVERIFY(put);
+        QCOMPARE(put->jsonBody().value_or(json())["paid"], json(124.86));
+        QCOMPARE(backend().shop().find("invoices", invoice.id)->value("paid", 0.0), 124.86);
+        waitRefreshed(2);
+        QCOMPARE(m_view->currentInvoice().paid, 124.86);
+    }
+
+    // A payment made while the first read still runs: that read's answer is older than the
+    // payment, so the page reads again and shows the invoice paid in full.
+    void aRefreshAskedDuringAReadRunsAgain()
+    {
+        const InvoiceModel invoice = partlyPaidSale();
+        const QString path = kPath + QString::number(invoice.id);
+        // the first read answers late, with the invoice as it stood before the payment
+        Fault late = Fault::reply(QByteArray::fromStdString(
+            json{{"data", backend().shop().invoiceOut(*backend().shop().find("invoices", invoice.id))}}.dump()));
+        late.delayMs = 4000;
+        backend().script("GET", path, late);
+        // the client waits for the late answer (the fixture's time-outs are shorter)
+        DioClient::instance().setTimeoutsForTesting({std::chrono::milliseconds(15000), std::chrono::milliseconds(15000),
+                                                     std::chrono::milliseconds(15000)});
+        open(invoice, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->isRefreshing(), 5000);
+        QVERIFY(m_view->payButton());
+        m_view->payButton()->click();
+        PaymentFormView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PaymentFormView *>(m_screen->navigator()->top())), 5000);
+        form->amountField()->setFocus();
+        typeText(form->amountField(), QStringLiteral("76.14"));
+        QTRY_VERIFY(form->submitButton()->isEnabled());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(m_view), 15000);
+        QCOMPARE(backend().shop().find("invoices", invoice.id)->value("status", std::string()), std::string("paid"));
+        QVERIFY(waitForAnswersHandled(backend(), path, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRefreshing(), 10000);
+        QCOMPARE(m_view->currentInvoice().status, QStringLiteral("paid"));
+        QCOMPARE(m_view->currentInvoice().paid, 200.0);
+        QCOMPARE(m_view->statusText(), QStringLiteral("مدفوع"));
+        QVERIFY(!m_view->payButton());
     }
 
     // Neither fetched nor cached: an invoice without lines says so once; one with lines says nothing.
@@ -539,6 +669,30 @@ private Q_SLOTS:
         QTRY_VERIFY(m_screen->notices().contains(QStringLiteral("تم حذف الفاتورة بنجاح")));
         QVERIFY(!backend().shop().find("invoices", invoice.id));
         QCOMPARE(backend().shop().trashOf("invoices").back()["id"], json(invoice.id));
+    }
+
+    // While the deletion runs the dialog's confirm shows a spinner in place of its label, and
+    // neither answer takes a press.
+    void theDeleteShowsThatItRuns()
+    {
+        const InvoiceModel invoice = seeded(4);
+        open(invoice, false);
+        waitRefreshed();
+        Fault slowRefusal = Fault::reply(R"({"message":"boom"})", 500);
+        slowRefusal.delayMs = 1500;
+        backend().script("DELETE", kPath + QString::number(invoice.id), slowRefusal);
+        trigger(QStringLiteral("delete"));
+        QPointer<ConfirmDialog> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        dialog->confirmButton()->click();
+        // (the dialog goes when the refusal comes)
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->confirmButton()->findChild<ProgressSpinner *>()
+                                     && dialog->confirmButton()->findChild<ProgressSpinner *>()->isVisible(),
+                                 5000);
+        QVERIFY(dialog->confirmButton()->text().isEmpty());
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        QVERIFY(!dialog->cancelButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("تأكد من اتصالك بالإنترنت لحذف الفاتورة")), 10000);
     }
 
     void aFailedDeleteKeepsThePage()

@@ -2,6 +2,7 @@
 // (texts and colours), paging, the empty and failed lists, the narrow layout's pages and
 // buttons, and the desktop grid with its side panel, edit and delete; screenshots of each.
 #include "core/di/service_locator.h"
+#include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/details_panel_frame.h"
@@ -30,6 +31,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -561,6 +563,113 @@ private Q_SLOTS:
         m_screen->topDialog()->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), requests + 1, 10000);
+    }
+
+    // "تعديل" before the panel's first read has landed: the editor opens on the invoice's details
+    // (lines with their products' stock), never on the card's copy.
+    void thePanelEditsTheDetailsBeforeItsFirstRead()
+    {
+        open({1280, 800});
+        // a sale whose every line's product has some stock, so the two copies' limits differ
+        int index = -1;
+        for (std::size_t i = 0; i < loaded().invoices.size() && index < 0; ++i) {
+            const InvoiceModel &candidate = loaded().invoices[i];
+            bool stocked = candidate.type == InvoiceModel::typeSale && !candidate.items.empty();
+            for (const InvoiceItem &line : candidate.items) {
+                const auto product = backend().shop().find("products", line.productId);
+                stocked = stocked && product && product->value("quantity", qint64(0)) > 0;
+            }
+            if (stocked)
+                index = int(i);
+        }
+        QVERIFY(index >= 0);
+        const InvoiceModel first = loaded().invoices[std::size_t(index)];
+        const QString path = kPath + QStringLiteral("/") + QString::number(first.id);
+        Fault late;
+        late.delayMs = 3000;
+        backend().script("GET", path, late);
+        m_view->list()->scrollToIndex(index);
+        QTRY_VERIFY(row(index));
+        Q_EMIT row(index)->clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->sidePanel()->currentWidth(), 380, 5000);
+        auto *details = qobject_cast<InvoiceDetailsView *>(m_view->panelFrame()->body());
+        QVERIFY(details);
+        QTRY_VERIFY_WITH_TIMEOUT(details->isRefreshing(), 5000);
+        QCOMPARE(details->refreshesDone(), 0);
+        m_view->panelFrame()->editButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->topDialog() && m_screen->topDialog()->findChild<CreateInvoiceView *>(), 10000);
+        const CreateInvoiceView *editor = m_screen->topDialog()->findChild<CreateInvoiceView *>();
+        QCOMPARE(editor->draft().cart().size(), first.items.size());
+        for (const CartEntry &entry : editor->draft().cart()) {
+            const qint64 onHand = backend().shop().find("products", entry.productId)->value("quantity", qint64(0));
+            QVERIFY(onHand > 0);
+            QCOMPARE(entry.stock, onHand + entry.quantity);
+        }
+        m_screen->topDialog()->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->selectedInvoice(), 5000);
+    }
+
+    // Narrow window: a payment or an edit made on an invoice's page shows in the list on coming
+    // back (page 1 of its type read again), as the desktop panel's does.
+    void aChangeOnTheNarrowPageReloadsTheList_data()
+    {
+        QTest::addColumn<bool>("payment");
+        QTest::newRow("payment") << true;
+        QTest::newRow("edit") << false;
+    }
+
+    void aChangeOnTheNarrowPageReloadsTheList()
+    {
+        QFETCH(bool, payment);
+        open({960, 700});
+        int index = -1;
+        for (std::size_t i = 0; i < loaded().invoices.size() && index < 0; ++i)
+            if (loaded().invoices[i].remaining > 0 && !loaded().invoices[i].items.empty())
+                index = int(i);
+        QVERIFY(index >= 0);
+        const InvoiceModel invoice = loaded().invoices[std::size_t(index)];
+        m_view->list()->scrollToIndex(index);
+        QTRY_VERIFY(row(index));
+        QTest::keyClick(row(index), Qt::Key_Return);
+        InvoiceDetailsView *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<InvoiceDetailsView *>(m_screen->navigator()->top())), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->refreshesDone() == 1, 15000);
+        const int loads = firstPageLoads();
+        if (payment) {
+            QVERIFY(page->payButton());
+            page->payButton()->click();
+            PaymentFormView *form = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PaymentFormView *>(m_screen->navigator()->top())), 5000);
+            form->amountField()->setFocus();
+            typeText(form->amountField(), QString::number(invoice.remaining, 'f', 2));
+            QTRY_VERIFY(form->submitButton()->isEnabled());
+            QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        } else {
+            page->editInvoice();
+            CreateInvoiceView *editor = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((editor = qobject_cast<CreateInvoiceView *>(m_screen->navigator()->top())), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(editor->saveButton()->isEnabled(), 10000);
+            // paid in full from the editor
+            editor->paidField()->setFocus();
+            editor->paidField()->selectAll();
+            typeText(editor->paidField(), QString::number(double(editor->draft().totalCents()) / 100.0, 'f', 2));
+            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(page), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->refreshesDone() == 2, 15000);
+        QCOMPARE(page->currentInvoice().status, QStringLiteral("paid"));
+        m_screen->navigator()->pop();
+        QTRY_COMPARE(m_screen->navigator()->top(), static_cast<QWidget *>(m_view));
+        QTRY_COMPARE_WITH_TIMEOUT(firstPageLoads(), loads + 1, 10000);
+        waitLoaded();
+        bool found = false;
+        for (const InvoiceModel &shown : loaded().invoices) {
+            if (shown.id == invoice.id) {
+                found = true;
+                QCOMPARE(shown.status, QStringLiteral("paid"));
+            }
+        }
+        QVERIFY(found);
     }
 
     void theDesktopActions()

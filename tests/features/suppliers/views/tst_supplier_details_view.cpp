@@ -6,6 +6,8 @@
 #include "core/widgets/account_invoice_card.h"
 #include "core/widgets/app_primary_button.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/payments/presentation/views/payment_form_view.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
@@ -13,6 +15,7 @@
 #include "features/suppliers/presentation/views/supplier_details_view.h"
 #include "features/suppliers/presentation/views/suppliers_view.h"
 #include "kit/navigation/navigator.h"
+#include "kit/ui/progress_spinner.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -191,6 +194,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
         QTest::qWait(400);  // the panel's slide
         m_screen->screenshot(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // While the delete runs the menu's button shows a spinner and takes no press; a refusal
+    // gives it back.
+    void theDeleteShowsThatItRuns()
+    {
+        const qint64 id = addSupplier(0.0);
+        open(id, false, {960, 700});
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
+        Fault slowRefusal = Fault::reply(R"({"message":"boom"})", 500);
+        slowRefusal.delayMs = 1500;
+        backend().script("DELETE", QStringLiteral("/api/suppliers/") + QString::number(id), slowRefusal);
+        QVERIFY(m_view->menu());
+        auto *action = m_view->menu()->findChild<QAction *>(QStringLiteral("supplier_menu_delete"));
+        QVERIFY(action);
+        action->trigger();
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<ConfirmDialog *>(m_screen->topDialog())), 5000);
+        dialog->confirmButton()->click();
+        IconButton *button = m_view->menuButton();
+        QTRY_VERIFY_WITH_TIMEOUT(button->findChild<ProgressSpinner *>() && button->findChild<ProgressSpinner *>()->isVisible(),
+                                 5000);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(waitForAnswersHandled(backend(), QStringLiteral("/api/suppliers/") + QString::number(id), 1));
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!button->findChild<ProgressSpinner *>()->isVisible());
+        QVERIFY(backend().shop().find("suppliers", id));
     }
 };
 

@@ -93,6 +93,10 @@ CustomerDetailsView::CustomerDetailsView(CustomerModel customer, bool embedded, 
     m_shownDebt = _recalculateDebt(m_customer);
     render(m_bloc->state());
     listenTo(m_bloc, this, [this](const CustomersState &state) {
+        // the delete's outcome ends its busy look
+        if (m_menuButton && (std::holds_alternative<CustomerActionFailure>(state)
+                             || std::holds_alternative<CustomerActionSuccess>(state)))
+            m_menuButton->setBusy(false);
         render(state);
         // notices and the delete's outcome belong to the page; the side panel's opener has its own
         if (!m_embedded)
@@ -243,6 +247,10 @@ QCoro::Task<> CustomerDetailsView::confirmDelete()
                                                                    QStringLiteral("هل تريد حذف هذا الزبون؟ يمكن استعادته من سلة المهملات"),
                                                                    QStringLiteral("customer_delete_dialog"));
     const bool confirmed = co_await asked;
-    if (self && confirmed)
-        self->m_bloc->add(DeleteCustomer{self->m_customer.id});
+    if (!self || !confirmed)
+        co_return;
+    // the menu's button shows that the deletion runs, and takes no second one
+    if (self->m_menuButton)
+        self->m_menuButton->setBusy(true);
+    self->m_bloc->add(DeleteCustomer{self->m_customer.id});
 }

@@ -154,6 +154,8 @@ InvoiceModel readInvoice(const nlohmann::json &json, const nlohmann::json *custo
         invoice.discountValue = parsed(discount);
     else
         invoice.discountValue = 0.0;
+    if (const nlohmann::json *note = jsonField(json, "note"); note && note->is_string())
+        invoice.note = QString::fromStdString(note->get<std::string>());
     return invoice;
 }
 

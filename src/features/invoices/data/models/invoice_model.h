@@ -64,6 +64,9 @@ struct InvoiceModel
     std::vector<nlohmann::json> payments;  // as received
     std::optional<QString> discountType;
     std::optional<double> discountValue;
+    // The only record of a payment typed in pounds (the pounds and the rate); an edit sends it
+    // back unless a new pounds entry replaces it. Empty when missing, null or not a text.
+    QString note;
 
     // Missing, null and unparsable numbers take defaults. Throws JsonTypeError for a value of
     // the wrong kind where a kind is required: "id", "customer_id"/"supplier_id" not an
@@ -77,7 +80,8 @@ struct InvoiceModel
 
     // The cache row: "id", "number", "type", "customer_id", "customer_name", "total", "paid",
     // "remaining", "status", "date", "items" (JSON text), "payments" (JSON text),
-    // "discount_type", "discount_value".
+    // "discount_type", "discount_value". The row holds no note: a cached page reads back without
+    // one (the cached details keep the reply whole, note and all).
     nlohmann::json toMap() const;
     nlohmann::json toJson() const { return toMap(); }
 

@@ -56,6 +56,12 @@ QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page,
 
 QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
 {
+    Details details = co_await readInvoiceDetails(id);
+    co_return std::move(details.invoice);
+}
+
+QCoro::Task<InvoicesRepository::Details> InvoicesRepository::readInvoiceDetails(qint64 id)
+{
     const QString key = detailsCacheKey(id);
     std::exception_ptr failure;
     std::optional<InvoiceModel> fetched;
@@ -73,16 +79,16 @@ QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
-        InvoiceModel invoice = std::move(*fetched);
-        co_return invoice;
+        Details details{std::move(*fetched), false};
+        co_return details;
     }
     // a failing cache read goes on in place of the request's failure
     const std::optional<nlohmann::json> cached = co_await db.getLocalReport(key);
     if (!cached)
         std::rethrow_exception(failure);
     requireJsonObject(*cached, "the cached invoice");
-    InvoiceModel invoice = InvoiceModel::fromJson(*cached);
-    co_return invoice;
+    Details details{InvoiceModel::fromJson(*cached), true};
+    co_return details;
 }
 
 QCoro::Task<void> InvoicesRepository::createInvoice(nlohmann::ordered_json body)

@@ -33,6 +33,14 @@ public:
     // cached copy; when the request fails or the reply cannot be read, the cached copy answers,
     // and with none cached the failure itself reaches the caller (a failing cache read instead).
     QCoro::Task<InvoiceModel> getInvoiceDetails(qint64 id);
+    // The same, saying whether the answer is the back end's own or the cached copy standing in
+    // for it: a screen that offers changes offers them only on the back end's copy.
+    struct Details
+    {
+        InvoiceModel invoice;
+        bool fromCache = false;
+    };
+    QCoro::Task<Details> readInvoiceDetails(qint64 id);
 
     // The body goes as given, its keys in the order written; the back end's answer is not read;
     // failures reach the caller.

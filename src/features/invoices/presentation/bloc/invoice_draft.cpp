@@ -343,8 +343,9 @@ bool InvoiceDraft::poundsComplete() const
 
 QString InvoiceDraft::noteText() const
 {
+    // an edit in dollars keeps the invoice's note: it is the only record of pounds paid before
     if (m_isUsd)
-        return QString();
+        return m_invoice ? m_invoice->note : QString();
     return PoundsEntry::noteLine(m_poundsText, m_rateText);
 }
 

@@ -135,7 +135,8 @@ public:
     // Pounds mode with pounds above 0 and a rate above 1.
     bool poundsComplete() const;
 
-    // The note sent: empty in dollars, else the pounds and the rate as the fields show them.
+    // The note sent: the pounds and the rate as the fields show them; in dollars empty, or an
+    // edited invoice's own note unchanged.
     QString noteText() const;
 
     // The save button's rule: a person and at least one line.

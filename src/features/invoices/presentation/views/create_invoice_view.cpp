@@ -9,7 +9,9 @@
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
 #include "core/widgets/currency_toggle.h"
+#include "core/widgets/app_gradient_bar.h"
 #include "core/widgets/form_page.h"
+#include "core/widgets/icon_button.h"
 #include "core/widgets/input_filter.h"
 #include "core/widgets/syp_input_row.h"
 #include "core/widgets/ui_helpers.h"
@@ -315,6 +317,11 @@ QSize CreateInvoiceView::sizeHint() const
 void CreateInvoiceView::showEvent(QShowEvent *event)
 {
     FormScaffold::showEvent(event);
+    // the dialog frame closes on Esc: not while a save runs (see eventFilter)
+    if (QWidget *frame = window(); frame != this && frame != m_escapeWatched) {
+        frame->installEventFilter(this);
+        m_escapeWatched = frame;
+    }
     if (m_focusOnShow) {
         // shown again under a closed page (the product picker)
         QTimer::singleShot(0, this, [self = QPointer<CreateInvoiceView>(this)] {
@@ -341,6 +348,18 @@ void CreateInvoiceView::showEvent(QShowEvent *event)
         else
             self->m_person->focusField();
     });
+}
+
+bool CreateInvoiceView::eventFilter(QObject *watched, QEvent *event)
+{
+    // while a save runs the editor stays, so its outcome is shown and the opener reloads after it
+    if (watched == m_escapeWatched && m_isSaving
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return FormScaffold::eventFilter(watched, event);
 }
 
 void CreateInvoiceView::keyPressEvent(QKeyEvent *event)
@@ -533,6 +552,10 @@ void CreateInvoiceView::render()
     m_paidRow->setProperty("readOnly", !m_draft.isUsd());
     m_save->setLoading(loading);
     m_save->setEnabled(!loading && !m_isSaving && m_draft.canSave());
+    // leaving while a save runs would hide its outcome: a refusal never shown, a list reloaded
+    // before the answer
+    if (IconButton *back = bar()->backButton())
+        back->setEnabled(!loading && !m_isSaving);
     applyPaidRowStyle();
 }
 

@@ -81,6 +81,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addRow(const CartEntry &entry);
@@ -96,7 +97,8 @@ private:
     InvoiceDraft m_draft;
     bool m_isSaving = false;
     bool m_focusedOnce = false;
-    QPointer<QWidget> m_focusOnShow;  // the control to take the keyboard when a page over the editor closes
+    QPointer<QWidget> m_focusOnShow;
+    QPointer<QWidget> m_escapeWatched;  // the dialog frame the editor is shown in  // the control to take the keyboard when a page over the editor closes
 
     InvoicesBloc *m_invoicesBloc;
     ProductsBloc *m_productsBloc;

@@ -31,6 +31,7 @@
 #include "kit/ui/screen_scale.h"
 #include "kit/ui/slim_scroll_bar.h"
 
+#include <QAction>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,7 +245,7 @@ void InvoiceDetailsView::_buildContent()
 {
     const int scrolled = m_page ? m_scroll->verticalScrollBar()->value() : 0;
     m_share = m_print = m_pay = nullptr;
-    m_toolbarTitle = m_status = nullptr;
+    m_toolbarTitle = m_status = m_staleLabel = nullptr;
     m_lines = nullptr;
     m_lineTexts.clear();
     m_paymentTexts.clear();
@@ -268,8 +269,21 @@ void InvoiceDetailsView::_buildContent()
         column->addWidget(discount);
     column->addWidget(_buildSummaryCard(page));
     column->addWidget(_buildPaymentHistoryCard(page));
-    if (QPushButton *pay = _buildActionButton(page))
+    if (m_stale) {
+        // in the pay button's place: why there is neither a payment nor an edit
+        m_staleLabel = makeLabel(staleNotice(), 12, true, InvoiceTexts::amberInk, page);
+        m_staleLabel->setObjectName(QStringLiteral("invoice_stale_notice"));
+        m_staleLabel->setWordWrap(true);
+        m_staleLabel->setAlignment(Qt::AlignCenter);
+        m_staleLabel->setAutoFillBackground(true);
+        QPalette pal = m_staleLabel->palette();
+        pal.setColor(QPalette::Window, InvoiceTexts::amberFill);
+        m_staleLabel->setPalette(pal);
+        m_staleLabel->setContentsMargins(12, 10, 12, 10);
+        column->addWidget(m_staleLabel);
+    } else if (QPushButton *pay = _buildActionButton(page)) {
         column->addWidget(pay);
+    }
     column->addStretch(1);
 
     // Hiding moves the focus out of the old page as taking it out would; setWidget then deletes it
@@ -493,37 +507,88 @@ void InvoiceDetailsView::_showSnackBar(const QString &message, bool isError)
     showAppSnackBar(this, message, isError);
 }
 
+QString InvoiceDetailsView::staleNotice()
+{
+    return QStringLiteral("تعذّر تحديث الفاتورة: المعروض نسخة محفوظة قد تكون قديمة، والتعديل والدفع متاحان بعد التحديث");
+}
+
+void InvoiceDetailsView::applyStale()
+{
+    if (m_menu) {
+        if (QAction *edit = m_menu->findChild<QAction *>(QStringLiteral("invoice_menu_edit")))
+            edit->setEnabled(!m_stale);
+    }
+}
+
 QCoro::Task<> InvoiceDetailsView::_handleRefresh()
 {
     if (_isRefreshing)
         co_return;
     _isRefreshing = true;
     const qint64 id = m_currentInvoice.id;
-    auto reply = co_await request(this, _invoicesRepository.getInvoiceDetails(id));
-    if (reply.gone())
-        co_return;
-    _isRefreshing = false;
-    ++m_refreshesDone;
-    if (reply.succeeded()) {
-        // a cached copy replaces the shown invoice like a fresh one, without a word
-        m_currentInvoice = reply.take();
-        _buildContent();
-    } else if (m_currentInvoice.items.empty()) {
-        _showSnackBar(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود"), true);
+    for (;;) {
+        m_readAgain = false;
+        auto reply = co_await request(this, _invoicesRepository.readInvoiceDetails(id));
+        if (reply.gone())
+            co_return;
+        // a change made while this read ran: its answer is older than the books, read again
+        if (m_readAgain)
+            continue;
+        _isRefreshing = false;
+        ++m_refreshesDone;
+        const bool wasStale = m_stale;
+        if (reply.succeeded() && !reply.value().fromCache) {
+            m_stale = false;
+            m_currentInvoice = reply.take().invoice;
+            _buildContent();
+        } else {
+            m_stale = true;
+            // the cached copy only stands in for lines the page could not show otherwise: it never
+            // replaces a copy that may be fresher (the list's, or one read before)
+            if (reply.succeeded() && m_currentInvoice.items.empty())
+                m_currentInvoice = reply.take().invoice;
+            _buildContent();
+            if (reply.failed() && m_currentInvoice.items.empty())
+                _showSnackBar(QStringLiteral("لا يوجد اتصال بالإنترنت لجلب البنود"), true);
+            else if (!wasStale)
+                _showSnackBar(staleNotice(), true);
+        }
+        applyStale();
+        break;
     }
     Q_EMIT refreshed();
 }
 
+QCoro::Task<> InvoiceDetailsView::refreshAfterChange()
+{
+    if (_isRefreshing) {
+        m_readAgain = true;
+        co_return;
+    }
+    QCoro::Task<> refresh = _handleRefresh();
+    co_await refresh;
+}
+
 QCoro::Task<> InvoiceDetailsView::editInvoice()
 {
+    if (m_stale || m_editing)
+        co_return;
+    m_editing = true;
     QPointer<InvoiceDetailsView> self(this);
-    const InvoiceModel invoice = m_currentInvoice;
-    QCoro::Task<bool> editing = openInvoiceEditor(this, invoice, invoice.type, false);
-    co_await editing;
-    // whatever the editor returns
+    // the editor works on the invoice as the back end holds it now, not on the copy shown
+    QCoro::Task<std::optional<bool>> editing = editInvoiceAfresh(QPointer<QWidget>(this), m_currentInvoice.id, false);
+    const std::optional<bool> saved = co_await editing;
     if (!self)
         co_return;
-    QCoro::Task<> refresh = self->_handleRefresh();
+    self->m_editing = false;
+    if (!saved)
+        co_return;  // not opened: nothing changed
+    if (*saved)
+        Q_EMIT self->invoiceEdited();
+    if (!self)
+        co_return;
+    // whatever the editor returns
+    QCoro::Task<> refresh = self->refreshAfterChange();
     co_await refresh;
 }
 
@@ -571,6 +636,8 @@ QCoro::Task<> InvoiceDetailsView::printInvoice(bool fromMenu)
 
 QCoro::Task<> InvoiceDetailsView::recordPayment()
 {
+    if (m_stale)
+        co_return;
     QPointer<InvoiceDetailsView> self(this);
     auto *form = new PaymentFormView(m_currentInvoice.id);
     bool paid = false;
@@ -586,7 +653,7 @@ QCoro::Task<> InvoiceDetailsView::recordPayment()
     Q_EMIT self->paymentRecorded();
     if (!self)
         co_return;
-    QCoro::Task<> refresh = self->_handleRefresh();
+    QCoro::Task<> refresh = self->refreshAfterChange();
     co_await refresh;
 }
 
@@ -602,10 +669,10 @@ QCoro::Task<> InvoiceDetailsView::_confirmDelete()
     // the dialog stays open while the deletion runs; the deletion tells its own outcome
     QObject::disconnect(dialog->confirmButton(), &QPushButton::clicked, dialog, nullptr);
     connect(dialog->confirmButton(), &QPushButton::clicked, this, [this, asking = QPointer<ConfirmDialog>(dialog)] {
-        if (!asking || !asking->confirmButton()->isEnabled())
+        if (!asking || asking->isBusy())
             return;
-        asking->confirmButton()->setEnabled(false);
-        asking->cancelButton()->setEnabled(false);
+        // the deletion shows that it runs, and takes no second press
+        asking->setBusy(true);
         deleteConfirmed(asking);
     });
     QCoro::Task<int> asked = navigator->showDialog(dialog);

@@ -39,6 +39,10 @@ public:
     const InvoiceModel &currentInvoice() const { return m_currentInvoice; }
     bool isEmbedded() const { return m_embedded; }
     bool isRefreshing() const { return _isRefreshing; }
+    // The last read did not bring the back end's copy (the cache answered, or nothing did): the
+    // page says so and offers no edit and no payment until a fresh read lands.
+    bool isStale() const { return m_stale; }
+    static QString staleNotice();
     // How many refreshes have completed (well or not).
     int refreshesDone() const { return m_refreshesDone; }
 
@@ -48,8 +52,10 @@ public:
     PullToRefresh *pullToRefresh() const { return m_pull; }
     QPushButton *shareButton() const { return m_share; }
     QPushButton *printButton() const { return m_print; }
-    // The pay button, or nullptr when nothing remains to pay.
+    // The pay button, or nullptr when nothing remains to pay (or the copy shown is stale).
     QPushButton *payButton() const { return m_pay; }
+    // The line that says the copy shown is stale, or nullptr.
+    QLabel *staleLabel() const { return m_staleLabel; }
     // The texts on show, for tests and the accessibility tree alike.
     QString numberText() const;
     QString dateText() const;
@@ -86,9 +92,14 @@ Q_SIGNALS:
     void refreshed();
     // The payment form recorded a payment against the invoice (its list shows it stale now).
     void paymentRecorded();
+    // The editor opened from this page saved the invoice.
+    void invoiceEdited();
 
 private:
     QCoro::Task<> deleteConfirmed(QPointer<ConfirmDialog> dialog);
+    // A refresh after a change made here: one asked while a read runs reads again after it.
+    QCoro::Task<> refreshAfterChange();
+    void applyStale();
     void _buildAppBar();
     QWidget *_buildDesktopToolbar(QWidget *parent);
     QWidget *_buildCustomerCard(QWidget *parent);
@@ -106,6 +117,9 @@ private:
     bool m_embedded;
     std::function<void()> m_onDeleted;
     bool _isRefreshing = false;
+    bool m_readAgain = false;  // a change was made while a read ran: its answer is older
+    bool m_stale = false;
+    bool m_editing = false;   // the editor is being opened or shown
     bool m_printPreparing = false;
     int m_refreshesDone = 0;
     InvoicesRepository &_invoicesRepository;
@@ -119,6 +133,7 @@ private:
     QPushButton *m_share = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_pay = nullptr;
+    QLabel *m_staleLabel = nullptr;
     QLabel *m_toolbarTitle = nullptr;
     QLabel *m_status = nullptr;
     InvoiceLinesView *m_lines = nullptr;

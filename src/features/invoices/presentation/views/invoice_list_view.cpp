@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const QColor kGreenDeep(0x04, 0x78, 0x57);
@@ -553,9 +555,14 @@ void InvoiceListView::onItemClicked(int index)
 QCoro::Task<> InvoiceListView::openDetailsPage(InvoiceModel invoice)
 {
     QPointer<InvoiceListView> self(this);
-    QCoro::Task<bool> shown = pushFormPage(this, new InvoiceDetailsView(invoice, false));
+    auto *page = new InvoiceDetailsView(invoice, false);
+    // a payment or an edit made there changes the card's status and total as well
+    auto changed = std::make_shared<bool>(false);
+    connect(page, &InvoiceDetailsView::paymentRecorded, this, [changed] { *changed = true; });
+    connect(page, &InvoiceDetailsView::invoiceEdited, this, [changed] { *changed = true; });
+    QCoro::Task<bool> shown = pushFormPage(this, page);
     const bool deleted = co_await shown;
-    if (self && deleted)
+    if (self && (deleted || *changed))
         self->_bloc->add(LoadInvoices{});
 }
 
@@ -593,14 +600,18 @@ QCoro::Task<> InvoiceListView::editSelected()
     if (!_selectedInvoice)
         co_return;
     QPointer<InvoiceListView> self(this);
-    InvoiceModel invoice = *_selectedInvoice;
-    // the panel's details as read for this invoice: its lines carry their products' stock, which
-    // the editor's limits add to (a card's copy has none, so every line would be held to what it holds)
-    if (auto *details = qobject_cast<InvoiceDetailsView *>(m_panelFrame->body()); details && details->currentInvoice().id == invoice.id)
-        invoice = details->currentInvoice();
-    QCoro::Task<bool> editing = openInvoiceEditor(this, invoice, invoice.type, true);
-    co_await editing;
-    if (!self)
+    QPointer<QPushButton> edit = m_panelFrame->editButton();
+    if (!edit->isEnabled())
+        co_return;  // already opening
+    // the invoice's details read afresh, never the card's copy: its lines carry their products'
+    // stock, which the editor's limits add to, and its paid amount is the books' own
+    edit->setEnabled(false);
+    QCoro::Task<std::optional<bool>> editing =
+        editInvoiceAfresh(QPointer<QWidget>(this), _selectedInvoice->id, true);
+    const std::optional<bool> opened = co_await editing;
+    if (edit)
+        edit->setEnabled(true);
+    if (!self || !opened)
         co_return;
     self->_bloc->add(LoadInvoices{});
     self->selectInvoice(std::nullopt);

@@ -99,6 +99,10 @@ SupplierDetailsView::SupplierDetailsView(SupplierModel supplier, bool embedded, 
         if (!m_embedded)
             react(state);
     });
+    connect(m_bloc, &SuppliersBloc::deleteFinished, this, [this] {
+        if (m_menuButton)
+            m_menuButton->setBusy(false);
+    });
     m_bloc->add(LoadSupplierDetails{m_supplier.id});
 }
 
@@ -202,6 +206,10 @@ QCoro::Task<> SupplierDetailsView::confirmDelete()
                                                                    QStringLiteral("هل تريد حذف هذا المورد بشكل نهائي؟"),
                                                                    QStringLiteral("supplier_delete_dialog"));
     const bool confirmed = co_await asked;
-    if (self && confirmed)
-        self->m_bloc->add(DeleteSupplier{self->m_supplier.id});
+    if (!self || !confirmed)
+        co_return;
+    // the menu's button shows that the deletion runs, and takes no second one
+    if (self->m_menuButton)
+        self->m_menuButton->setBusy(true);
+    self->m_bloc->add(DeleteSupplier{self->m_supplier.id});
 }
