@@ -380,7 +380,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
         const auto *last = as<DebtsLoaded>(bloc().state());
         QVERIFY(last && last->isSupplier);
-        QCOMPARE(last->parsedDebtsList, rows(10, "s"));
+        QCOMPARE(json(last->parsedDebtsList.toVector()), rows(10, "s"));
         QVERIFY(!last->isLoadingMore);
         // the suppliers' own next page goes out
         bloc().add(LoadMoreDebts{});
