@@ -1,7 +1,10 @@
 // Loads 10,000 products into the products screen's grid (1280 x 800) and its list (1000 x 700), and
-// as many invoices into the invoices screen's grid and list,
+// as many invoices into the invoices screen's grid and list, expenses into the expenses screen's
+// grid and list, products into the inventory report and debtors into the customers' debts report,
 // page by page from the in-process test back end through the screen's own state holder, and the
 // same number of one-line rows into a bare QListView (QStringListModel, the default delegate).
+// The back end stands in for a remote server: the events it handles itself (its route building a
+// page out of 10,000 records) are not timed, unless --with-back-end is given.
 // For each it prints:
 //   - append: the longest time the user-interface thread spent on one event while a page of 10
 //     arrived and was shown (reply, state holder, the list's growth and the frame painted), median
@@ -12,13 +15,22 @@
 //     list made;
 // and the ratios to the bare view. Run a Release build:
 //
-//   bench_list_bench [rows]
+//   bench_list_bench [--with-back-end] [--only <word>] [rows]
+//
+// --only runs the bare views and the lists whose names hold the word ("invoices", "report"),
+// for a profile of one list.
 
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
+#include "features/expenses/presentation/bloc/expenses_bloc.h"
+#include "features/expenses/presentation/views/expenses_view.h"
 #include "features/invoices/presentation/views/invoice_list_view.h"
 #include "features/products/presentation/bloc/products_bloc.h"
 #include "features/products/presentation/views/products_view.h"
+#include "features/reports/presentation/bloc/reports_bloc.h"
+#include "features/reports/presentation/views/reports_view.h"
+#include "features/reports/presentation/views/widgets/debts_report_body.h"
+#include "features/reports/presentation/views/widgets/inventory_report_body.h"
 #include "kit/ui/lazy_list_view.h"
 #include "support/catalog_screen_fixture.h"
 
@@ -35,6 +47,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +62,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        if (m_depth == 0 && !m_timeBackEnd && ofBackEnd(receiver))
+            return QApplication::notify(receiver, event);
         if (m_depth++ > 0) {
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
@@ -62,13 +77,25 @@ public:
         return handled;
     }
 
+    void setTimeBackEnd(bool time) { m_timeBackEnd = time; }
     void resetLongest() { m_longest = 0; }
     void noteLongest(qint64 ns) { m_longest = std::max(m_longest, ns); }
     double longestMs() const { return m_longest / 1e6; }
 
 private:
+    // the server, its connections and their sockets (and the sockets' notifiers)
+    static bool ofBackEnd(const QObject *object)
+    {
+        for (; object; object = object->parent()) {
+            if (qobject_cast<const TestBackend *>(object))
+                return true;
+        }
+        return false;
+    }
+
     int m_depth = 0;
     qint64 m_longest = 0;
+    bool m_timeBackEnd = false;
 };
 
 TimedApplication *app() { return static_cast<TimedApplication *>(qApp); }
@@ -220,6 +247,65 @@ Figures benchInvoices(int rows, QSize size)
     return measurePages(view->list(), rows, [bloc] { bloc->add(LoadMoreInvoices{}); }, before);
 }
 
+// The same number of expenses, a few titles in turn.
+void fillExpenses(TestBackend &backend, int rows)
+{
+    static const char *const titles[] = {"كهرباء", "إيجار المحل", "رواتب", "صيانة"};
+    nlohmann::json &expenses = backend.shop().collection("expenses");
+    expenses = nlohmann::json::array();
+    for (int i = 1; i <= rows; ++i) {
+        expenses.push_back({{"id", i},
+                            {"title", titles[i % 4]},
+                            {"amount", 5.25 + i % 90},
+                            {"date", "2026-01-10"},
+                            {"note", "ملاحظة قصيرة"}});
+    }
+}
+
+Figures benchExpenses(int rows, QSize size)
+{
+    CatalogScreenFixture f(size);
+    fillExpenses(f.backend(), rows);
+    const double before = residentMiB();
+    auto *view = f.show(new ExpensesView);
+    ExpensesBloc *bloc = view->bloc();
+    return measurePages(view->list(), rows, [bloc] { bloc->add(LoadMoreExpenses{}); }, before);
+}
+
+// The inventory report over as many products, or the customers' debts over as many debtors.
+Figures benchReport(int rows, QSize size, bool debts)
+{
+    CatalogScreenFixture f(size);
+    if (debts) {
+        nlohmann::json &customers = f.backend().shop().collection("customers");
+        customers = nlohmann::json::array();
+        for (int i = 1; i <= rows; ++i)
+            customers.push_back({{"id", i},
+                                 {"name", "زبون تجريبي رقم " + std::to_string(i)},
+                                 {"phone", "09" + std::to_string(10000000 + i)},
+                                 {"debt", 10.5 + i % 400}});
+    } else {
+        fillShop(f.backend(), rows);
+    }
+    const double before = residentMiB();
+    auto *view = f.show(new ReportsView);
+    view->selectTab(debts ? ReportsView::debtsTab : ReportsView::inventoryTab);
+    const auto list = [view, debts]() -> LazyListView * {
+        if (debts)
+            return view->debtsBody() ? view->debtsBody()->list() : nullptr;
+        return view->inventoryBody() ? view->inventoryBody()->list() : nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return list() && list()->count() > 0; }, 20000))
+        qFatal("the report's first page never came");
+    ReportsBloc *bloc = view->bloc();
+    return measurePages(list(), rows, [bloc, debts] {
+        if (debts)
+            bloc->add(LoadMoreDebts{});
+        else
+            bloc->add(LoadMoreInventory{});
+    }, before);
+}
+
 Figures benchBareView(int rows, QSize size)
 {
     QWidget window;
@@ -281,21 +367,48 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     TimedApplication application(argc, argv);
-    const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    int rows = 10000;
+    QString only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--with-back-end")
+            application.setTimeBackEnd(true);
+        else if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else
+            rows = std::max(100, std::atoi(argv[i]));
+    }
+    const auto wanted = [&only](const char *name) { return only.isEmpty() || QString::fromUtf8(name).contains(only); };
     setAppNotificationDuration(std::chrono::milliseconds(60000));
 
-    std::printf("%d rows; frames under 16 ms and within 1.5x of the bare view are the goals\n", rows);
+    std::printf("%d rows; frames under 16 ms and within 1.5x of the bare view are the goals%s\n", rows,
+                qApp->arguments().contains(QStringLiteral("--with-back-end")) ? " (the back end's own events timed too)" : "");
     const Figures bareGrid = benchBareView(rows, QSize(1280, 800));
-    const Figures grid = benchScreen(rows, QSize(1280, 800));
     print("bare QListView 1280", bareGrid, nullptr);
-    print("products grid 1280", grid, &bareGrid);
     const Figures bareList = benchBareView(rows, QSize(1000, 700));
-    const Figures list = benchScreen(rows, QSize(1000, 700));
     print("bare QListView 1000", bareList, nullptr);
-    print("products list 1000", list, &bareList);
-    const Figures invoiceGrid = benchInvoices(rows, QSize(1280, 800));
-    print("invoices grid 1280", invoiceGrid, &bareGrid);
-    const Figures invoiceList = benchInvoices(rows, QSize(1000, 700));
-    print("invoices list 1000", invoiceList, &bareList);
+    const QSize wide(1280, 800), narrow(1000, 700);
+    const struct
+    {
+        const char *name;
+        std::function<Figures()> run;
+        const Figures *bare;
+    } lists[] = {
+        {"products grid 1280", [&] { return benchScreen(rows, wide); }, &bareGrid},
+        {"products list 1000", [&] { return benchScreen(rows, narrow); }, &bareList},
+        {"invoices grid 1280", [&] { return benchInvoices(rows, wide); }, &bareGrid},
+        {"invoices list 1000", [&] { return benchInvoices(rows, narrow); }, &bareList},
+        {"expenses grid 1280", [&] { return benchExpenses(rows, wide); }, &bareGrid},
+        {"expenses list 1000", [&] { return benchExpenses(rows, narrow); }, &bareList},
+        {"inventory report 1000", [&] { return benchReport(rows, narrow, false); }, &bareList},
+        {"debts report 1280", [&] { return benchReport(rows, wide, true); }, &bareGrid},
+        {"debts report 1000", [&] { return benchReport(rows, narrow, true); }, &bareList},
+    };
+    for (const auto &entry : lists) {
+        if (!wanted(entry.name))
+            continue;
+        const Figures figures = entry.run();
+        print(entry.name, figures, entry.bare);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -220,6 +220,51 @@ private slots:
         QVERIFY(!pages.hasMore());
     }
 
+    // A list published before a page was appended keeps the rows it had; a copy that fell behind
+    // and is appended to gets rows of its own, and neither sees the other's.
+    void pagedItemsCopiesKeepWhatTheyHeld()
+    {
+        PagedList pages(3);
+        PagedItems<int> all;
+        const auto first = pages.startFirstPage();
+        QVERIFY(pages.land(first));
+        pages.take(first, all, std::vector<int>{1, 2, 3});
+        const PagedItems<int> published = all;
+        QVERIFY(published == all);
+        const auto second = pages.startNextPage();
+        QVERIFY(second && pages.land(*second));
+        pages.take(*second, all, std::vector<int>{4, 5, 6});
+        QCOMPARE(published.toVector(), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(all.toVector(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        QVERIFY(!(published == all));
+        QVERIFY(all.startsWith(published));
+        QVERIFY(!published.startsWith(all));
+
+        PagedItems<int> behind = published;
+        behind.push_back(9);
+        QCOMPARE(behind.toVector(), (std::vector<int>{1, 2, 3, 9}));
+        QCOMPARE(all.toVector(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(published.toVector(), (std::vector<int>{1, 2, 3}));
+        QVERIFY(!all.startsWith(behind));
+        // rows of lists of their own compare by value
+        QVERIFY((PagedItems<int>{1, 2, 3}) == published);
+        QVERIFY(!((PagedItems<int>{1, 2, 4}) == published));
+        QVERIFY((PagedItems<int>{1, 2, 3, 9, 10}).startsWith(behind));
+
+        // a row read stays good while the list grows
+        const int &firstRow = all[0];
+        for (int i = 0; i < 1000; ++i)
+            all.push_back(i);
+        QCOMPARE(firstRow, 1);
+        QCOMPARE(all.size(), std::size_t(1006));
+        // a reload starts a list of its own
+        const auto reload = pages.startFirstPage();
+        QVERIFY(pages.land(reload));
+        pages.take(reload, all, std::vector<int>{7});
+        QCOMPARE(all.toVector(), (std::vector<int>{7}));
+        QCOMPARE(behind.toVector(), (std::vector<int>{1, 2, 3, 9}));
+    }
+
     void aFirstPageOvertakenByANewerOneIsDropped()
     {
         PagedList pages;

@@ -2,9 +2,16 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 // The bookkeeping of a list loaded page by page, for a state holder:
 // - the page reached and whether more may follow (a full page means more may follow);
@@ -129,4 +136,114 @@ private:
     bool m_hasMore = false;
     bool m_loadingMore = false;
     bool m_loadingFirst = false;
+};
+
+// The items of a list loaded page by page, shared by the states and screens that hold them: a
+// copy is a pointer and a length, and two copies of one list compare equal without looking at
+// their items, so a state holder that publishes the list after every page (and a screen that
+// keeps what it shows) spends nothing in proportion to the rows already loaded.
+//
+// Appending to the copy that holds every item appended so far extends the shared items in place;
+// the older copies hold fewer and do not see them. Appending to any other copy copies its items
+// first. An item never changes once appended, and never moves: a reference to one stays good
+// while a copy holds it.
+template<typename T>
+class PagedItems
+{
+    using Store = std::deque<T>;
+
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using const_reference = const T &;
+    using const_iterator = typename Store::const_iterator;
+    using iterator = const_iterator;
+
+    PagedItems() = default;
+    // A state may still be made from a plain list.
+    PagedItems(std::vector<T> items) { append(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())); }
+    PagedItems(std::initializer_list<T> items) { append(items.begin(), items.end()); }
+    template<typename Iterator>
+    PagedItems(Iterator first, Iterator last)
+    {
+        append(first, last);
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const T &operator[](std::size_t index) const { return (*m_store)[index]; }
+    const T &at(std::size_t index) const
+    {
+        if (index >= m_size)
+            throw std::out_of_range("PagedItems::at");
+        return (*m_store)[index];
+    }
+    const T &front() const { return (*m_store)[0]; }
+    const T &back() const { return (*m_store)[m_size - 1]; }
+    const_iterator begin() const { return m_store ? m_store->cbegin() : none().cbegin(); }
+    const_iterator end() const { return begin() + std::ptrdiff_t(m_size); }
+
+    void clear()
+    {
+        m_store.reset();
+        m_size = 0;
+    }
+    template<typename... Args>
+    void emplace_back(Args &&...args)
+    {
+        own();
+        m_store->emplace_back(std::forward<Args>(args)...);
+        ++m_size;
+    }
+    void push_back(T item) { emplace_back(std::move(item)); }
+    template<typename Iterator>
+    void append(Iterator first, Iterator last)
+    {
+        own();
+        for (; first != last; ++first) {
+            m_store->emplace_back(*first);
+            ++m_size;
+        }
+    }
+
+    // `prefix`'s items are this list's first ones: at once when this list grew from it.
+    bool startsWith(const PagedItems &prefix) const
+    {
+        if (prefix.m_size > m_size)
+            return false;
+        if (prefix.m_size == 0 || prefix.m_store == m_store)
+            return true;
+        return std::equal(prefix.begin(), prefix.end(), begin());
+    }
+
+    bool operator==(const PagedItems &other) const
+    {
+        return m_size == other.m_size && (m_store == other.m_store || std::equal(begin(), end(), other.begin()));
+    }
+    friend bool operator==(const PagedItems &items, const std::vector<T> &list)
+    {
+        return items.size() == list.size() && std::equal(items.begin(), items.end(), list.begin());
+    }
+
+    std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
+
+private:
+    static const Store &none()
+    {
+        static const Store empty;
+        return empty;
+    }
+
+    // Makes this copy the one that holds every item of its store, copying them when it is not.
+    void own()
+    {
+        if (!m_store) {
+            m_store = std::make_shared<Store>();
+        } else if (m_store->size() != m_size) {
+            m_store = std::make_shared<Store>(begin(), end());
+        }
+    }
+
+    std::shared_ptr<Store> m_store;
+    std::size_t m_size = 0;
 };

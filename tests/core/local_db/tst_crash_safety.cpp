@@ -4,6 +4,7 @@
 // opens cleanly and holds one whole batch or none of it.
 #include "core/local_db/database_helper.h"
 #include "core/utils/cache_helper.h"
+#include "support/json_checks.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -280,7 +281,7 @@ private Q_SLOTS:
             // between the two writes of a round, the one before.
             const qint64 round = document->value("round", qint64(0));
             if (document->contains("blob")) {
-                const std::string blob = document->at("blob").get<std::string>();
+                const std::string blob = valueAs<std::string>(fieldOf(*document, "blob")).value_or(std::string());
                 QVERIFY2(blob == roundValue(round).toStdString() || blob == roundValue(round - 1).toStdString(),
                          qPrintable(QStringLiteral("kill %1: the blob is not one write's").arg(kill)));
             }

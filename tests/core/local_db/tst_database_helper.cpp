@@ -1,6 +1,7 @@
 #include "core/local_db/cache_error.h"
 #include "core/local_db/database_helper.h"
 #include "kit/sql/sql_database.h"
+#include "support/json_checks.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -734,8 +735,12 @@ private Q_SLOTS:
                 stock < 0 ? std::nullopt : std::optional<qint64>(stock))));
         else if (list == "expenses") {
             const json body = awaitTask(db().getLocalExpenses(page));
-            for (const json &row : body.at("data"))
-                found << row.at("id").get<qint64>();
+            QVERIFY(fieldOf(body, "data").is_array());
+            for (const json &row : fieldOf(body, "data")) {
+                const std::optional<qint64> id = valueAs<qint64>(fieldOf(row, "id"));
+                QVERIFY(id);
+                found << *id;
+            }
         }
         QCOMPARE(found, ids);
     }
@@ -775,11 +780,11 @@ private Q_SLOTS:
         awaitTask(db().saveExpenses({Expense::fromJson(json{{"id", 2}, {"name", "أجرة"}, {"amount", "250"}})}, true));
         const json expenses = awaitTask(db().getLocalExpenses(1));
         QCOMPARE(expenses.size(), std::size_t(1));
-        QCOMPARE(expenses.at("data").size(), std::size_t(1));
-        const json row = expenses.at("data").at(0);
+        QCOMPARE(fieldOf(expenses, "data").size(), std::size_t(1));
+        const json row = itemOf(fieldOf(expenses, "data"), 0);
         QCOMPARE(row, json::parse(R"({"id": 2, "title": "أجرة", "amount": 250.0, "date": "",
                                        "note": null, "receipt_image": null})"));
-        QVERIFY(row.at("amount").is_number_float());
+        QVERIFY(fieldOf(row, "amount").is_number_float());
     }
 
     void theProductRowKeepsTheMapAndItsColumns_data()
@@ -885,14 +890,19 @@ private Q_SLOTS:
             const auto rows = awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt));
             found = idsOf(rows);
             for (const auto &r : rows)
-                if (r.at("id") == 3) nameOf3 = QString::fromStdString(r.at("name").get<std::string>());
+                if (fieldOf(r, "id") == json(3))
+                    nameOf3 = QString::fromStdString(valueAs<std::string>(fieldOf(r, "name")).value_or(std::string()));
         } else if (list == "expenses") {
             awaitTask(db().saveExpenses({expense(1), expense(2), expense(3)}, true));
             awaitTask(db().saveExpenses({expense(3, replaced), expense(4)}, clear));
-            const json rows = awaitTask(db().getLocalExpenses(1)).at("data");
+            const json rows = fieldOf(awaitTask(db().getLocalExpenses(1)), "data");
+            QVERIFY(rows.is_array());
             for (const json &r : rows) {
-                found << r.at("id").get<qint64>();
-                if (r.at("id") == 3) nameOf3 = QString::fromStdString(r.at("title").get<std::string>());
+                const std::optional<qint64> id = valueAs<qint64>(fieldOf(r, "id"));
+                QVERIFY(id);
+                found << *id;
+                if (*id == 3)
+                    nameOf3 = QString::fromStdString(valueAs<std::string>(fieldOf(r, "title")).value_or(std::string()));
             }
         } else {
             awaitTask(db().saveInvoices({invoice(1, "sale", "paid"), invoice(2, "purchase", "paid"),

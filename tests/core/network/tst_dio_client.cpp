@@ -4,6 +4,7 @@
 #include "core/network/dio_client.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/json_text.h"
+#include "support/json_checks.h"
 #include "support/memory_secure_store.h"
 #include "support/api_call.h"
 #include "support/backend_fixture.h"
@@ -497,7 +498,7 @@ private Q_SLOTS:
         const auto call = runApiCall(client().get(ApiEndpoints::me()));
         QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
         const json &body = call->response->data;
-        QCOMPARE(body["data"]["email"].get<std::string>(), backend().demoEmail().toStdString());
+        QCOMPARE(fieldOf(fieldOf(body, "data"), "email"), json(backend().demoEmail().toStdString()));
         bool hasContentType = false;
         for (const auto &[name, value] : call->response->headers)
             hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
@@ -656,7 +657,9 @@ private Q_SLOTS:
     {
         auto created = runApiCall(client().post(ApiEndpoints::customers(), json{{"name", "زبون"}, {"phone", "0999"}, {"address", ""}}));
         QVERIFY2(created->response, qPrintable(created->message.value_or(QString())));
-        const qint64 id = created->response->data["data"]["id"].get<qint64>();
+        const std::optional<qint64> createdId = valueAs<qint64>(fieldOf(fieldOf(created->response->data, "data"), "id"));
+        QVERIFY(createdId);
+        const qint64 id = *createdId;
 
         auto updated = runApiCall(client().put(ApiEndpoints::customerById(id), json{{"name", "زبون معدل"}}));
         QVERIFY(updated->response);
@@ -687,7 +690,7 @@ private Q_SLOTS:
         const auto call = runApiCall(client().post(ApiEndpoints::products(), form));
         QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
         QCOMPARE(call->response->statusCode, 201);
-        QCOMPARE(call->response->data["data"]["name"].get<std::string>(), std::string("شاي أخضر"));
+        QCOMPARE(fieldOf(fieldOf(call->response->data, "data"), "name"), json("شاي أخضر"));
 
         const auto request = backend().lastRequestTo(QStringLiteral("/api/products"));
         QVERIFY(request);
@@ -730,7 +733,7 @@ private Q_SLOTS:
         QCOMPARE(items.at(1), qMakePair(QStringLiteral("per_page"), QStringLiteral("10")));
         QCOMPARE(items.at(2), qMakePair(QStringLiteral("search"), search));
         // The back end read the same page size the client asked for.
-        QCOMPARE(call->response->data["meta"]["per_page"].get<int>(), 10);
+        QCOMPARE(fieldOf(fieldOf(call->response->data, "meta"), "per_page"), json(10));
     }
 
     void queryValuesInTheirTextForm()

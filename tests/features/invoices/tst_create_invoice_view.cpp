@@ -22,6 +22,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
 #include "support/accessibility_probe.h"
+#include "support/json_checks.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -538,17 +539,19 @@ private Q_SLOTS:
         QCOMPARE(*m_result, true);
         QVERIFY(m_screen->notices().contains(QStringLiteral("تم حفظ الفاتورة بنجاح")));
 
-        const json sent = *backend().lastRequestTo(kInvoices)->jsonBody();
-        QCOMPARE(sent["customer_id"], json(customerId));
-        QCOMPARE(sent["type"], json("sale"));
-        QCOMPARE(sent["total"].get<double>(), double(total) / 100);
-        QCOMPARE(sent["paid"].get<double>(), 2.0);
-        QCOMPARE(sent["status"], json("partial"));
-        QCOMPARE(sent["discount_type"], json("percentage"));
-        QCOMPARE(sent["note"], json("دُفع بالسوري: 26,000 ل.س (سعر الصرف: 13,000)"));
-        QCOMPARE(sent["date"], json(QDate::currentDate().toString(Qt::ISODate).toStdString()));
-        QCOMPARE(sent["items"].size(), std::size_t(3));
-        QCOMPARE(sent["items"][0]["quantity"], json(stock0));
+        const std::optional<HttpRequest> request = backend().lastRequestTo(kInvoices);
+        QVERIFY(request && request->jsonBody());
+        const json sent = *request->jsonBody();
+        QCOMPARE(fieldOf(sent, "customer_id"), json(customerId));
+        QCOMPARE(fieldOf(sent, "type"), json("sale"));
+        QCOMPARE(fieldOf(sent, "total"), json(double(total) / 100));
+        QCOMPARE(fieldOf(sent, "paid"), json(2.0));
+        QCOMPARE(fieldOf(sent, "status"), json("partial"));
+        QCOMPARE(fieldOf(sent, "discount_type"), json("percentage"));
+        QCOMPARE(fieldOf(sent, "note"), json("دُفع بالسوري: 26,000 ل.س (سعر الصرف: 13,000)"));
+        QCOMPARE(fieldOf(sent, "date"), json(QDate::currentDate().toString(Qt::ISODate).toStdString()));
+        QCOMPARE(fieldOf(sent, "items").size(), std::size_t(3));
+        QCOMPARE(fieldOf(itemOf(fieldOf(sent, "items"), 0), "quantity"), json(stock0));
 
         QCOMPARE(shopRecord("products", products[0]["id"].get<qint64>()).value("quantity", -1), 0);
         QCOMPARE(shopRecord("products", products[1]["id"].get<qint64>()).value("quantity", -1),
@@ -587,9 +590,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_result.has_value(), 15000);
         QCOMPARE(*m_result, true);
         QVERIFY(m_screen->notices().contains(QStringLiteral("تم تعديل الفاتورة بنجاح")));
-        const HttpRequest put = *backend().lastRequestTo(kInvoices + QStringLiteral("/") + QString::number(id));
-        QCOMPARE(put.method, QByteArray("PUT"));
-        QCOMPARE((*put.jsonBody())["date"], json("2026-02-03"));
+        const std::optional<HttpRequest> put = backend().lastRequestTo(kInvoices + QStringLiteral("/") + QString::number(id));
+        QVERIFY(put && put->jsonBody());
+        QCOMPARE(put->method, QByteArray("PUT"));
+        QCOMPARE(fieldOf(*put->jsonBody(), "date"), json("2026-02-03"));
         QCOMPARE(shopRecord("products", productId).value("quantity", -1), 0);
         QCOMPARE(storedInvoice(id).items.front().quantity, stock + 2);
     }

@@ -3,6 +3,7 @@
 #include "core/network/dio_client.h"
 #include "features/payments/data/repositories/payments_repository.h"
 #include "features/payments/presentation/bloc/payments_bloc.h"
+#include "support/json_checks.h"
 #include "support/shop_fixture.h"
 #include "support/state_recorder.h"
 
@@ -39,7 +40,9 @@ class TestPaymentsBloc : public QObject
     TestBackend &backend() { return m_shop->backend(); }
     double figure(const char *collection, qint64 id, const char *key)
     {
-        return backend().shop().find(collection, id).value()[key].get<double>();
+        // NaN, which equals nothing, when the record or its number is missing
+        const std::optional<json> record = backend().shop().find(collection, id);
+        return record ? valueAs<double>(fieldOf(*record, key)).value_or(qQNaN()) : qQNaN();
     }
 
     void run(PaymentsEvent event)
@@ -105,6 +108,7 @@ private Q_SLOTS:
             run(CreatePayment{75, amount, date, note});
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
         const auto request = backend().lastRequestTo(kPath);
+        QVERIFY(request && request->jsonBody());
         const json body = *request->jsonBody();
         // exactly these keys: no "supplier_id" on a customer's payment and no "customer_id" on a supplier's
         QCOMPARE(keysOf(body), keysOf(expected));
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void paymentsChangeTheBalances()
     {
         run(CreateBulkPayment{3, std::nullopt, 100.0, QStringLiteral("2026-01-15"), QString()});
+        QVERIFY(std::holds_alternative<PaymentSuccess>(m_bloc->state()));
         QCOMPARE(std::get<PaymentSuccess>(m_bloc->state()).message,
                  QStringLiteral("تم تسجيل الدفعة وتوزيعها على الحساب بنجاح "));
         QCOMPARE(figure("customers", 3, "debt"), 11.0);
@@ -134,12 +139,13 @@ private Q_SLOTS:
         // a supplier's bulk payment settles the oldest purchase first
         run(CreateBulkPayment{std::nullopt, 1, 130.0, QStringLiteral("2026-01-15"), QString()});
         QCOMPARE(figure("suppliers", 1, "balance"), -198.91);
-        QCOMPARE(backend().shop().find("invoices", 49).value()["status"], json("paid"));
+        QCOMPARE(fieldOf(backend().shop().find("invoices", 49).value_or(json()), "status"), json("paid"));
 
         run(CreatePayment{75, 11.0, QStringLiteral("2026-01-15"), QStringLiteral("آخر دفعة")});
+        QVERIFY(std::holds_alternative<PaymentSuccess>(m_bloc->state()));
         QCOMPARE(std::get<PaymentSuccess>(m_bloc->state()).message, QStringLiteral("تم تسجيل دفعة الفاتورة بنجاح "));
         QCOMPARE(figure("customers", 3, "debt"), 0.0);
-        QCOMPARE(backend().shop().find("invoices", 75).value()["status"], json("paid"));
+        QCOMPARE(fieldOf(backend().shop().find("invoices", 75).value_or(json()), "status"), json("paid"));
     }
 
     void aRefusalIsAnError()

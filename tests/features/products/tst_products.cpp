@@ -461,6 +461,7 @@ private Q_SLOTS:
         states.clear();
         bloc->add(DeleteProduct{99999});
         QTRY_COMPARE(states.size(), std::size_t(1));
+        QVERIFY(std::holds_alternative<ProductsError>(states.last()));
         QCOMPARE(std::get<ProductsError>(states.last()).message, QStringLiteral("المنتج غير موجود."));
     }
 
@@ -514,6 +515,7 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QVERIFY(std::holds_alternative<ProductAddSuccess>(states.last()));
         } else {
+            QVERIFY(std::holds_alternative<ProductsError>(states.last()));
             QCOMPARE(std::get<ProductsError>(states.last()).message, error);
         }
     }

@@ -299,6 +299,42 @@ private Q_SLOTS:
             QVERIFY(!as<ProfitLossLoaded>(state) || as<ProfitLossLoaded>(state)->period == QLatin1String("month"));
     }
 
+    // A paged report whose reply comes after the sales were asked for publishes nothing: the
+    // sales stay on show, and the late rows never replace them.
+    void aLatePagedReportNeverReplacesTheSales_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<json>("reply");
+        QTest::newRow("inventory") << kInventory << json{{"data", {{"products", rows(10, "late")}, {"total_value", 5}}}};
+        QTest::newRow("customer debts") << kCustomers << json{{"data", {{"customers", {{"data", rows(10, "late")}}}}}};
+        QTest::newRow("supplier debts") << kSuppliers << json{{"data", {{"suppliers", rows(10, "late")}}}};
+    }
+
+    void aLatePagedReportNeverReplacesTheSales()
+    {
+        QFETCH(QString, path);
+        QFETCH(json, reply);
+        answer(path, reply, 500);
+        StateRecorder<ReportsBloc> states(bloc());
+        if (path == kInventory)
+            bloc().add(FetchInventory{});
+        else if (path == kCustomers)
+            bloc().add(FetchCustomerDebts{});
+        else
+            bloc().add(FetchSupplierDebts{});
+        QTRY_COMPARE_WITH_TIMEOUT(backend().requestCount(path), 1, 5000);
+        bloc().add(FetchSalesReport{QStringLiteral("today")});
+        // the late reply answered and handled, whatever came of it
+        QVERIFY(waitForAnswersHandled(backend(), path, 1));
+        QVERIFY(waitForAnswersHandled(backend(), kSales, 1));
+        // loading (once: the second is the same state), then the sales alone
+        QCOMPARE(states.kinds(), (std::vector<std::size_t>{1, 2}));
+        const auto *sales = as<ProfitLossLoaded>(bloc().state());
+        QVERIFY(sales);
+        QCOMPARE(sales->report, ProfitLossLoaded::Report::sales);
+        QCOMPARE(sales->period, QStringLiteral("today"));
+    }
+
     // A late failure of an older fetch publishes nothing either.
     void aLateFailureOfAnOlderFetchIsDropped()
     {
@@ -344,7 +380,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
         const auto *last = as<DebtsLoaded>(bloc().state());
         QVERIFY(last && last->isSupplier);
-        QCOMPARE(last->parsedDebtsList, rows(10, "s"));
+        QCOMPARE(json(last->parsedDebtsList.toVector()), rows(10, "s"));
         QVERIFY(!last->isLoadingMore);
         // the suppliers' own next page goes out
         bloc().add(LoadMoreDebts{});

@@ -22,6 +22,7 @@
 #include "features/reports/presentation/views/widgets/sales_report_body.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/pull_to_refresh.h"
+#include "support/json_checks.h"
 #include "support/await_task.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
@@ -174,8 +175,12 @@ private Q_SLOTS:
         }
         // the week's bars are the home tab's seven days
         const json week = stored(ReportsRepository::salesKey(QStringLiteral("week")));
-        for (std::size_t i = 0; i < 7; ++i)
-            QCOMPARE(week["weekly_sales"][i]["value"].get<double>(), home["chart_data"][i]["total"].get<double>());
+        for (std::size_t i = 0; i < 7; ++i) {
+            const std::optional<double> bar = valueAs<double>(fieldOf(itemOf(fieldOf(week, "weekly_sales"), i), "value"));
+            const std::optional<double> day = valueAs<double>(fieldOf(itemOf(fieldOf(home, "chart_data"), i), "total"));
+            QVERIFY(bar && day);
+            QCOMPARE(*bar, *day);
+        }
         QCOMPARE(periodsAsked(), (QStringList{"today", "week", "month", "year"}));
         QVERIFY(seen[0] != seen[2]);
 
@@ -566,13 +571,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->inventoryBody(), 30000);
         InventoryReportBody *inventory = m_view->inventoryBody();
         const json first = stored(ReportsRepository::inventoryKey(1));
-        QCOMPARE(inventory->valueText(), QStringLiteral("$ ") + jsonTextForm(first["total_value"]));
-        QCOMPARE(inventory->piecesText(), jsonTextForm(first["total_items"]) + QStringLiteral(" قطعة"));
+        QVERIFY(first.is_object());
+        QCOMPARE(inventory->valueText(), QStringLiteral("$ ") + jsonTextForm(fieldOf(first, "total_value")));
+        QCOMPARE(inventory->piecesText(), jsonTextForm(fieldOf(first, "total_items")) + QStringLiteral(" قطعة"));
         // the stock's value is the home tab's
-        QCOMPARE(first["total_value"].get<double>(), backend().shop().dashboard()["cards"]["inventory_value"].get<double>());
+        const std::optional<double> stockValue = valueAs<double>(fieldOf(first, "total_value"));
+        const std::optional<double> homeValue =
+            valueAs<double>(fieldOf(fieldOf(backend().shop().dashboard(), "cards"), "inventory_value"));
+        QVERIFY(stockValue && homeValue);
+        QCOMPARE(*stockValue, *homeValue);
         QVERIFY(inventory->showsLowStock());
-        QCOMPARE(inventory->lowStockLines().size(), qsizetype(first["low_stock"].size()));
-        QCOMPARE(inventory->rowTexts(0)[0], QString::fromStdString(first["products"][0]["name"].get<std::string>()));
+        QCOMPARE(inventory->lowStockLines().size(), qsizetype(fieldOf(first, "low_stock").size()));
+        QCOMPARE(inventory->rowTexts(0).value(0),
+                 QString::fromStdString(valueAs<std::string>(fieldOf(itemOf(fieldOf(first, "products"), 0), "name")).value_or("?")));
         shot(QStringLiteral("reports_inventory_1280"));
 
         const int products = int(backend().shop().collection("products").size());
@@ -678,7 +689,9 @@ private Q_SLOTS:
         const json customers = stored(ReportsRepository::customerDebtsKey(1));
         QCOMPARE(debts->title(), QStringLiteral("ديون الزبائن"));
         QCOMPARE(debts->caption(), QStringLiteral("إجمالي الديون لنا"));
-        QCOMPARE(debts->totalText(), DebtsReportBody::wholeTotal(customers["total_debts"].get<double>()) + QStringLiteral("$ "));
+        const std::optional<double> storedTotal = valueAs<double>(fieldOf(customers, "total_debts"));
+        QVERIFY(storedTotal);
+        QCOMPARE(debts->totalText(), DebtsReportBody::wholeTotal(*storedTotal) + QStringLiteral("$ "));
         // the total is the customers' debts on the customers' screen
         double debtSum = 0;
         int debtors = 0;

@@ -6,6 +6,7 @@
 #include "core/utils/cache_helper.h"
 #include "support/api_call.h"
 #include "support/backend_fixture.h"
+#include "support/json_checks.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,14 +73,14 @@ private Q_SLOTS:
         QVERIFY(shop.collection("categories").size() >= 5);
         std::set<std::string> types;
         for (const auto &invoice : shop.collection("invoices")) {
-            types.insert(invoice["type"].get<std::string>());
-            QVERIFY(!invoice["items"].empty());
+            types.insert(valueAs<std::string>(fieldOf(invoice, "type")).value_or(std::string()));
+            QVERIFY(!fieldOf(invoice, "items").empty());
         }
         QCOMPARE(types, (std::set<std::string>{"sale", "purchase", "sale_return", "purchase_return"}));
         QVERIFY(std::any_of(shop.collection("customers").begin(), shop.collection("customers").end(),
-                            [](const json &c) { return c["debt"].get<double>() > 0; }));
+                            [](const json &c) { return valueAs<double>(fieldOf(c, "debt")).value_or(0) > 0; }));
         QVERIFY(std::any_of(shop.collection("suppliers").begin(), shop.collection("suppliers").end(),
-                            [](const json &s) { return s["balance"].get<double>() != 0; }));
+                            [](const json &s) { return valueAs<double>(fieldOf(s, "balance")).value_or(0) != 0; }));
         QVERIFY(!shop.collection("expenses").empty());
         QVERIFY(!backend().demoPassword().isEmpty());
     }
@@ -91,18 +92,19 @@ private Q_SLOTS:
             json{{"email", backend().demoEmail().toStdString()}, {"password", backend().demoPassword().toStdString()}}));
         QVERIFY2(call->response, qPrintable(call->message.value_or(QString())));
         const json &body = call->response->data;
-        QVERIFY(body["token"].is_string());
-        QVERIFY(body["user"]["name"].is_string());
-        QVERIFY(body["user"]["phone"].is_string());
-        QVERIFY(body["user"]["shop"]["id"].is_number_integer());
-        QVERIFY(body["user"]["shop"]["name"].is_string());
-        QCOMPARE(body["user"]["shop"]["is_active"], json(true));
+        const json &user = fieldOf(body, "user");
+        QVERIFY(fieldOf(body, "token").is_string());
+        QVERIFY(fieldOf(user, "name").is_string());
+        QVERIFY(fieldOf(user, "phone").is_string());
+        QVERIFY(fieldOf(fieldOf(user, "shop"), "id").is_number_integer());
+        QVERIFY(fieldOf(fieldOf(user, "shop"), "name").is_string());
+        QCOMPARE(fieldOf(fieldOf(user, "shop"), "is_active"), json(true));
         // Nothing went out with a token.
         QVERIFY(!backend().lastRequest()->header("Authorization"));
 
         // The token works, and signing out ends it.
-        useToken(QByteArray::fromStdString(body["token"].get<std::string>()));
-        QCOMPARE(getOk(ApiEndpoints::me())["data"]["email"], json(backend().demoEmail().toStdString()));
+        useToken(QByteArray::fromStdString(valueAs<std::string>(fieldOf(body, "token")).value_or(std::string())));
+        QCOMPARE(fieldOf(fieldOf(getOk(ApiEndpoints::me()), "data"), "email"), json(backend().demoEmail().toStdString()));
         QVERIFY(runApiCall(client().post(ApiEndpoints::logout()))->response);
         const auto after = runApiCall(client().get(ApiEndpoints::me()));
         QCOMPARE(after->message.value_or(QString()), QStringLiteral("Unauthenticated."));
@@ -165,87 +167,97 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         const json first = getOk(url, {{QStringLiteral("page"), 1}, {QStringLiteral("per_page"), 10}, {QStringLiteral("search"), ""}});
-        QVERIFY(first["data"].is_array());
-        const json &meta = first["meta"];
-        QCOMPARE(meta["current_page"], json(1));
-        QCOMPARE(meta["per_page"], json(10));
-        const qint64 total = meta["total"].get<qint64>();
-        QCOMPARE(meta["last_page"].get<qint64>(), std::max<qint64>(1, (total + 9) / 10));
-        QCOMPARE(qint64(first["data"].size()), std::min<qint64>(10, total));
-        for (const auto &record : first["data"]) {
-            QVERIFY(record["id"].is_number_integer());
-            QVERIFY(record["name"].is_string());
+        QVERIFY(fieldOf(first, "data").is_array());
+        const json &meta = fieldOf(first, "meta");
+        QCOMPARE(fieldOf(meta, "current_page"), json(1));
+        QCOMPARE(fieldOf(meta, "per_page"), json(10));
+        const std::optional<qint64> total = valueAs<qint64>(fieldOf(meta, "total"));
+        QVERIFY(total);
+        QCOMPARE(fieldOf(meta, "last_page"), json(std::max<qint64>(1, (*total + 9) / 10)));
+        QCOMPARE(qint64(fieldOf(first, "data").size()), std::min<qint64>(10, *total));
+        for (const auto &record : fieldOf(first, "data")) {
+            QVERIFY(fieldOf(record, "id").is_number_integer());
+            QVERIFY(fieldOf(record, "name").is_string());
         }
-        if (total > 10) {
+        if (*total > 10) {
             const json second = getOk(url, {{QStringLiteral("page"), 2}, {QStringLiteral("per_page"), 10}});
-            QCOMPARE(second["meta"]["current_page"], json(2));
-            QVERIFY(second["data"][0]["id"] != first["data"][0]["id"]);
+            QCOMPARE(fieldOf(fieldOf(second, "meta"), "current_page"), json(2));
+            QVERIFY(fieldOf(itemOf(fieldOf(second, "data"), 0), "id") != fieldOf(itemOf(fieldOf(first, "data"), 0), "id"));
         }
         // A page past the end is empty, not an error.
         const json beyond = getOk(url, {{QStringLiteral("page"), 9999}});
-        QVERIFY(beyond["data"].empty());
+        QVERIFY(fieldOf(beyond, "data").is_array());
+        QVERIFY(fieldOf(beyond, "data").empty());
     }
 
     void recordShapes()
     {
-        const json product = getOk(ApiEndpoints::products(), {{QStringLiteral("page"), 1}})["data"][0];
+        const json product = itemOf(fieldOf(getOk(ApiEndpoints::products(), {{QStringLiteral("page"), 1}}), "data"), 0);
         for (const char *key : {"buy_price", "sell_price", "quantity", "category_id"})
             QVERIFY2(product.contains(key), key);
-        QVERIFY(product["category"]["name"].is_string());
-        const json category = getOk(ApiEndpoints::categories())["data"][0];
-        QVERIFY(category["products_count"].get<int>() > 0);
-        const json customer = getOk(ApiEndpoints::customers())["data"][0];
-        QVERIFY(customer["debt"].is_number());
-        const json supplier = getOk(ApiEndpoints::suppliers())["data"][0];
-        QVERIFY(supplier["balance"].is_number());
+        QVERIFY(fieldOf(fieldOf(product, "category"), "name").is_string());
+        const json category = itemOf(fieldOf(getOk(ApiEndpoints::categories()), "data"), 0);
+        QVERIFY(valueAs<int>(fieldOf(category, "products_count")).value_or(0) > 0);
+        const json customer = itemOf(fieldOf(getOk(ApiEndpoints::customers()), "data"), 0);
+        QVERIFY(fieldOf(customer, "debt").is_number());
+        const json supplier = itemOf(fieldOf(getOk(ApiEndpoints::suppliers()), "data"), 0);
+        QVERIFY(fieldOf(supplier, "balance").is_number());
         QVERIFY(supplier.contains("contact_name"));
         // One account with its invoices.
-        const json details = getOk(ApiEndpoints::customerById(customer["id"].get<qint64>()))["data"];
-        QVERIFY(details["invoices"].is_array());
+        const std::optional<qint64> customerId = valueAs<qint64>(fieldOf(customer, "id"));
+        QVERIFY(customerId);
+        const json details = fieldOf(getOk(ApiEndpoints::customerById(*customerId)), "data");
+        QVERIFY(fieldOf(details, "invoices").is_array());
     }
 
     void search()
     {
         const json products = getOk(ApiEndpoints::products(), {{QStringLiteral("search"), "أرز"}, {QStringLiteral("per_page"), 100}});
-        QVERIFY(!products["data"].empty());
-        for (const auto &product : products["data"])
-            QVERIFY(QString::fromStdString(product["name"].get<std::string>()).contains(QStringLiteral("أرز")));
+        QVERIFY(!fieldOf(products, "data").empty());
+        for (const auto &product : fieldOf(products, "data")) {
+            const std::optional<std::string> name = valueAs<std::string>(fieldOf(product, "name"));
+            QVERIFY(name);
+            QVERIFY(QString::fromStdString(*name).contains(QStringLiteral("أرز")));
+        }
 
-        const json customer = getOk(ApiEndpoints::customers())["data"][0];
-        const std::string phone = customer["phone"].get<std::string>();
-        const json byPhone = getOk(ApiEndpoints::customers(), {{QStringLiteral("search"), phone}});
-        QVERIFY(std::any_of(byPhone["data"].begin(), byPhone["data"].end(),
-                            [&](const json &c) { return c["id"] == customer["id"]; }));
+        const json customer = itemOf(fieldOf(getOk(ApiEndpoints::customers()), "data"), 0);
+        const std::optional<std::string> phone = valueAs<std::string>(fieldOf(customer, "phone"));
+        QVERIFY(phone);
+        const json byPhone = getOk(ApiEndpoints::customers(), {{QStringLiteral("search"), *phone}});
+        const json &found = fieldOf(byPhone, "data");
+        QVERIFY(std::any_of(found.begin(), found.end(),
+                            [&](const json &c) { return fieldOf(c, "id") == fieldOf(customer, "id"); }));
 
         const json none = getOk(ApiEndpoints::suppliers(), {{QStringLiteral("search"), "لا يوجد مورد بهذا الاسم"}});
-        QCOMPARE(none["meta"]["total"], json(0));
+        QCOMPARE(fieldOf(fieldOf(none, "meta"), "total"), json(0));
     }
 
     void productFilters()
     {
         const json inStock = getOk(ApiEndpoints::products(), {{QStringLiteral("in_stock"), 1}, {QStringLiteral("per_page"), 100}});
-        for (const auto &product : inStock["data"])
-            QVERIFY(product["quantity"].get<double>() > 0);
+        for (const auto &product : fieldOf(inStock, "data"))
+            QVERIFY(valueAs<double>(fieldOf(product, "quantity")).value_or(0) > 0);
         const json outOfStock = getOk(ApiEndpoints::products(), {{QStringLiteral("in_stock"), 0}, {QStringLiteral("per_page"), 100}});
-        QVERIFY(!outOfStock["data"].empty());
-        for (const auto &product : outOfStock["data"])
-            QVERIFY(product["quantity"].get<double>() <= 0);
+        QVERIFY(!fieldOf(outOfStock, "data").empty());
+        for (const auto &product : fieldOf(outOfStock, "data"))
+            QVERIFY(valueAs<double>(fieldOf(product, "quantity")).value_or(1) <= 0);
         const json ofCategory = getOk(ApiEndpoints::products(), {{QStringLiteral("category_id"), 2}, {QStringLiteral("per_page"), 100}});
-        for (const auto &product : ofCategory["data"])
-            QCOMPARE(product["category_id"], json(2));
+        for (const auto &product : fieldOf(ofCategory, "data"))
+            QCOMPARE(fieldOf(product, "category_id"), json(2));
     }
 
     void dashboard()
     {
-        const json data = getOk(ApiEndpoints::dashboard())["data"];
-        QCOMPARE(data["user"]["shop"]["is_active"], json(true));
+        const json data = fieldOf(getOk(ApiEndpoints::dashboard()), "data");
+        QCOMPARE(fieldOf(fieldOf(fieldOf(data, "user"), "shop"), "is_active"), json(true));
         for (const char *key : {"today_sales", "today_purchases", "debtors_count", "inventory_value"})
-            QVERIFY2(data["cards"].contains(key), key);
-        QVERIFY(data["cards"]["today_sales"].get<double>() > 0);  // the seed's dates follow today
-        QCOMPARE(data["chart_data"].size(), std::size_t(7));
-        QVERIFY(!data["latest_invoices"].empty());
+            QVERIFY2(fieldOf(data, "cards").contains(key), key);
+        // the seed's dates follow today
+        QVERIFY(valueAs<double>(fieldOf(fieldOf(data, "cards"), "today_sales")).value_or(0) > 0);
+        QCOMPARE(fieldOf(data, "chart_data").size(), std::size_t(7));
+        QVERIFY(!fieldOf(data, "latest_invoices").empty());
         for (const char *key : {"id", "name", "type", "status", "total", "time_ago", "date"})
-            QVERIFY2(data["latest_invoices"][0].contains(key), key);
+            QVERIFY2(itemOf(fieldOf(data, "latest_invoices"), 0).contains(key), key);
     }
 
     // "today" is the local date, and its chart counts a sale in the local hour it was made: on a
@@ -291,14 +303,19 @@ private Q_SLOTS:
     {
         const DemoShop &shop = backend().shop();
         for (const char *type : {"products", "customers", "suppliers", "invoices", "expenses"}) {
-            const json items = getOk(ApiEndpoints::trashCategory(QString::fromLatin1(type)))["data"];
-            QVERIFY2(!items.empty(), type);
+            const json items = fieldOf(getOk(ApiEndpoints::trashCategory(QString::fromLatin1(type))), "data");
+            QVERIFY2(items.is_array() && !items.empty(), type);
             for (const auto &item : items) {
                 QVERIFY(item.contains("deleted_at"));
-                QVERIFY(!shop.find(type, item["id"].get<qint64>()));  // not among the live records
+                const std::optional<qint64> id = valueAs<qint64>(fieldOf(item, "id"));
+                QVERIFY(id);
+                QVERIFY(!shop.find(type, *id));  // not among the live records
             }
         }
-        const qint64 id = getOk(ApiEndpoints::trashCategory(QStringLiteral("customers")))["data"][0]["id"].get<qint64>();
+        const std::optional<qint64> trashed = valueAs<qint64>(
+            fieldOf(itemOf(fieldOf(getOk(ApiEndpoints::trashCategory(QStringLiteral("customers"))), "data"), 0), "id"));
+        QVERIFY(trashed);
+        const qint64 id = *trashed;
         QVERIFY(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->response);
         QVERIFY(shop.find("customers", id));
         QVERIFY(!shop.find("customers", id)->contains("deleted_at"));
@@ -308,8 +325,8 @@ private Q_SLOTS:
         QVERIFY(!runApiCall(client().get(ApiEndpoints::trashCategory(QStringLiteral("users"))))->response);
         // a record deleted now is listed too
         QVERIFY(runApiCall(client().del(ApiEndpoints::customerById(1)))->response);
-        const json customers = getOk(ApiEndpoints::trashCategory(QStringLiteral("customers")))["data"];
-        QVERIFY(std::any_of(customers.begin(), customers.end(), [](const json &c) { return c["id"] == 1; }));
+        const json customers = fieldOf(getOk(ApiEndpoints::trashCategory(QStringLiteral("customers"))), "data");
+        QVERIFY(std::any_of(customers.begin(), customers.end(), [](const json &c) { return fieldOf(c, "id") == json(1); }));
         // the shop as it was, for the tests after this one
         QVERIFY(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), 1)))->response);
     }
@@ -423,9 +440,10 @@ private Q_SLOTS:
         QVERIFY(created->response);
         const auto duplicate = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));
         QCOMPARE(duplicate->message.value_or(QString()), QStringLiteral("The name has already been taken."));
-        const qint64 id = created->response->data["data"]["id"].get<qint64>();
-        QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(id)))->response);
-        const auto again = runApiCall(client().del(ApiEndpoints::categoryById(id)));
+        const std::optional<qint64> id = valueAs<qint64>(fieldOf(fieldOf(created->response->data, "data"), "id"));
+        QVERIFY(id);
+        QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(*id)))->response);
+        const auto again = runApiCall(client().del(ApiEndpoints::categoryById(*id)));
         QCOMPARE(again->message.value_or(QString()), QStringLiteral("The category was not found."));
     }
 };

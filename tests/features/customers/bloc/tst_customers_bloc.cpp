@@ -67,11 +67,16 @@ class TestCustomersBloc : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
 
+    // Any other state fails the test function; an empty list stands in, so the checks after it
+    // fail too instead of the program ending.
     const CustomersLoaded &loadedState()
     {
+        static const CustomersLoaded none{};
         const auto *l = std::get_if<CustomersLoaded>(&bloc().state());
-        if (!l)
-            qFatal("the state is not a loaded list");
+        if (!l) {
+            QTest::qFail("the state is not a loaded list", __FILE__, __LINE__);
+            return none;
+        }
         return *l;
     }
 
@@ -257,6 +262,7 @@ private Q_SLOTS:
         bloc().add(LoadCustomerDetails{3});
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
         QCOMPARE(backend().requestCount(path), 2);
+        QVERIFY(std::holds_alternative<CustomerDetailsLoaded>(bloc().state()));
         QCOMPARE(std::get<CustomerDetailsLoaded>(bloc().state()).customer.debt, 30.0);
         for (const CustomersState &state : m_states->states()) {
             if (const auto *details = std::get_if<CustomerDetailsLoaded>(&state))

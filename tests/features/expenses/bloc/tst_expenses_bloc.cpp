@@ -5,6 +5,7 @@
 #include "core/network/dio_client.h"
 #include "features/expenses/data/repositories/expenses_repository.h"
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
+#include "support/json_checks.h"
 #include "support/shop_fixture.h"
 #include "support/state_recorder.h"
 
@@ -49,11 +50,16 @@ class TestExpensesBloc : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
 
+    // Any other state fails the test function; an empty list stands in, so the checks after it
+    // fail too instead of the program ending.
     const ExpensesLoaded &loadedState()
     {
+        static const ExpensesLoaded none{};
         const auto *l = std::get_if<ExpensesLoaded>(&bloc().state());
-        if (!l)
-            qFatal("the state is not a loaded list");
+        if (!l) {
+            QTest::qFail("the state is not a loaded list", __FILE__, __LINE__);
+            return none;
+        }
         return *l;
     }
 
@@ -254,17 +260,19 @@ private Q_SLOTS:
             run(UpdateExpense{16, QStringLiteral("فاتورة"), 12.35, QStringLiteral("2026-01-05"), note, QStringLiteral("فواتير")});
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
         QCOMPARE(std::get<ExpenseActionSuccess>(bloc().state()).message, message);
-        const json body = *backend().lastRequestTo(path)->jsonBody();
+        const auto request = backend().lastRequestTo(path);
+        QVERIFY(request && request->jsonBody());
+        const json body = *request->jsonBody();
         QCOMPARE(body.size(), 5u);
-        QCOMPARE(body["title"], json(create ? " فاتورة " : "فاتورة"));
-        QVERIFY(body["amount"].is_number_float());
-        QCOMPARE(body["amount"].get<double>(), create ? 10.0 : 12.35);
-        QCOMPARE(body["date"], json("2026-01-05"));
-        QCOMPARE(QString::fromStdString(body["note"].get<std::string>()), note);
-        QCOMPARE(body["category"], json(create ? "" : "فواتير"));
+        QCOMPARE(fieldOf(body, "title"), json(create ? " فاتورة " : "فاتورة"));
+        QVERIFY(fieldOf(body, "amount").is_number_float());
+        QCOMPARE(fieldOf(body, "amount"), json(create ? 10.0 : 12.35));
+        QCOMPARE(fieldOf(body, "date"), json("2026-01-05"));
+        QCOMPARE(fieldOf(body, "note"), json(note.toStdString()));
+        QCOMPARE(fieldOf(body, "category"), json(create ? "" : "فواتير"));
         // the keys go out in this order, as the invoice bodies' do
         QStringList order;
-        const auto sent = nlohmann::ordered_json::parse(backend().lastRequestTo(path)->body.toStdString());
+        const auto sent = nlohmann::ordered_json::parse(request->body.toStdString());
         for (const auto &item : sent.items())
             order << QString::fromStdString(item.key());
         QCOMPARE(order, (QStringList{"title", "amount", "date", "note", "category"}));
@@ -303,7 +311,10 @@ private Q_SLOTS:
         run(LoadExpenses{});
         run(LoadMoreExpenses{});
         QCOMPARE(loadedState().currentPage, 2);
-        const qint64 id = loadedState().expenses.front()["id"].get<qint64>();
+        QVERIFY(!loadedState().expenses.empty());
+        const std::optional<qint64> first = valueAs<qint64>(fieldOf(loadedState().expenses.front(), "id"));
+        QVERIFY(first);
+        const qint64 id = *first;
         m_states->clear();
         run(DeleteExpense{id});
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{success, loaded}));
@@ -311,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(loadedState().currentPage, 1);
         QCOMPARE(loadedState().expenses.size(), 10u);
         for (const json &item : loadedState().expenses)
-            QVERIFY(item["id"].get<qint64>() != id);
+            QVERIFY(fieldOf(item, "id") != json(id));
         // into the trash
         QCOMPARE(backend().shop().trashOf("expenses").back()["id"], json(id));
     }

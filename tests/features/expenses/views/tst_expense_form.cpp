@@ -14,6 +14,7 @@
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
 #include "features/expenses/presentation/views/expense_form_view.h"
 #include "kit/navigation/navigator.h"
+#include "support/json_checks.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -245,9 +246,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_result->has_value(), 15000);
         QVERIFY(**m_result);
         const json body = lastBody(kPath);
-        QCOMPARE(QString::fromStdString(body["note"].get<std::string>()), sent);
-        QCOMPARE(body["amount"], json(usd ? 12.5 : 100.0));
-        QCOMPARE(body["category"], json(""));
+        QCOMPARE(fieldOf(body, "note"), json(sent.toStdString()));
+        QCOMPARE(fieldOf(body, "amount"), json(usd ? 12.5 : 100.0));
+        QCOMPARE(fieldOf(body, "category"), json(""));
         QCOMPARE(body["date"], json(QDate::currentDate().toString(Qt::ISODate).toStdString()));
         QVERIFY(m_screen->notices().contains(QStringLiteral("تم حفظ المصروف بنجاح")));
         // the back end holds the new expense
@@ -284,10 +285,11 @@ private Q_SLOTS:
         click(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(m_result->has_value(), 15000);
         const json body = lastBody(kPath + QStringLiteral("/16"));
-        QCOMPARE(QString::fromStdString(body["note"].get<std::string>()),
-                 QStringLiteral("دُفع بالسوري: 20000 ل.س (سعر الصرف: 100)\n") + QString::fromStdString(item["note"].get<std::string>()));
-        QCOMPARE(body["amount"], json(200.0));
-        QCOMPARE(body["title"], json("أكياس"));
+        QCOMPARE(fieldOf(body, "note"), json((QStringLiteral("دُفع بالسوري: 20000 ل.س (سعر الصرف: 100)\n")
+                                              + QString::fromStdString(valueAs<std::string>(fieldOf(item, "note")).value_or(std::string())))
+                                                 .toStdString()));
+        QCOMPARE(fieldOf(body, "amount"), json(200.0));
+        QCOMPARE(fieldOf(body, "title"), json("أكياس"));
         QCOMPARE(body["date"], json("2025-11-03"));  // the expense's own date text
         QCOMPARE(body["category"], json("مشتريات"));
         QVERIFY(m_screen->notices().contains(QStringLiteral("تم تحديث المصروف بنجاح")));

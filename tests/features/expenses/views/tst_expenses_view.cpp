@@ -23,6 +23,7 @@
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/json_checks.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -214,13 +215,17 @@ private Q_SLOTS:
         QVERIFY(m_view->list()->isFooterVisible());
         // the total of the loaded page
         qint64 cents = 0;
-        for (const json &item : loaded()->expenses)
-            cents += qint64(std::llround(item["amount"].get<double>() * 100));
+        QVERIFY(loaded() && !loaded()->expenses.empty());
+        for (const json &item : loaded()->expenses) {
+            const std::optional<double> amount = valueAs<double>(fieldOf(item, "amount"));
+            QVERIFY(amount);
+            cents += qint64(std::llround(*amount * 100));
+        }
         QCOMPARE(m_view->totalText(), ExpenseDisplay::totalLabel(cents));
         // a row shows its category under the title
         ExpenseCard *first = m_view->cardAt(0);
         QVERIFY(first);
-        QCOMPARE(first->objectName(), QStringLiteral("expense_") + QString::number(loaded()->expenses[0]["id"].get<qint64>()));
+        QCOMPARE(first->objectName(), QStringLiteral("expense_") + QString::number(valueAs<qint64>(fieldOf(loaded()->expenses[0], "id")).value_or(-1)));
         QVERIFY(!first->categoryText().isEmpty());
         m_screen->screenshot(QStringLiteral("expenses_list_960x700"));
 
@@ -384,7 +389,10 @@ private Q_SLOTS:
         open({1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
         click(m_view->cardAt(0));
-        const qint64 id = m_view->selectedExpense()->at("id").get<qint64>();
+        QVERIFY(m_view->selectedExpense());
+        const std::optional<qint64> selectedId = valueAs<qint64>(fieldOf(*m_view->selectedExpense(), "id"));
+        QVERIFY(selectedId);
+        const qint64 id = *selectedId;
         click(m_view->panelFrame()->editButton());
         QTRY_VERIFY(formOnTop());
         m_screen->screenshot(QStringLiteral("expense_form_edit_1280x800"));
@@ -406,7 +414,10 @@ private Q_SLOTS:
         open({1280, 800});
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
         click(m_view->cardAt(0));
-        const qint64 id = m_view->selectedExpense()->at("id").get<qint64>();
+        QVERIFY(m_view->selectedExpense());
+        const std::optional<qint64> selectedId = valueAs<qint64>(fieldOf(*m_view->selectedExpense(), "id"));
+        QVERIFY(selectedId);
+        const qint64 id = *selectedId;
         QTRY_COMPARE(m_view->sidePanel()->currentWidth(), 380);
         click(m_view->panelFrame()->deleteButton());
         QTRY_VERIFY(question());
@@ -435,8 +446,9 @@ private Q_SLOTS:
         QVERIFY(reload != log.end());
         QCOMPARE(reload->queryValue(QStringLiteral("page")), std::optional<QString>(QStringLiteral("1")));
         QVERIFY(!backend().shop().find("expenses", id));
+        QVERIFY(loaded());
         for (const json &item : loaded()->expenses)
-            QVERIFY(item["id"].get<qint64>() != id);
+            QVERIFY(fieldOf(item, "id") != json(id));
     }
 
     // Each failed delete from the panel is told, also the second in a row; a delete that went
@@ -453,7 +465,10 @@ private Q_SLOTS:
             click(question()->findChild<QPushButton *>(QStringLiteral("delete_confirmation_confirm")));
             QTRY_VERIFY(!question());
         };
-        const qint64 id = loaded()->expenses.front()["id"].get<qint64>();
+        QVERIFY(loaded() && !loaded()->expenses.empty());
+        const std::optional<qint64> firstId = valueAs<qint64>(fieldOf(loaded()->expenses.front(), "id"));
+        QVERIFY(firstId);
+        const qint64 id = *firstId;
         Fault failed;
         failed.status = 500;
         failed.body = R"({"message": "boom"})";

@@ -64,11 +64,16 @@ class TestInvoicesBloc : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
 
+    // Any other state fails the test function; an empty list stands in, so the checks after it
+    // fail too instead of the program ending.
     const InvoicesLoaded &loadedState()
     {
+        static const InvoicesLoaded none{};
         const auto *l = std::get_if<InvoicesLoaded>(&bloc().state());
-        if (!l)
-            qFatal("the state is not a loaded list");
+        if (!l) {
+            QTest::qFail("the state is not a loaded list", __FILE__, __LINE__);
+            return none;
+        }
         return *l;
     }
 
@@ -153,6 +158,7 @@ private Q_SLOTS:
         run(LoadMoreInvoices{});
         // loading more, then the same list with no more and the page unchanged
         QCOMPARE(m_states->size(), 2u);
+        QVERIFY(std::holds_alternative<InvoicesLoaded>(m_states->states().front()));
         QVERIFY(std::get<InvoicesLoaded>(m_states->states().front()).isLoadingMore);
         QCOMPARE(idsOf(bloc().state()), std::vector<qint64>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
         QVERIFY(!loadedState().hasMore);

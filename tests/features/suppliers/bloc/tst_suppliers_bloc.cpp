@@ -4,6 +4,7 @@
 #include "core/network/dio_client.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
+#include "support/json_checks.h"
 #include "support/shop_fixture.h"
 #include "support/state_recorder.h"
 
@@ -38,11 +39,16 @@ class TestSuppliersBloc : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
 
+    // Any other state fails the test function; an empty list stands in, so the checks after it
+    // fail too instead of the program ending.
     const SuppliersLoaded &loadedState()
     {
+        static const SuppliersLoaded none{};
         const auto *l = std::get_if<SuppliersLoaded>(&bloc().state());
-        if (!l)
-            qFatal("the state is not a loaded list");
+        if (!l) {
+            QTest::qFail("the state is not a loaded list", __FILE__, __LINE__);
+            return none;
+        }
         return *l;
     }
 
@@ -149,12 +155,13 @@ private Q_SLOTS:
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
         QCOMPARE(std::get<SupplierActionSuccess>(bloc().state()).message, message);
         const auto request = backend().lastRequestTo(create ? kPath : kPath + QStringLiteral("/2"));
+        QVERIFY(request && request->jsonBody());
         const json body = *request->jsonBody();
         QCOMPARE(body.size(), 5u);
         for (const char *key : {"name", "contact_name", "phone", "address"})
-            QVERIFY(body[key].is_string());
-        QVERIFY(body["balance"].is_number_float());
-        QCOMPARE(body["balance"].get<double>(), balance);
+            QVERIFY(fieldOf(body, key).is_string());
+        QVERIFY(fieldOf(body, "balance").is_number_float());
+        QCOMPARE(fieldOf(body, "balance"), json(balance));
     }
 
     void failuresAreErrors()
@@ -195,9 +202,9 @@ private Q_SLOTS:
         run(UpdateSupplier{2, QStringLiteral("مؤسسة الشام"), QString(), QString(), QString(), -150.75});
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, success}));
         const auto request = backend().lastRequestTo(kPath + QStringLiteral("/2"));
-        QVERIFY(request && request->method == "PUT");
-        QCOMPARE((*request->jsonBody())["balance"], json(-90.25));
-        QCOMPARE(backend().shop().find("suppliers", 2)->at("balance"), json(-90.25));
+        QVERIFY(request && request->method == "PUT" && request->jsonBody());
+        QCOMPARE(fieldOf(*request->jsonBody(), "balance"), json(-90.25));
+        QCOMPARE(fieldOf(backend().shop().find("suppliers", 2).value_or(json()), "balance"), json(-90.25));
 
         // the body keeps its keys in the order written
         const QByteArray body = request->body;
@@ -231,6 +238,7 @@ private Q_SLOTS:
         bloc().add(LoadSupplierDetails{2});
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
         QCOMPARE(backend().requestCount(path), 2);
+        QVERIFY(std::holds_alternative<SupplierDetailsLoaded>(bloc().state()));
         QCOMPARE(std::get<SupplierDetailsLoaded>(bloc().state()).supplier.balance, -30.0);
         for (const SuppliersState &state : m_states->states()) {
             if (const auto *details = std::get_if<SupplierDetailsLoaded>(&state))

@@ -101,8 +101,7 @@ QCoro::Task<> ExpensesBloc::on(LoadMoreExpenses)
         emit(base.copyWith(false, noError));
         co_return;
     }
-    _allExpenses.insert(_allExpenses.end(), std::make_move_iterator(items->begin()),
-                        std::make_move_iterator(items->end()));
+    _allExpenses.append(std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
     m_pages.accept(*next, items->size());
     emit(base.copyWith(m_pages.hasMore(), noError, _allExpenses, next->page));
 }

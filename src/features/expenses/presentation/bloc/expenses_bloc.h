@@ -58,6 +58,6 @@ private:
     void fail(const QString &message);
 
     ExpensesRepository &m_repository;
-    std::vector<nlohmann::json> _allExpenses;
+    PagedItems<nlohmann::json> _allExpenses;
     PagedList m_pages;
 };

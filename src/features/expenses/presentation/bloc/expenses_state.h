@@ -1,12 +1,13 @@
 #pragma once
 
+#include "kit/bloc/paged_list.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
 #include <variant>
-#include <vector>
 
 struct ExpensesInitial
 {
@@ -22,7 +23,7 @@ struct ExpensesLoading
 // cache rows offline.
 struct ExpensesLoaded
 {
-    std::vector<nlohmann::json> expenses;
+    PagedItems<nlohmann::json> expenses;
     int currentPage = 1;                   // the last page loaded
     bool hasMore = false;                  // more pages may follow
     std::optional<QString> loadMoreError;  // a failed next page's message
@@ -30,7 +31,7 @@ struct ExpensesLoaded
     // The error is always replaced by what `error` yields (nothing clears it); an omitted list or
     // page stays as it is.
     ExpensesLoaded copyWith(bool more, const std::function<std::optional<QString>()> &error,
-                            std::optional<std::vector<nlohmann::json>> newExpenses = std::nullopt,
+                            std::optional<PagedItems<nlohmann::json>> newExpenses = std::nullopt,
                             std::optional<int> page = std::nullopt) const
     {
         return ExpensesLoaded{newExpenses ? std::move(*newExpenses) : expenses, page.value_or(currentPage), more,

@@ -341,7 +341,7 @@ void ExpensesView::render(const ExpensesState &state)
         m_shownPage = 0;
         m_content->showLoading();
     } else if (loaded) {
-        const QString total = ExpenseDisplay::totalLabel(ExpenseDisplay::totalCents(loaded->expenses));
+        const QString total = ExpenseDisplay::totalLabel(totalOf(loaded->expenses));
         // the amount kept left to right inside the right-to-left line
         const QString shown = QChar(0x2066) + total + QChar(0x2069);
         m_totalValue->setText(shown);
@@ -368,10 +368,8 @@ void ExpensesView::render(const ExpensesState &state)
 void ExpensesView::showItems(const ExpensesLoaded &loaded)
 {
     // a page appended keeps the cards on show; anything else binds them again
-    bool appended = m_shownPage > 0 && loaded.currentPage > m_shownPage && loaded.expenses.size() > m_items.size()
-                    && m_content->shown() == ListContentArea::Shown::list;
-    for (std::size_t i = 0; appended && i < m_items.size(); ++i)
-        appended = ExpenseDisplay::key(m_items[i]) == ExpenseDisplay::key(loaded.expenses[i]);
+    const bool appended = m_shownPage > 0 && loaded.currentPage > m_shownPage && loaded.expenses.size() > m_items.size()
+                          && m_content->shown() == ListContentArea::Shown::list && loaded.expenses.startsWith(m_items);
     // a list that starts again at page 1 is shown from its top, where a new expense is (left at
     // the old offset it would ask for page 2 at once); scrolled while the rows it binds are still
     // the ones it counts
@@ -384,6 +382,14 @@ void ExpensesView::showItems(const ExpensesLoaded &loaded)
     else
         list()->reset(int(m_items.size()));
     m_content->showList();
+}
+
+qint64 ExpensesView::totalOf(const PagedItems<nlohmann::json> &items)
+{
+    const bool goesOn = items.startsWith(m_summed);
+    m_sum = goesOn ? ExpenseDisplay::totalCents(items, m_summed.size(), m_sum) : ExpenseDisplay::totalCents(items);
+    m_summed = items;
+    return m_sum;
 }
 
 void ExpensesView::react(const ExpensesState &state)

@@ -72,6 +72,8 @@ private:
     void render(const ExpensesState &state);
     void react(const ExpensesState &state);
     void showItems(const ExpensesLoaded &loaded);
+    // The total of `items`; a list that goes on from the one summed last adds its new items alone.
+    qint64 totalOf(const PagedItems<nlohmann::json> &items);
     void fillPanel();
     void refreshMarks();
     void onCardPressed(ExpenseCard *card);
@@ -102,7 +104,9 @@ private:
     QLabel *m_panelAmount;
     FloatingActionButton *m_fab;
 
-    std::vector<nlohmann::json> m_items;
+    PagedItems<nlohmann::json> m_items;  // shared with the state it came from
+    PagedItems<nlohmann::json> m_summed;  // the items m_sum is the total of
+    qint64 m_sum = 0;
     int m_shownPage = 0;
     std::optional<nlohmann::json> m_selected;
     bool m_desktop = false;

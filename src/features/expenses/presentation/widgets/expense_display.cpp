@@ -88,11 +88,14 @@ QString panelAmountLabel(const nlohmann::json &item)
     return QStringLiteral("$ ") + (cents ? centsText(*cents) : amountText(item));
 }
 
-qint64 totalCents(const std::vector<nlohmann::json> &items)
+qint64 totalCents(const PagedItems<nlohmann::json> &items, std::size_t from, qint64 total)
 {
-    qint64 total = 0;
-    for (const nlohmann::json &item : items) {
-        const qint64 cents = amountCents(item).value_or(0);
+    constexpr qint64 most = std::numeric_limits<qint64>::max(), least = std::numeric_limits<qint64>::min();
+    // a sum that stopped at a limit stays there
+    if (from > 0 && (total == most || total == least))
+        return total;
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const qint64 cents = amountCents(items[i]).value_or(0);
         // a sum beyond 64 bits of cents is no shop's; it stops growing rather than wrapping
         if (__builtin_add_overflow(total, cents, &total))
             return cents > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();

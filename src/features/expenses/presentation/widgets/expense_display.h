@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_icons.h"
+#include "kit/bloc/paged_list.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -35,8 +36,9 @@ AppIcon categoryIcon(const QString &category);
 QString amountLabel(const nlohmann::json &item);
 // "$ " and the amount with two decimals ("$ 12.50"); the amount text unchanged when it is no number.
 QString panelAmountLabel(const nlohmann::json &item);
-// The sum of the items' amounts in cents (an amount that is no number counts 0).
-qint64 totalCents(const std::vector<nlohmann::json> &items);
+// The sum of the items' amounts in cents (an amount that is no number counts 0). From `from` on,
+// added to `total`, the sum of the items before it: a page appended is summed alone.
+qint64 totalCents(const PagedItems<nlohmann::json> &items, std::size_t from = 0, qint64 total = 0);
 // "$ " and a total in whole dollars, halves away from zero, no grouping ("$ 170").
 QString totalLabel(qint64 cents);
 

@@ -130,8 +130,7 @@ QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
         co_return;
     }
     m_pages.accept(*next, fetched.size());
-    _allInvoices.insert(_allInvoices.end(), std::make_move_iterator(fetched.begin()),
-                        std::make_move_iterator(fetched.end()));
+    _allInvoices.append(std::make_move_iterator(fetched.begin()), std::make_move_iterator(fetched.end()));
     emit(base.copyWith(false, _allInvoices, page, m_pages.hasMore()));
 }
 

@@ -57,7 +57,7 @@ private:
     QString currentType() const;
 
     InvoicesRepository &_repository;
-    std::vector<InvoiceModel> _allInvoices;
+    PagedItems<InvoiceModel> _allInvoices;
     bool _isSale = true;
     QString _currentStatus = InvoiceModel::filterAll;
     PagedList m_pages;

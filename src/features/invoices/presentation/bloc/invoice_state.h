@@ -1,11 +1,11 @@
 #pragma once
 
 #include "features/invoices/data/models/invoice_model.h"
+#include "kit/bloc/paged_list.h"
 
 #include <QString>
 #include <optional>
 #include <variant>
-#include <vector>
 
 struct InvoicesInitial
 {
@@ -19,13 +19,13 @@ struct InvoicesLoading
 
 struct InvoicesLoaded
 {
-    std::vector<InvoiceModel> invoices;  // every invoice loaded so far, in page order
+    PagedItems<InvoiceModel> invoices;   // every invoice loaded so far, in page order
     int currentPage = 1;                 // the last page loaded
     bool hasMore = false;                // the last page fetched was full
     bool isLoadingMore = false;          // a next page is being fetched
 
     // What is given replaces the old value; isLoadingMore is always given.
-    InvoicesLoaded copyWith(bool loadingMore, std::optional<std::vector<InvoiceModel>> newInvoices = std::nullopt,
+    InvoicesLoaded copyWith(bool loadingMore, std::optional<PagedItems<InvoiceModel>> newInvoices = std::nullopt,
                             std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const
     {
         return InvoicesLoaded{newInvoices ? std::move(*newInvoices) : invoices, page.value_or(currentPage),

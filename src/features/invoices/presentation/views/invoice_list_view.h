@@ -88,7 +88,7 @@ private:
     QString _selectedStatus = InvoiceModel::filterAll;
     std::optional<InvoiceModel> _selectedInvoice;
 
-    std::vector<InvoiceModel> m_shown;
+    PagedItems<InvoiceModel> m_shown;  // shared with the state it came from
     int m_shownPage = 0;
     bool m_desktop = false;
     bool m_layoutKnown = false;

@@ -89,7 +89,8 @@ QCoro::Task<> ReportsBloc::on(FetchInventory)
         co_return;
     }
     const nlohmann::json payload = reply.take();
-    _inventoryItems = inventoryRows(payload);
+    const nlohmann::json rows = inventoryRows(payload);
+    _inventoryItems = PagedItems<nlohmann::json>(rows.begin(), rows.end());
     const nlohmann::json *lowStock = jsonField(payload, "low_stock");
     m_inventoryPages.accept(ticket, _inventoryItems.size());
     emit(InventoryLoaded{payload, _inventoryItems, lowStock ? safeExtractList(*lowStock) : nlohmann::json::array(),
@@ -125,7 +126,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreInventory)
         emit(base.copyWith(false, std::nullopt, std::nullopt, false));
         co_return;
     }
-    _inventoryItems.insert(_inventoryItems.end(), rows.begin(), rows.end());
+    _inventoryItems.append(rows.begin(), rows.end());
     m_inventoryPages.accept(*next, rows.size());
     emit(base.copyWith(false, _inventoryItems, m_inventoryPages.page(), m_inventoryPages.hasMore()));
 }
@@ -149,7 +150,8 @@ QCoro::Task<> ReportsBloc::fetchDebts(bool supplier)
         co_return;
     }
     const nlohmann::json payload = reply.take();
-    _debtsItems = safeExtractList(payload);
+    const nlohmann::json &rows = safeExtractList(payload);
+    _debtsItems = PagedItems<nlohmann::json>(rows.begin(), rows.end());
     _debtsTotal = extractTotal(payload);
     m_debtsPages.accept(ticket, _debtsItems.size());
     emit(DebtsLoaded{payload, _debtsItems, _debtsTotal, supplier, m_debtsPages.page(), m_debtsPages.hasMore(), false});
@@ -198,7 +200,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreDebts)
         emit(base.copyWith(false, std::nullopt, std::nullopt, false));
         co_return;
     }
-    _debtsItems.insert(_debtsItems.end(), rows.begin(), rows.end());
+    _debtsItems.append(rows.begin(), rows.end());
     m_debtsPages.accept(*next, rows.size());
     emit(base.copyWith(false, _debtsItems, m_debtsPages.page(), m_debtsPages.hasMore()));
 }

@@ -47,9 +47,9 @@ private:
 
     ReportsRepository &m_repository;
     bool _isSupplierDebts = false;
-    nlohmann::json _debtsItems = nlohmann::json::array();
+    PagedItems<nlohmann::json> _debtsItems;
     double _debtsTotal = 0.0;
-    nlohmann::json _inventoryItems = nlohmann::json::array();
+    PagedItems<nlohmann::json> _inventoryItems;
     // page, next page in flight (the load-more guards) and full-page rule of the two paged reports
     PagedList m_inventoryPages;
     PagedList m_debtsPages;

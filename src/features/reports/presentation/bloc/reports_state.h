@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/bloc/paged_list.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -34,7 +36,7 @@ struct ProfitLossLoaded
 struct InventoryLoaded
 {
     nlohmann::json data;
-    nlohmann::json parsedProducts = nlohmann::json::array();
+    PagedItems<nlohmann::json> parsedProducts;
     nlohmann::json lowStock = nlohmann::json::array();
     QString totalValue;
     QString totalItems;
@@ -43,7 +45,7 @@ struct InventoryLoaded
     bool isLoadingMore = false;
 
     // What is given replaces the old value; isLoadingMore is always given.
-    InventoryLoaded copyWith(bool loadingMore, std::optional<nlohmann::json> products = std::nullopt,
+    InventoryLoaded copyWith(bool loadingMore, std::optional<PagedItems<nlohmann::json>> products = std::nullopt,
                              std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const
     {
         InventoryLoaded next = *this;
@@ -63,14 +65,14 @@ struct InventoryLoaded
 struct DebtsLoaded
 {
     nlohmann::json data;
-    nlohmann::json parsedDebtsList = nlohmann::json::array();
+    PagedItems<nlohmann::json> parsedDebtsList;
     double totalDebts = 0.0;
     bool isSupplier = false;
     int currentPage = 1;
     bool hasMore = false;
     bool isLoadingMore = false;
 
-    DebtsLoaded copyWith(bool loadingMore, std::optional<nlohmann::json> rows = std::nullopt,
+    DebtsLoaded copyWith(bool loadingMore, std::optional<PagedItems<nlohmann::json>> rows = std::nullopt,
                          std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const
     {
         DebtsLoaded next = *this;

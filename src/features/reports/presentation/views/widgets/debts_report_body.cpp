@@ -270,7 +270,7 @@ void DebtsReportBody::render()
     const auto *loaded = state ? std::get_if<DebtsLoaded>(state) : nullptr;
     const bool loading = state && std::holds_alternative<ReportsLoading>(*state);
     const bool failed = state && std::holds_alternative<ReportsError>(*state);
-    json rows;
+    PagedItems<json> rows;
     double total = 0;
     bool loadingMore = false;
     if (loaded) {
@@ -281,27 +281,31 @@ void DebtsReportBody::render()
     } else {
         // an error is a notice only: page 1's rows in place of the rows shown would lose the
         // reader's place (a failed next page)
-        rows = failed && !m_rows.empty() ? m_rows : safeExtractList(m_data);
+        if (failed && !m_sourceRows.empty()) {
+            rows = m_sourceRows;
+        } else {
+            const json &list = safeExtractList(m_data);
+            rows = PagedItems<json>(list.begin(), list.end());
+        }
         total = extractTotal(m_data);
         if (m_data.is_null())
             m_supplierKind = m_bloc && m_bloc->isSupplierDebts();  // nothing kept: the kind last asked for
         else
             m_supplierKind = m_data.is_object() && (m_data.contains("suppliers") || m_data.contains("total_suppliers"));
     }
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const json &r) { return !r.is_object(); }), rows.end());
+    // rows that are not objects are skipped; a page appended is looked through alone
+    const std::size_t before = m_rows.size();
+    const bool appended = report_parts::takeObjectRows(rows, m_sourceRows, m_rows) && before > 0 && m_rows.size() > before;
 
     m_title->setText(m_supplierKind ? QStringLiteral("ديون الموردين") : QStringLiteral("ديون الزبائن"));
     static_cast<ReportPill *>(m_suppliers)->setChosen(m_supplierKind);
     static_cast<ReportPill *>(m_customers)->setChosen(!m_supplierKind);
     m_caption->setText(m_supplierKind ? QStringLiteral("مطلوب للموردين") : QStringLiteral("إجمالي الديون لنا"));
-    m_count->setText(QString::number(rows.size()) + QLatin1Char(' ')
+    m_count->setText(QString::number(m_rows.size()) + QLatin1Char(' ')
                      + (m_supplierKind ? QStringLiteral("مورد") : QStringLiteral("زبون")));
     m_total->set(wholeTotal(total), QStringLiteral("$ "));
-    m_noData->setVisible(rows.empty() && !loading);
+    m_noData->setVisible(m_rows.empty() && !loading);
 
-    const std::size_t before = m_rows.size();
-    const bool appended = rows.size() > before && before > 0 && rows[0] == m_rows[0] && rows[before - 1] == m_rows[before - 1];
-    m_rows = std::move(rows);
     applyForm();
     m_list->setFooterVisible(loadingMore);
     if (appended)

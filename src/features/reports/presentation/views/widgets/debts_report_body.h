@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/bloc/paged_list.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -55,7 +57,8 @@ private:
 
     nlohmann::json m_data;
     QPointer<ReportsBloc> m_bloc;
-    nlohmann::json m_rows = nlohmann::json::array();
+    PagedItems<nlohmann::json> m_rows;        // the rows shown: the objects among m_sourceRows
+    PagedItems<nlohmann::json> m_sourceRows;  // the rows as the state (or the input map) held them
     bool m_supplierKind = false;
     bool m_desktop = false;
     bool m_formSet = false;

@@ -353,7 +353,7 @@ void InventoryReportBody::render()
     const auto *loaded = state ? std::get_if<InventoryLoaded>(state) : nullptr;
     const bool loading = state && std::holds_alternative<ReportsLoading>(*state);
     const bool failed = state && std::holds_alternative<ReportsError>(*state);
-    json rows;
+    PagedItems<json> rows;
     json lowStock;
     QString value, pieces;
     bool loadingMore = false;
@@ -367,34 +367,32 @@ void InventoryReportBody::render()
         const json *products = jsonField(m_data, "products");
         // an error is a notice only: page 1's rows in place of the rows shown would lose the
         // reader's place (a failed next page)
-        if (failed && !m_rows.empty())
-            rows = m_rows;
-        else
-            rows = products ? safeExtractList(*products) : json::array();
+        if (failed && !m_sourceRows.empty()) {
+            rows = m_sourceRows;
+        } else {
+            const json &list = products ? safeExtractList(*products) : json::array();
+            rows = PagedItems<json>(list.begin(), list.end());
+        }
         const json *low = jsonField(m_data, "low_stock");
         lowStock = low ? safeExtractList(*low) : json::array();
         value = figureOf(m_data, "total_value", figureOf(m_data, "total_stock_value", kZero));
         pieces = figureOf(m_data, "total_items", kZero);
     }
-    if (!rows.is_array())
-        rows = json::array();
-    // rows that are not objects are skipped
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const json &r) { return !r.is_object(); }), rows.end());
+    // rows that are not objects are skipped; a page appended is looked through alone
+    const std::size_t before = m_rows.size();
+    const bool appended = report_parts::takeObjectRows(rows, m_sourceRows, m_rows) && before > 0 && m_rows.size() > before;
 
     m_pieces->set(pieces + QStringLiteral(" قطعة"), QString());
     m_value->set(report_parts::ltr(QStringLiteral("$ ") + value), QString());
     renderLowStock(lowStock);
-    const bool none = rows.empty() && !loading;
+    const bool none = m_rows.empty() && !loading;
     m_noProducts->setVisible(none);
-    static_cast<TableHeader *>(m_tableHeader)->setClosed(rows.empty());
+    static_cast<TableHeader *>(m_tableHeader)->setClosed(m_rows.empty());
     const ScreenScale &s = ScreenScale::instance();
     // below the painted titles: the words for none, or nothing
     m_tableHeader->layout()->setContentsMargins(s.wi(14), s.hi(44) + (none ? s.hi(14) : 0), s.wi(14),
                                                 none ? s.hi(18) : 0);
 
-    const std::size_t before = m_rows.size();
-    const bool appended = rows.size() > before && before > 0 && rows[0] == m_rows[0] && rows[before - 1] == m_rows[before - 1];
-    m_rows = std::move(rows);
     m_list->setFooterVisible(loadingMore);
     if (appended) {
         // the row that closed the table no longer does

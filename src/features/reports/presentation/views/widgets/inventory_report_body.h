@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/bloc/paged_list.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -46,7 +48,8 @@ private:
 
     nlohmann::json m_data;
     QPointer<ReportsBloc> m_bloc;
-    nlohmann::json m_rows = nlohmann::json::array();
+    PagedItems<nlohmann::json> m_rows;        // the rows shown: the objects among m_sourceRows
+    PagedItems<nlohmann::json> m_sourceRows;  // the rows as the state (or the input map) held them
     nlohmann::json m_lowStock;
     LazyListView *m_list;
     PullToRefresh *m_refresh;

@@ -24,6 +24,23 @@ const nlohmann::json &listOf(const nlohmann::json &map, const char *key)
     return value && value->is_array() ? *value : empty;
 }
 
+bool takeObjectRows(const PagedItems<nlohmann::json> &rows, PagedItems<nlohmann::json> &source,
+                    PagedItems<nlohmann::json> &shown)
+{
+    const bool goesOn = !source.empty() && rows.startsWith(source);
+    std::size_t from = source.size();
+    if (!goesOn) {
+        shown.clear();
+        from = 0;
+    }
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        if (rows[i].is_object())
+            shown.push_back(rows[i]);
+    }
+    source = rows;
+    return goesOn;
+}
+
 QLabel *text(const QString &content, const QColor &color, double size, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(content, parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_colors.h"
+#include "kit/bloc/paged_list.h"
 
 #include <QFont>
 #include <QLabel>
@@ -17,6 +18,12 @@ namespace report_parts {
 QString figureOf(const nlohmann::json &map, const char *key, const QString &missing);
 // map[key] when it is a list; an empty list otherwise.
 const nlohmann::json &listOf(const nlohmann::json &map, const char *key);
+
+// Takes a paged report's rows into `shown`, the objects among them (any others are skipped).
+// Rows that go on from the `source` taken last add only their new rows, so a page appended costs
+// its own rows; true then. `source` becomes `rows`.
+bool takeObjectRows(const PagedItems<nlohmann::json> &rows, PagedItems<nlohmann::json> &source,
+                    PagedItems<nlohmann::json> &shown);
 
 // A plain-text label whose font (design units) follows the screen scale.
 QLabel *text(const QString &content, const QColor &color, double size, QFont::Weight weight, QWidget *parent);
