@@ -652,7 +652,9 @@ private Q_SLOTS:
             // paid in full from the editor
             editor->paidField()->setFocus();
             editor->paidField()->selectAll();
-            typeText(editor->paidField(), QString::number(double(editor->draft().totalCents()) / 100.0, 'f', 2));
+            const std::optional<qint64> total = editor->draft().totalCents();
+            QVERIFY(total.has_value());
+            typeText(editor->paidField(), QString::number(double(*total) / 100.0, 'f', 2));
             QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->navigator()->top(), static_cast<QWidget *>(page), 15000);

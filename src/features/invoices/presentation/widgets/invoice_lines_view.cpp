@@ -28,8 +28,10 @@ QString priceText(const InvoiceItem &item)
 // line's amount, which the row leaves to the eye's arithmetic.
 QString spokenLine(const InvoiceItem &item)
 {
+    const std::optional<qint64> amount = item.amountCents();
+    const QString amountText = amount ? centsText(*amount) + QStringLiteral(" $") : InvoiceModel::uncountableText();
     return QStringList{item.productName, quantityText(item), QStringLiteral("سعر الوحدة ") + priceText(item),
-                       QStringLiteral("المبلغ ") + centsText(item.amountCents()) + QStringLiteral(" $")}
+                       QStringLiteral("المبلغ ") + amountText}
         .join(QStringLiteral("، "));
 }
 
