@@ -18,33 +18,21 @@ QColor hex(QRgb rgb)
 }
 
 // What the body prints besides the invoice's own fields, worked out once.
-struct Figures
+struct Figures : InvoiceFigures
 {
-    bool showsDiscount = false;
-    qint64 subtotalCents = 0;
-    qint64 discountCents = 0;
     QString discountLabel;
 };
 
 Figures figuresOf(const InvoiceModel &invoice)
 {
-    Figures figures;
-    for (const InvoiceItem &item : invoice.items)
-        figures.subtotalCents += item.amountCents();
-    const double value = invoice.discountValue.value_or(0.0);
-    figures.showsDiscount = invoice.type == InvoiceModel::typeSale && value > 0;
+    Figures figures{invoice.figures(), {}};
     if (!figures.showsDiscount)
         return figures;
-    const bool percentage = invoice.discountType == InvoiceModel::discountPercentage;
-    if (percentage) {
-        // The percentage with six decimals as a whole number keeps the arithmetic exact.
-        constexpr qint64 scale = 1000000;
-        const std::optional<qint64> percent = toScaled(value, 6);
-        figures.discountCents = percent ? mulDivRounded(figures.subtotalCents, *percent, 100 * scale).value_or(0) : 0;
-        figures.discountLabel = QStringLiteral("الحسم الممنوح (") + isolateLtr(jsonTextForm(value) + QLatin1Char('%'))
+    if (invoice.discountType == InvoiceModel::discountPercentage) {
+        figures.discountLabel = QStringLiteral("الحسم الممنوح (")
+                                + isolateLtr(jsonTextForm(invoice.discountValue.value_or(0.0)) + QLatin1Char('%'))
                                 + QStringLiteral("):");
     } else {
-        figures.discountCents = toCents(value).value_or(0);
         figures.discountLabel = QStringLiteral("الحسم الممنوح:");
     }
     return figures;

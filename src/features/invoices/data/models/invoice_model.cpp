@@ -201,3 +201,28 @@ qint64 InvoiceItem::amountCents() const
     const std::optional<qint64> micros = toScaled(price, 6);
     return micros ? mulDivRounded(*micros, quantity, 10000).value_or(0) : 0;
 }
+
+InvoiceFigures InvoiceModel::figures() const
+{
+    InvoiceFigures figures;
+    std::optional<qint64> subtotal = 0;
+    for (const InvoiceItem &item : items) {
+        subtotal = addCents(*subtotal, item.amountCents());
+        if (!subtotal)
+            break;
+    }
+    figures.subtotalCents = subtotal.value_or(0);
+    const double value = discountValue.value_or(0.0);
+    figures.showsDiscount = type == typeSale && value > 0;
+    if (!figures.showsDiscount)
+        return figures;
+    if (discountType == discountPercentage) {
+        // The percentage with six decimals as a whole number keeps the arithmetic exact.
+        constexpr qint64 scale = 1000000;
+        const std::optional<qint64> percent = toScaled(value, 6);
+        figures.discountCents = percent ? mulDivRounded(figures.subtotalCents, *percent, 100 * scale).value_or(0) : 0;
+    } else {
+        figures.discountCents = toCents(value).value_or(0);
+    }
+    return figures;
+}

@@ -35,6 +35,20 @@ struct InvoiceItem
     bool operator==(const InvoiceItem &) const = default;
 };
 
+// What an invoice's PDF and its details screen print beside its own fields, worked out once from
+// the invoice as read.
+struct InvoiceFigures
+{
+    // The lines' amounts added up; 0 when the sum lies beyond 64-bit cents, like an amount that
+    // cannot be read.
+    qint64 subtotalCents = 0;
+    // A sale with a discount value above 0.
+    bool showsDiscount = false;
+    // While shown: a percentage discount is that share of the subtotal to the cent (the value to
+    // a millionth of a percent), any other the value itself; 0 for a value that cannot be held.
+    qint64 discountCents = 0;
+};
+
 // One invoice, read by the one lenient reader from every invoice object of the back end and
 // from the rows of the cache table invoices; toMap() is that row.
 struct InvoiceModel
@@ -80,6 +94,8 @@ struct InvoiceModel
     // "discount_type", "discount_value".
     nlohmann::json toMap() const;
     nlohmann::json toJson() const { return toMap(); }
+
+    InvoiceFigures figures() const;
 
     bool operator==(const InvoiceModel &) const = default;
 };

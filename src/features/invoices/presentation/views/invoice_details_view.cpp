@@ -360,18 +360,15 @@ QWidget *InvoiceDetailsView::_buildItemsCard(QWidget *parent)
 
 QWidget *InvoiceDetailsView::_buildDiscountCard(QWidget *parent)
 {
-    const double value = m_currentInvoice.discountValue.value_or(0.0);
-    if (m_currentInvoice.type != InvoiceModel::typeSale || !(value > 0))
+    const InvoiceFigures figures = m_currentInvoice.figures();
+    if (!figures.showsDiscount)
         return nullptr;
-    qint64 gross = 0;
-    for (const InvoiceItem &item : m_currentInvoice.items)
-        gross += item.amountCents();
+    const double value = m_currentInvoice.discountValue.value_or(0.0);
+    const qint64 gross = figures.subtotalCents;
+    const qint64 discount = figures.discountCents;
     const bool percentage = m_currentInvoice.discountType == InvoiceModel::discountPercentage;
     const QString label = percentage ? QStringLiteral("الحسم الممنوح (") + ltr(percentText(value)) + QStringLiteral("%)")
                                      : QStringLiteral("الحسم الممنوح (مبلغ ثابت)");
-    // a percent of the gross, exact to the cent
-    const qint64 discount = percentage ? mulDivRounded(toScaled(value, 6).value_or(0), gross, 100'000'000).value_or(0)
-                                       : toCents(value).value_or(0);
 
     auto *box = card(QStringLiteral("invoice_discount_card"), parent);
     auto *column = new QVBoxLayout(box);
