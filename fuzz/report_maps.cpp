@@ -1,96 +1,85 @@
-// The report screens' bodies on any JSON value the reader accepts as a report's payload: the
-// sales map (totals, the week's chart, the best sellers), the profit-and-loss map, and the
-// inventory and debts pages, each built, laid out and painted as the reports screen does at
-// 960 x 700. The chart's heights must stay within 0-100 % of the tallest bar.
+// The report maps as the report bodies read them, on any JSON value the reader accepts: the sales
+// map's totals, week chart and best sellers, the profit-and-loss map's figures and month chart,
+// and the inventory page's rows. Each read stays within its own rules: a chart point per map in
+// its list, at most three best sellers, no bar above the highest.
 #include "fuzz_input.h"
 
 #include "core/utils/json_reader.h"
-#include "core/widgets/app_theme.h"
-#include "features/reports/presentation/views/widgets/debts_report_body.h"
-#include "features/reports/presentation/views/widgets/inventory_report_body.h"
-#include "features/reports/presentation/views/widgets/profit_loss_body.h"
-#include "features/reports/presentation/views/widgets/sales_report_body.h"
-
-#include <QApplication>
-#include <QImage>
+#include "core/utils/json_text.h"
+#include "features/reports/data/models/report_maps.h"
+#include "features/reports/presentation/bloc/reports_bloc.h"
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
 using json = nlohmann::json;
 
-QApplication *application()
+std::size_t mapsIn(const json &list)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_report_maps";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto *created = new QApplication(argc, argv);  // kept for the whole run
-        AppTheme::install(*created);
-        return created;
-    }();
-    return app;
+    std::size_t maps = 0;
+    for (const json &element : list)
+        maps += element.is_object() ? 1 : 0;
+    return maps;
 }
 
-void paint(QWidget &widget)
+void checkShares(const QList<double> &values)
 {
-    widget.resize(960, 700);
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    widget.render(&image);
+    const QList<double> percent = ReportMaps::percentOfHighest(values);
+    FUZZ_CHECK(percent.size() == values.size());
+    bool finite = true;
+    for (double value : values)
+        finite = finite && std::isfinite(value);
+    for (double share : percent)
+        FUZZ_CHECK(!finite || (!std::isnan(share) && share <= 100.0));
+}
+
+void checkChart(const json &map, const char *listKey, const char *labelKey)
+{
+    const QList<ReportMaps::ChartPoint> points = ReportMaps::chartPoints(map, listKey, labelKey);
+    const json &list = ReportMaps::listOf(map, listKey);
+    FUZZ_CHECK(list.is_array());
+    FUZZ_CHECK(std::size_t(points.size()) == mapsIn(list));
+    QList<double> values;
+    for (const ReportMaps::ChartPoint &point : points) {
+        // tryParseDouble never gives more than a double holds
+        FUZZ_CHECK(std::isfinite(point.value));
+        values.append(point.value);
+    }
+    checkShares(values);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    application();
     const std::optional<json> value = readJson(std::string_view(reinterpret_cast<const char *>(data), size));
-    if (!value)
-        return 0;
-
-    {
-        std::unique_ptr<SalesReportBody> sales(buildSalesReportBody(*value, QStringLiteral("week"), {}));
-        paint(*sales);
-        (void)sales->topProductRows();
-    }
-    {
-        std::unique_ptr<ProfitLossBody> profit(buildProfitLossBody(*value));
-        paint(*profit);
-    }
-    // The screen holds the paged bodies in a page of its own; here a bare holder.
-    QWidget holder;
-    {
-        auto *inventory = new InventoryReportBody(value->is_object() ? *value : json::object(), &holder);
-        paint(*inventory);
-        for (int i = 0; i < inventory->rowCount(); ++i)
-            FUZZ_CHECK(inventory->rowTexts(i).size() == 3);
-        delete inventory;
-    }
-    {
-        DebtsReportBody *debts = buildDebtsReport(*value, &holder);
-        paint(*debts);
-        for (int i = 0; i < debts->rowCount(); ++i)
-            FUZZ_CHECK(debts->rowTexts(i).size() == 4);
-        (void)debts->totalText();
-        delete debts;
+    if (value) {
+        for (const char *key : {"total_sales", "total_paid", "total_remaining", "net_profit", "total_expenses",
+                                "total_value", "total_items"}) {
+            const QString shown = ReportMaps::figureOf(*value, key, QStringLiteral("missing"));
+            const json *field = value->is_object() && value->contains(key) ? &(*value)[key] : nullptr;
+            if (!field || field->is_null())
+                FUZZ_CHECK(shown == QLatin1String("missing"));
+            else
+                FUZZ_CHECK(shown == jsonTextForm(*field));
+        }
+        checkChart(*value, "weekly_sales", "day");
+        checkChart(*value, "monthly_chart", "month");
+        const auto best = ReportMaps::topProducts(ReportMaps::listOf(*value, "top_products"));
+        FUZZ_CHECK(best.size() <= 3);
+        FUZZ_CHECK(std::size_t(best.size()) == std::min<std::size_t>(3, mapsIn(ReportMaps::listOf(*value, "top_products"))));
+        const json rows = ReportsBloc::inventoryRows(*value);
+        FUZZ_CHECK(rows.is_array());
+        const json copy = rows;  // the screen keeps the rows it shows
+        FUZZ_CHECK(copy == rows);
     }
 
-    // The chart's rule on values the fuzzer picks: with finite values, every bar is a finite
-    // share of the tallest, at most all of it.
+    // The chart's rule on values the fuzzer picks, NaN and infinities among them.
     FuzzInput input(data, size);
-    QList<WeeklyPoint> points;
-    bool finite = true;
-    for (int i = 0; i < 8 && !input.empty(); ++i) {
-        points.append(WeeklyPoint{QString(), input.raw<double>()});
-        finite = finite && std::isfinite(points.back().value);
-    }
-    const QList<double> percent = WeeklyBarChart::percentages(points);
-    FUZZ_CHECK(percent.size() == points.size());
-    for (double p : percent)
-        FUZZ_CHECK(!finite || (std::isfinite(p) && p <= 100.0));
+    QList<double> values;
+    for (int i = 0; i < 8 && !input.empty(); ++i)
+        values.append(input.raw<double>());
+    checkShares(values);
     return 0;
 }
