@@ -36,7 +36,7 @@ QByteArray pngOf(QSize size, QColor color)
 // A 1 x 1 GIF of one red pixel.
 const QByteArray kRedGif = QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
                                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                                      36);
+                                      35);
 
 // The views that show a product's picture, each given the address of one.
 enum class PictureView { card, sidePanel, details, formArea };
