@@ -1,10 +1,13 @@
-// Reads a products page of about 5 MB and a dashboard-sized reply with readJson and with
+// Reads a products page of about 4 MB and a dashboard-sized reply with readJson and with
 // nlohmann's own parser, and prints megabytes per second and the ratio of the two: what the
-// nesting limit costs on the replies the client reads.
+// nesting limit and the value count cost on the replies the client reads. First, 30 MB of ten
+// million empty maps (a hostile reply): how long its refusal takes and the peak resident memory
+// (VmHWM) before and after it.
 
 #include "core/utils/json_reader.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +31,19 @@ std::string productsPage(int count)
                         {"active", true}});
     }
     return json{{"data", list}, {"meta", {{"current_page", 1}, {"total", count}}}}.dump();
+}
+
+// The process's peak resident memory so far, in MiB (VmHWM of /proc/self/status).
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 // Best of a few rounds, in milliseconds.
@@ -64,7 +80,24 @@ void compare(const char *what, const std::string &text, int repeat)
 
 int main()
 {
-    compare("products page, 25,000 rows", productsPage(25000), 1);
+    {
+        std::string hostile = "[{}";
+        hostile.reserve(30'000'002);
+        for (int i = 1; i < 10'000'000; ++i)
+            hostile += ",{}";
+        hostile += ']';
+        const double before = peakMiB();
+        QElapsedTimer timer;
+        timer.start();
+        const bool refused = !readJson(hostile).has_value();
+        std::printf("30 MB of 10,000,000 empty maps refused: %s in %.1f ms; peak resident %.1f MiB before, "
+                    "%.1f MiB after (the text itself %.1f MiB)\n",
+                    refused ? "yes" : "NO", double(timer.nsecsElapsed()) / 1e6, before, peakMiB(),
+                    double(hostile.size()) / (1024.0 * 1024.0));
+        if (!refused)
+            return 1;
+    }
+    compare("products page, 20,000 rows", productsPage(20000), 1);
     compare("products page, 10 rows", productsPage(10), 2000);
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     QElapsedTimer timer;

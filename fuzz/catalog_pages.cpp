@@ -33,9 +33,8 @@ void checkMapReaders(const json &product)
     ProductMap::categoryId(product);
     ProductMap::categoryName(product);
     ProductMap::quantityOrStockText(product);
-    const QString image = ProductMap::textOrEmpty(product, "image");
-    const QString upgraded = ProductMap::upgradedImageAddress(image);
-    FUZZ_CHECK(upgraded == image || (image.startsWith(QLatin1String("http://")) && upgraded.mid(8) == image.mid(7)));
+    // (the picture's address is fetched as NetworkImageCache::fetchedUrl says, in the UI library)
+    ProductMap::textOrEmpty(product, "image");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The one JSON reader: any bytes. A value it returns must survive what the program does with
 // values (copy, compare, write as text, destroy) and read back equal from its own text; it must
-// refuse exactly what nlohmann refuses, plus nesting beyond the limit.
+// refuse exactly what nlohmann refuses, plus nesting beyond the limit and more values than the
+// budget.
 #include "fuzz_input.h"
 
 #include "core/utils/json_reader.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!value) {
         FUZZ_CHECK(!why.empty());
         // nlohmann's own check walks the input without building anything, so deep input is safe.
-        if (why.find("nested deeper") == std::string::npos)
+        if (why.find("nested deeper") == std::string::npos && why.find("JSON of more than") == std::string::npos)
             FUZZ_CHECK(!json::accept(text.begin(), text.end()));
         return 0;
     }

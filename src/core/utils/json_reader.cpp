@@ -10,7 +10,8 @@ using json = nlohmann::json;
 
 // Builds the value as nlohmann's own parser does (a stack of open containers, later duplicate
 // keys replacing earlier ones), but stops at the first container that would open beyond the
-// limit. nlohmann's SAX parser is itself iterative, so nothing here recurses.
+// nesting limit and at the first value beyond the budget. nlohmann's SAX parser is itself
+// iterative, so nothing here recurses.
 class BoundedBuilder
 {
 public:
@@ -46,6 +47,7 @@ public:
     }
 
     bool tooDeep() const { return m_tooDeep; }
+    bool tooMany() const { return m_tooMany; }
     const std::string &error() const { return m_error; }
     json take() { return std::move(m_root); }
 
@@ -69,8 +71,19 @@ private:
         return m_member;
     }
 
+    // One more value; false once the budget is spent.
+    bool count()
+    {
+        if (++m_values <= jsonValueLimit)
+            return true;
+        m_tooMany = true;
+        return false;
+    }
+
     bool put(json &&value)
     {
+        if (!count())
+            return false;
         place(std::move(value));
         return true;
     }
@@ -81,6 +94,8 @@ private:
             m_tooDeep = true;
             return false;
         }
+        if (!count())
+            return false;
         m_open.push_back(place(json(type)));
         return true;
     }
@@ -94,7 +109,9 @@ private:
     json m_root;
     std::vector<json *> m_open;
     json *m_member = nullptr;
+    std::size_t m_values = 0;
     bool m_tooDeep = false;
+    bool m_tooMany = false;
     std::string m_error;
 };
 
@@ -107,9 +124,12 @@ std::optional<nlohmann::json> readJson(std::string_view text, std::string *why)
     if (complete)
         return builder.take();
     if (why) {
-        *why = builder.tooDeep() ? "JSON nested deeper than " + std::to_string(jsonNestingLimit)
-                                       + " levels"
-                                 : builder.error();
+        if (builder.tooDeep())
+            *why = "JSON nested deeper than " + std::to_string(jsonNestingLimit) + " levels";
+        else if (builder.tooMany())
+            *why = "JSON of more than " + std::to_string(jsonValueLimit) + " values";
+        else
+            *why = builder.error();
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/network_image_cache.h"
 
+#include "core/network/local_backend.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,16 +37,18 @@ QString defaultCacheDirectory()
 
 // Decodes on the thread pool; the reader scales while it decodes, so a large photo never sits in
 // memory at full size.
-QFuture<QImage> decodeOffThread(QByteArray bytes, QSize box, DecodeFit fit)
+// Only the plugin of `format` reads the bytes: Qt would otherwise ask every plugin in turn.
+QFuture<QImage> decodeOffThread(QByteArray bytes, QByteArray format, QSize box, DecodeFit fit)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), box, fit] {
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), format, box, fit] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
         reader.setAutoTransform(true);
         QSize original = reader.size();
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -108,8 +112,32 @@ bool NetworkImageCache::isFetchable(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
+    const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QUrl NetworkImageCache::fetchedUrl(const QUrl &url)
+{
+    QUrl fetched = url;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") && !ApiEndpoints::isLoopbackHost(url.host()))
+        fetched.setScheme(QStringLiteral("https"));
+    else
+        fetched.setScheme(scheme);
+    return fetched;
+}
+
+QByteArray NetworkImageCache::pictureFormat(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return QByteArray();
 }
 
 QSize NetworkImageCache::decodedSize(const QSize &original, const QSize &box, DecodeFit fit)
@@ -133,7 +161,7 @@ QString NetworkImageCache::keyFor(const QUrl &url, const QSize &decodeSize, Deco
 
 QImage NetworkImageCache::cached(const QUrl &url, const QSize &decodeSize, DecodeFit fit) const
 {
-    const QImage *image = m_memory.object(keyFor(url, decodeSize, fit));
+    const QImage *image = m_memory.object(keyFor(fetchedUrl(url), decodeSize, fit));
     return image ? *image : QImage();
 }
 
@@ -141,6 +169,7 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize, DecodeFi
 {
     if (!isFetchable(url))
         co_return QImage();
+    url = fetchedUrl(url);
     const QString key = keyFor(url, decodeSize, fit);
     if (const QImage *hit = m_memory.object(key)) {
         const QImage image = *hit;
@@ -165,14 +194,18 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QSize decodeSize, DecodeFi
         co_return QImage();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool redirectedAway = !isFetchable(reply->url());
+    // a redirect may not lead to another scheme, nor to plain http beyond this machine
+    const bool redirectedAway = !isFetchable(reply->url()) || fetchedUrl(reply->url()) != reply->url();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || redirectedAway)
         co_return QImage();
     QByteArray bytes = reply->readAll();
     if (bytes.isEmpty() || bytes.size() > maximumBytes)
         co_return QImage();
+    QByteArray format = pictureFormat(bytes);
+    if (format.isEmpty())
+        co_return QImage();
 
-    QFuture<QImage> decoding = decodeOffThread(std::move(bytes), decodeSize, fit);
+    QFuture<QImage> decoding = decodeOffThread(std::move(bytes), std::move(format), decodeSize, fit);
     QImage image = co_await decoding;
     if (!image.isNull() && self) {
         // one large picture must not push every other one out: it is shown, but not kept

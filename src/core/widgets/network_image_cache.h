@@ -13,8 +13,10 @@ class QNetworkDiskCache;
 // Pictures from the network, for NetworkImageView. It has a network access manager of its own,
 // never the API client's, so the bearer token never reaches a picture's host; the replies are
 // kept on disk (a QNetworkDiskCache in the cache folder, "images") and, decoded, in memory.
-// Only http and https addresses are fetched; anything else fails without being read. Bytes are
-// decoded off the user-interface thread, already scaled down to the size asked for.
+// Only http and https addresses are fetched, plain http as https (fetchedUrl); anything else
+// fails without being read. Only png, jpeg, webp and gif are decoded, told from the bytes
+// themselves: no other image plugin is reachable from the network (an svg can draw local files).
+// Bytes are decoded off the user-interface thread, already scaled down to the size asked for.
 // How a picture is decoded against the size asked for: covering it (the smaller side fills it)
 // or within it (the larger side fits). Never enlarged; the aspect ratio kept.
 enum class DecodeFit { cover, within };
@@ -25,8 +27,14 @@ class NetworkImageCache : public QObject
 public:
     static NetworkImageCache &instance();
 
-    // http or https with a host.
+    // http or https (in any case) with a host.
     static bool isFetchable(const QUrl &url);
+    // The address as it is fetched, the one rule for every view: plain http becomes https, the
+    // scheme read in any case, except on this machine (127.0.0.0/8, ::1, localhost), where the
+    // test back end speaks plain http.
+    static QUrl fetchedUrl(const QUrl &url);
+    // "png", "jpeg", "webp" or "gif" when the bytes start as that format does; empty otherwise.
+    static QByteArray pictureFormat(const QByteArray &bytes);
 
     // The picture at `url`, decoded at `decodeSize` (device pixels) as `fit` says; an empty size:
     // the picture's own size. A null image when it cannot be fetched or decoded, or when the

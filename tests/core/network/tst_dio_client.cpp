@@ -51,6 +51,22 @@ Fault redirectTo(const QByteArray &location, int status = 302)
     return fault;
 }
 
+// A JSON list of `count` copies of `element` ("{}", "\"\"", "0"): three bytes of text a value
+// or less, each far more in memory.
+QByteArray listOf(qsizetype count, const QByteArray &element)
+{
+    QByteArray body;
+    body.reserve(count * (element.size() + 1) + 1);
+    body += '[';
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += element;
+    }
+    body += ']';
+    return body;
+}
+
 // A large JSON list of product-like maps, `minBytes` long at least.
 json bigList(qsizetype minBytes)
 {
@@ -167,6 +183,14 @@ private Q_SLOTS:
             << reply(502, "<html>\xff\xfe</html>", "text/html") << msgServerDown;
         QTest::newRow("a reply cut off mid-body")
             << Fault::cutOff(R"({"data":{"email":"x"}})", 5) << msgUnexpected;
+        // Far more values than any reply holds (a page is a few thousand at most): refused while
+        // they are read, instead of a tree of about 1 GB for the 30 MB of empty maps.
+        QTest::newRow("ten million empty maps, 30 MB") << Fault::reply(listOf(10'000'000, "{}")) << msgNotHttp;
+        QTest::newRow("ten million empty texts, 30 MB") << Fault::reply(listOf(10'000'000, "\"\"")) << msgNotHttp;
+        QTest::newRow("a million empty lists in an error reply")
+            << Fault::reply(listOf(1'000'000, "[]"), 500) << msgNotHttp;
+        QTest::newRow("a million zeros under data")
+            << Fault::reply("{\"data\":" + listOf(1'000'000, "0") + "}") << msgNotHttp;
     }
 
     void failureMessages()

@@ -1,28 +1,60 @@
 #include "core/widgets/network_image_cache.h"
 #include "core/widgets/network_image_view.h"
+#include "features/products/presentation/views/product_details_view.h"
 #include "features/products/presentation/widgets/product_card.h"
+#include "features/products/presentation/widgets/product_picture_area.h"
 #include "features/products/presentation/widgets/product_side_panel.h"
 #include "support/backend_fixture.h"
+#include "support/catalog_screen_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(DecodeFit)
 
 namespace {
-QByteArray pngOf(QSize size, QColor color)
+QByteArray encoded(QSize size, QColor color, const char *format)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
+
+QByteArray pngOf(QSize size, QColor color)
+{
+    return encoded(size, color, "PNG");
+}
+
+// A 1 x 1 GIF of one red pixel.
+const QByteArray kRedGif = QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                      35);
+
+// The views that show a product's picture, each given the address of one.
+enum class PictureView { card, sidePanel, details, formArea };
+
+// Every address the picture cache's own network manager asked for, as it finished.
+class FetchLog : public QObject
+{
+public:
+    FetchLog()
+    {
+        connect(NetworkImageCache::instance().networkAccessManager(), &QNetworkAccessManager::finished, this,
+                [this](QNetworkReply *reply) { urls.append(reply->request().url()); });
+    }
+    QList<QUrl> urls;
+};
 } // namespace
+
+Q_DECLARE_METATYPE(PictureView)
 
 class TestNetworkImageView : public QObject
 {
@@ -38,7 +70,14 @@ private Q_SLOTS:
     void decodesAtTheSizeAsked();
     void failuresShowTheErrorIcon_data();
     void failuresShowTheErrorIcon();
-    void aProductPictureIsNeverFetchedOverPlainHttp();
+    void theFetchedAddress_data();
+    void theFetchedAddress();
+    void everyProductViewFetchesPlainHttpAsHttps_data();
+    void everyProductViewFetchesPlainHttpAsHttps();
+    void plainHttpStaysOnThisMachine();
+    void onlyPictureFormatsAreDecoded_data();
+    void onlyPictureFormatsAreDecoded();
+    void aProductPictureInSvgShowsTheUnavailableIcon();
     void anOversizedPictureStaysOutOfTheMemoryCache();
     void theProductsSidePanelDecodesAtItsBox();
     void aNewAddressWinsOverASlowOldOne();
@@ -184,23 +223,186 @@ void TestNetworkImageView::failuresShowTheErrorIcon()
     QTRY_COMPARE(view.status(), NetworkImageView::Status::failed);
 }
 
-void TestNetworkImageView::aProductPictureIsNeverFetchedOverPlainHttp()
+void TestNetworkImageView::theFetchedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("fetched");
+    QTest::newRow("http becomes https") << "http://img.example/a.png" << "https://img.example/a.png";
+    // (a test of the card's own upgrade pinned "capitals stay" here, the fault itself)
+    QTest::newRow("capitals become https too") << "HTTP://img.example/a.png" << "https://img.example/a.png";
+    QTest::newRow("mixed case") << "hTtP://img.example/a.png?v=2" << "https://img.example/a.png?v=2";
+    QTest::newRow("https stays") << "https://img.example/a.png" << "https://img.example/a.png";
+    QTest::newRow("https in capitals") << "HTTPS://IMG.example/a.png" << "https://img.example/a.png";
+    QTest::newRow("this machine keeps http") << "http://127.0.0.1:8804/a.png" << "http://127.0.0.1:8804/a.png";
+    QTest::newRow("all of 127/8") << "HTTP://127.9.8.7/a.png" << "http://127.9.8.7/a.png";
+    QTest::newRow("localhost") << "http://LOCALHOST:9/a.png" << "http://localhost:9/a.png";
+    QTest::newRow("ipv6 loopback") << "http://[::1]:9/a.png" << "http://[::1]:9/a.png";
+    QTest::newRow("a name that only starts like it") << "http://127.0.0.1.example/a.png" << "https://127.0.0.1.example/a.png";
+}
+
+void TestNetworkImageView::theFetchedAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, fetched);
+    QVERIFY(NetworkImageCache::isFetchable(QUrl(address)));
+    QCOMPARE(NetworkImageCache::fetchedUrl(QUrl(address)).toString(), fetched);
+}
+
+void TestNetworkImageView::everyProductViewFetchesPlainHttpAsHttps_data()
+{
+    QTest::addColumn<PictureView>("view");
+    QTest::addColumn<QString>("address");
+    const QList<QPair<const char *, PictureView>> views{{"card", PictureView::card},
+                                                        {"side panel", PictureView::sidePanel},
+                                                        {"details", PictureView::details},
+                                                        {"form", PictureView::formArea}};
+    for (const auto &[name, view] : views) {
+        const QString file = QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QTest::newRow(qPrintable(QStringLiteral("%1, http").arg(QLatin1String(name))))
+            << view << QStringLiteral("http://img.invalid/%1.png").arg(file);
+        QTest::newRow(qPrintable(QStringLiteral("%1, HTTP").arg(QLatin1String(name))))
+            << view << QStringLiteral("HTTP://img.invalid/%1-capitals.png").arg(file);
+    }
+}
+
+// The host (".invalid" never resolves) cannot be reached at all: what counts is the address asked
+// for, and the failure icon.
+void TestNetworkImageView::everyProductViewFetchesPlainHttpAsHttps()
+{
+    QFETCH(PictureView, view);
+    QFETCH(QString, address);
+    const QString path = QUrl(address).path();
+    FetchLog log;
+    const nlohmann::json product{{"id", 1}, {"name", "x"}, {"image", address.toStdString()}};
+    NetworkImageView *shown = nullptr;
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<CatalogScreenFixture> screen;
+    switch (view) {
+    case PictureView::card: {
+        auto *image = new NetworkImageView;
+        owner.reset(image);
+        ProductCard::showThumbnail(image, product, {60, 60});
+        shown = image;
+        break;
+    }
+    case PictureView::sidePanel: {
+        auto *panel = new ProductSidePanel;
+        owner.reset(panel);
+        panel->setProduct(ProductRef(product));
+        shown = panel->image();
+        break;
+    }
+    case PictureView::details: {
+        screen = std::make_unique<CatalogScreenFixture>(QSize(1000, 700));
+        auto *details = screen->show(new ProductDetailsView(ProductRef(product), false));
+        shown = details->findChild<NetworkImageView *>(QStringLiteral("product_details_image"));
+        break;
+    }
+    case PictureView::formArea: {
+        auto *area = new ProductPictureArea;
+        owner.reset(area);
+        area->showAddress(address);
+        shown = area->image();
+        break;
+    }
+    }
+    QVERIFY(shown);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->status(), NetworkImageView::Status::failed, 20000);
+    bool asked = false;
+    for (const QUrl &url : log.urls) {
+        if (url.path() != path)
+            continue;
+        asked = true;
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+    }
+    QVERIFY2(asked, qPrintable(path));
+}
+
+// The test back end speaks plain http on this machine: its pictures load, in any case.
+void TestNetworkImageView::plainHttpStaysOnThisMachine()
 {
     BackendFixture backend;
-    const QString address = backend->storeFile(QStringLiteral("products"), QStringLiteral("f.png"),
+    const QString address = backend->storeFile(QStringLiteral("products"), QStringLiteral("here.png"),
                                                pngOf({30, 30}, Qt::red), "image/png");
-    const QString path = QUrl(address).path();
-    // the back end speaks plain http, so the https address the catalog asks for fails: the
-    // failure icon shows, and the picture is not fetched again over plain http
+    QVERIFY(address.startsWith(QLatin1String("http://127.")));
+    ProductPictureArea area;
+    area.showAddress(QStringLiteral("HTTP") + address.mid(4));
+    QTRY_COMPARE(area.image()->status(), NetworkImageView::Status::loaded);
+    QCOMPARE(area.image()->image().pixelColor(3, 3), QColor(Qt::red));
+    QCOMPARE(backend->requestCount(QUrl(address).path()), 1);
+}
+
+void TestNetworkImageView::onlyPictureFormatsAreDecoded_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("png") << pngOf({8, 8}, Qt::blue) << QByteArray("image/png") << true;
+    QTest::newRow("jpeg") << encoded({8, 8}, Qt::blue, "JPEG") << QByteArray("image/jpeg") << true;
+    QTest::newRow("gif") << kRedGif << QByteArray("image/gif") << true;
+    QTest::newRow("png sent as svg: the bytes decide") << pngOf({8, 8}, Qt::blue) << QByteArray("image/svg+xml") << true;
+    // an svg draws what it names, local files too (the file is filled in by the test)
+    QTest::newRow("svg drawing a local file")
+        << QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                      R"(width="8" height="8"><image xlink:href="LOCAL" width="8" height="8"/></svg>)")
+        << QByteArray("image/svg+xml") << false;
+    QTest::newRow("svg sent as png")
+        << QByteArray(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                      R"(<rect width="8" height="8" fill="blue"/></svg>)")
+        << QByteArray("image/png") << false;
+    QTest::newRow("bmp") << encoded({8, 8}, Qt::blue, "BMP") << QByteArray("image/bmp") << false;
+    QTest::newRow("ico") << encoded({8, 8}, Qt::blue, "ICO") << QByteArray("image/x-icon") << false;
+    QTest::newRow("xpm") << encoded({8, 8}, Qt::blue, "XPM") << QByteArray("image/x-xpixmap") << false;
+    QTest::newRow("png's signature, then nothing") << QByteArray("\x89PNG\r\n\x1a\n", 8) << QByteArray("image/png") << false;
+}
+
+void TestNetworkImageView::onlyPictureFormatsAreDecoded()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local.png"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pngOf({8, 8}, Qt::red));
+    file.close();
+    body.replace("LOCAL", local.toUtf8());
+
+    BackendFixture backend;
+    Fault fault = Fault::reply(body);
+    fault.contentType = contentType;
+    const QString path = QStringLiteral("/storage/products/%1.img").arg(QString::number(qHash(body)));
+    backend->script("GET", path, fault);
+    NetworkImageView view;
+    view.setSource(backend.url(path), {8, 8});
+    const NetworkImageView::Status expected = shown ? NetworkImageView::Status::loaded : NetworkImageView::Status::failed;
+    QTRY_COMPARE(view.status(), expected);
+    QCOMPARE(view.image().isNull(), !shown);
+    QCOMPARE(backend->requestCount(path), 1);
+}
+
+// The road a user meets: a product whose picture the host serves as an svg shows the unavailable
+// icon in the side panel, the card and the details.
+void TestNetworkImageView::aProductPictureInSvgShowsTheUnavailableIcon()
+{
+    CatalogScreenFixture screen(QSize(1000, 700));
+    const QString address = screen.backend().storeFile(
+        QStringLiteral("products"), QStringLiteral("drawing.svg"),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" height="40" fill="red"/></svg>)",
+        "image/svg+xml");
+    const nlohmann::json product{{"id", 1}, {"name", "x"}, {"image", address.toStdString()}};
     NetworkImageView card;
-    ProductCard::showThumbnail(&card, {{"image", address.toStdString()}}, {60, 60});
-    QTRY_COMPARE_WITH_TIMEOUT(card.status(), NetworkImageView::Status::failed, 15000);
-    QVERIFY(card.address().startsWith(QLatin1String("https://")));
+    ProductCard::showThumbnail(&card, product, {60, 60});
     ProductSidePanel panel;
-    panel.setProduct(ProductRef(nlohmann::json{{"id", 1}, {"name", "x"}, {"image", address.toStdString()}}));
-    QTRY_COMPARE_WITH_TIMEOUT(panel.image()->status(), NetworkImageView::Status::failed, 15000);
-    QTest::qWait(0);
-    QVERIFY(!backend->lastRequestTo(path));
+    panel.setProduct(ProductRef(product));
+    auto *details = screen.show(new ProductDetailsView(ProductRef(product), false));
+    auto *image = details->findChild<NetworkImageView *>(QStringLiteral("product_details_image"));
+    QVERIFY(image);
+    for (NetworkImageView *view : {&card, panel.image(), image}) {
+        QTRY_COMPARE(view->status(), NetworkImageView::Status::failed);
+        QVERIFY(view->image().isNull());
+    }
 }
 
 void TestNetworkImageView::anOversizedPictureStaysOutOfTheMemoryCache()

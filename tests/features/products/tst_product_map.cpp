@@ -92,23 +92,6 @@ private Q_SLOTS:
         QCOMPARE(ProductMap::categoryId(product).value_or(-1), categoryId);
         QCOMPARE(ProductMap::categoryName(product).value_or(QStringLiteral("<none>")), categoryName);
     }
-
-    void imageUpgrade_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("fetched");
-        QTest::newRow("http becomes https") << "http://img.example/a.png" << "https://img.example/a.png";
-        QTest::newRow("capitals stay") << "HTTP://img.example/a.png" << "HTTP://img.example/a.png";
-        QTest::newRow("https stays") << "https://img.example/a.png" << "https://img.example/a.png";
-        QTest::newRow("empty") << "" << "";
-    }
-
-    void imageUpgrade()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, fetched);
-        QCOMPARE(ProductMap::upgradedImageAddress(address), fetched);
-    }
 };
 
 QTEST_MAIN(TestProductMap)

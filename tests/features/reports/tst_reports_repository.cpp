@@ -238,6 +238,21 @@ private Q_SLOTS:
         QVERIFY(stored(ReportsRepository::salesKey(QStringLiteral("week"))));
     }
 
+    // A reply of millions of values is refused as it is read: the report kept before stays, and
+    // answers.
+    void aReplyOfTooManyValuesKeepsTheLastGoodReport()
+    {
+        const json good = awaitTask(repository().getInventoryReport(1));
+        QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
+        QByteArray body = "{\"data\":[";
+        for (int i = 0; i < 2'000'000; ++i)
+            body += i == 0 ? "{}" : ",{}";
+        body += "]}";
+        m_shop->answerOnce(pathOf(Operation::inventory), body);
+        QCOMPARE(awaitTask(repository().getInventoryReport(1)), good);
+        QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
+    }
+
     void withoutAConnectionTheCacheAnswers_data()
     {
         QTest::addColumn<Operation>("operation");

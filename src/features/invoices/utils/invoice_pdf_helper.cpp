@@ -19,11 +19,8 @@ QColor hex(QRgb rgb)
 
 // What the body prints besides the invoice's own fields, worked out once.
 // nullopt: a sum that cannot be held, printed as such, never as a wrapped figure.
-struct Figures
+struct Figures : InvoiceFigures
 {
-    bool showsDiscount = false;
-    std::optional<qint64> subtotalCents;
-    std::optional<qint64> discountCents;
     QString discountLabel;
 };
 
@@ -34,24 +31,14 @@ QString moneyOrFailure(const std::optional<qint64> &cents, const QString &prefix
 
 Figures figuresOf(const InvoiceModel &invoice)
 {
-    Figures figures;
-    figures.subtotalCents = invoice.subtotalCents();
-    const double value = invoice.discountValue.value_or(0.0);
-    figures.showsDiscount = invoice.type == InvoiceModel::typeSale && value > 0;
+    Figures figures{invoice.figures(), {}};
     if (!figures.showsDiscount)
         return figures;
-    const bool percentage = invoice.discountType == InvoiceModel::discountPercentage;
-    if (percentage) {
-        // The percentage with six decimals as a whole number keeps the arithmetic exact.
-        constexpr qint64 scale = 1000000;
-        const std::optional<qint64> percent = toScaled(value, 6);
-        figures.discountCents = percent && figures.subtotalCents
-                                    ? mulDivRounded(*figures.subtotalCents, *percent, 100 * scale)
-                                    : std::nullopt;
-        figures.discountLabel = QStringLiteral("الحسم الممنوح (") + isolateLtr(jsonTextForm(value) + QLatin1Char('%'))
+    if (invoice.discountType == InvoiceModel::discountPercentage) {
+        figures.discountLabel = QStringLiteral("الحسم الممنوح (")
+                                + isolateLtr(jsonTextForm(invoice.discountValue.value_or(0.0)) + QLatin1Char('%'))
                                 + QStringLiteral("):");
     } else {
-        figures.discountCents = toCents(value);
         figures.discountLabel = QStringLiteral("الحسم الممنوح:");
     }
     return figures;

@@ -225,3 +225,24 @@ std::optional<qint64> InvoiceModel::subtotalCents() const
     }
     return sum;
 }
+
+InvoiceFigures InvoiceModel::figures() const
+{
+    InvoiceFigures figures;
+    figures.subtotalCents = subtotalCents();
+    const double value = discountValue.value_or(0.0);
+    figures.showsDiscount = type == typeSale && value > 0;
+    if (!figures.showsDiscount)
+        return figures;
+    if (discountType == discountPercentage) {
+        // The percentage with six decimals as a whole number keeps the arithmetic exact.
+        constexpr qint64 scale = 1000000;
+        const std::optional<qint64> percent = toScaled(value, 6);
+        figures.discountCents = percent && figures.subtotalCents
+                                    ? mulDivRounded(*figures.subtotalCents, *percent, 100 * scale)
+                                    : std::nullopt;
+    } else {
+        figures.discountCents = toCents(value);
+    }
+    return figures;
+}

@@ -35,6 +35,20 @@ struct InvoiceItem
     bool operator==(const InvoiceItem &) const = default;
 };
 
+// What an invoice's PDF and its details screen print beside its own fields, worked out once from
+// the invoice as read.
+struct InvoiceFigures
+{
+    // The lines' amounts added up; nullopt when a line or the sum cannot be held in 64-bit cents,
+    // shown as such and never as a wrapped figure.
+    std::optional<qint64> subtotalCents = 0;
+    // A sale with a discount value above 0.
+    bool showsDiscount = false;
+    // While shown: a percentage discount is that share of the subtotal to the cent (the value to
+    // a millionth of a percent), any other the value itself; nullopt for one that cannot be held.
+    std::optional<qint64> discountCents = 0;
+};
+
 // One invoice, read by the one lenient reader from every invoice object of the back end and
 // from the rows of the cache table invoices; toMap() is that row.
 struct InvoiceModel
@@ -91,6 +105,8 @@ struct InvoiceModel
     // What is shown in place of an amount that cannot be held ("too large to count"): short, so
     // it takes an amount's place in a narrow box.
     static QString uncountableText();
+    // The subtotal and discount the PDF and the details print, worked out once.
+    InvoiceFigures figures() const;
 
     bool operator==(const InvoiceModel &) const = default;
 };

@@ -374,19 +374,16 @@ QWidget *InvoiceDetailsView::_buildItemsCard(QWidget *parent)
 
 QWidget *InvoiceDetailsView::_buildDiscountCard(QWidget *parent)
 {
-    const double value = m_currentInvoice.discountValue.value_or(0.0);
-    if (m_currentInvoice.type != InvoiceModel::typeSale || !(value > 0))
+    const InvoiceFigures figures = m_currentInvoice.figures();
+    if (!figures.showsDiscount)
         return nullptr;
+    const double value = m_currentInvoice.discountValue.value_or(0.0);
     // checked: lines from a bad reply may not add up within 64 bits
-    const std::optional<qint64> gross = m_currentInvoice.subtotalCents();
+    const std::optional<qint64> gross = figures.subtotalCents;
+    const std::optional<qint64> discount = figures.discountCents;
     const bool percentage = m_currentInvoice.discountType == InvoiceModel::discountPercentage;
     const QString label = percentage ? QStringLiteral("الحسم الممنوح (") + ltr(percentText(value)) + QStringLiteral("%)")
                                      : QStringLiteral("الحسم الممنوح (مبلغ ثابت)");
-    // a percent of the gross, exact to the cent
-    const std::optional<qint64> percent = toScaled(value, 6);
-    const std::optional<qint64> discount = !percentage ? toCents(value)
-                                           : percent && gross ? mulDivRounded(*percent, *gross, 100'000'000)
-                                                              : std::nullopt;
     const auto moneyOrFailure = [](const std::optional<qint64> &cents, const QString &prefix) {
         return cents ? prefix + centsText(*cents) + QStringLiteral(" $") : InvoiceModel::uncountableText();
     };

@@ -78,11 +78,4 @@ QString cardQuantityText(const nlohmann::json &product)
     return formatDecimal(number, 2);
 }
 
-QString upgradedImageAddress(const QString &address)
-{
-    if (address.startsWith(QLatin1String("http://")))
-        return QStringLiteral("https://") + address.mid(7);
-    return address;
-}
-
 } // namespace ProductMap

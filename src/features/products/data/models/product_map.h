@@ -33,8 +33,4 @@ QString cardQuantityText(const nlohmann::json &product);
 // "$ " and the value with two decimals, for a text that may be absent (the side panel's prices).
 QString dollarsText(const std::optional<QString> &text);
 
-// A picture address as the list and the side panel fetch it: "http://" becomes "https://"
-// (case-sensitively, as given).
-QString upgradedImageAddress(const QString &address);
-
 } // namespace ProductMap

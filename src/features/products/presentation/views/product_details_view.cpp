@@ -194,7 +194,8 @@ QWidget *ProductDetailsView::_buildBody()
     m_card->setAttribute(Qt::WA_StyledBackground);
     auto *card = new QVBoxLayout(m_card);
 
-    // the picture: the address exactly as the map holds it, decoded at 300 x 300
+    // the picture: the address as the map holds it (fetched over https, as every picture is),
+    // decoded at 300 x 300
     m_image = new NetworkImageView(m_card);
     m_image->setObjectName(QStringLiteral("product_details_image"));
     m_image->setBackgroundColor(AppColors::pageBackground);

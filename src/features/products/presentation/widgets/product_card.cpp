@@ -36,8 +36,8 @@ ProductCard::ProductCard(Style style, QWidget *parent) : QWidget(parent), m_styl
 void ProductCard::showThumbnail(NetworkImageView *view, const nlohmann::json &product, QSize decodeSize)
 {
     const QString address = ProductMap::textOrEmpty(product, "image");
-    // over https only: where it cannot be had, the failure icon (never plain http)
-    view->setSource(ProductMap::upgradedImageAddress(address), decodeSize);
+    // fetched over https (NetworkImageCache::fetchedUrl): where it cannot be had, the failure icon
+    view->setSource(address, decodeSize);
 }
 
 void ProductCard::setProduct(const ProductRef &product, bool selected)

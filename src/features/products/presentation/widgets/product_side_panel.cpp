@@ -207,9 +207,9 @@ bool ProductSidePanel::showsDescription() const
 void ProductSidePanel::_buildProductImagePanel(const std::optional<QString> &image)
 {
     const QString address = image.value_or(QString());
-    // decoded at the box's size (a photo of 6000 x 5000 would cost 120 MB at its own), over https
-    // only: where it cannot be had, the failure icon
-    m_image->setSource(ProductMap::upgradedImageAddress(address), imageBoxSize());
+    // decoded at the box's size (a photo of 6000 x 5000 would cost 120 MB at its own), fetched over
+    // https (NetworkImageCache::fetchedUrl): where it cannot be had, the failure icon
+    m_image->setSource(address, imageBoxSize());
 }
 
 QSize ProductSidePanel::imageBoxSize() const

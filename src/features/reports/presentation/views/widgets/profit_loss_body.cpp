@@ -7,6 +7,7 @@
 #include "core/widgets/bar_chart.h"
 #include "core/widgets/fit_value_line.h"
 #include "core/widgets/icon_view.h"
+#include "features/reports/data/models/report_maps.h"
 #include "features/reports/presentation/views/widgets/report_parts.h"
 #include "kit/ui/screen_scale.h"
 #include "kit/ui/slim_scroll_bar.h"
@@ -157,12 +158,9 @@ void ProfitLossBody::setReport(const json &data)
 
     QList<QString> labels;
     QList<double> values;
-    for (const json &entry : report_parts::listOf(data, "monthly_chart")) {
-        if (!entry.is_object())
-            continue;  // an entry that is not an object is no month
-        labels.append(figureOf(entry, "month", QString()));
-        const json *value = jsonField(entry, "value");
-        values.append(value ? tryParseDouble(jsonTextForm(*value)).value_or(0.0) : 0.0);
+    for (const ReportMaps::ChartPoint &point : ReportMaps::chartPoints(data, "monthly_chart", "month")) {
+        labels.append(point.label);
+        values.append(point.value);
     }
     double maximum = 0;
     for (double value : values)

@@ -4,6 +4,7 @@
 #include "core/utils/json_text.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "features/reports/data/models/report_maps.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QPainter>
@@ -13,15 +14,12 @@ namespace report_parts {
 
 QString figureOf(const nlohmann::json &map, const char *key, const QString &missing)
 {
-    const nlohmann::json *value = jsonField(map, key);
-    return value ? jsonTextForm(*value) : missing;
+    return ReportMaps::figureOf(map, key, missing);
 }
 
 const nlohmann::json &listOf(const nlohmann::json &map, const char *key)
 {
-    static const nlohmann::json empty = nlohmann::json::array();
-    const nlohmann::json *value = jsonField(map, key);
-    return value && value->is_array() ? *value : empty;
+    return ReportMaps::listOf(map, key);
 }
 
 bool takeObjectRows(const PagedItems<nlohmann::json> &rows, PagedItems<nlohmann::json> &source,

@@ -11,6 +11,7 @@
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/responsive_layout.h"
+#include "features/reports/data/models/report_maps.h"
 #include "features/reports/presentation/views/widgets/report_parts.h"
 #include "kit/ui/screen_scale.h"
 #include "kit/ui/slim_scroll_bar.h"
@@ -39,15 +40,8 @@ const QColor kLightBlue{0xE0, 0xE7, 0xFF};
 QList<WeeklyPoint> weeklyPoints(const json &data)
 {
     QList<WeeklyPoint> points;
-    for (const json &element : listOf(data, "weekly_sales")) {
-        if (!element.is_object())
-            continue;  // an entry that is not an object is no point
-        WeeklyPoint point;
-        point.day = figureOf(element, "day", QString());
-        const json *value = jsonField(element, "value");
-        point.value = value ? tryParseDouble(jsonTextForm(*value)).value_or(0.0) : 0.0;
-        points.append(point);
-    }
+    for (const ReportMaps::ChartPoint &point : ReportMaps::chartPoints(data, "weekly_sales", "day"))
+        points.append(WeeklyPoint{point.label, point.value});
     return points;
 }
 
@@ -137,13 +131,10 @@ WeeklyBarChart::WeeklyBarChart(QWidget *parent) : QWidget(parent)
 
 QList<double> WeeklyBarChart::percentages(const QList<WeeklyPoint> &points)
 {
-    double maximum = 0;
+    QList<double> values;
     for (const WeeklyPoint &point : points)
-        maximum = std::max(maximum, point.value);
-    QList<double> out;
-    for (const WeeklyPoint &point : points)
-        out.append(maximum > 0 ? point.value / maximum * 100.0 : 0.0);
-    return out;
+        values.append(point.value);
+    return ReportMaps::percentOfHighest(values);
 }
 
 void WeeklyBarChart::setPoints(const QList<WeeklyPoint> &points)
@@ -398,16 +389,8 @@ QList<QPair<QString, QString>> SalesReportBody::topProductRows() const
 void SalesReportBody::setTopProducts(const json &list)
 {
     QList<QPair<QString, QString>> rows;
-    for (const json &element : list) {
-        if (rows.size() == 3)
-            break;
-        if (!element.is_object())
-            continue;
-        const QString name = figureOf(element, "name", QStringLiteral("منتج"));
-        const json *quantity = jsonField(element, "quantity");
-        const qint64 pieces = quantity ? tryParseInt(jsonTextForm(*quantity)).value_or(0) : 0;
+    for (const auto &[name, pieces] : ReportMaps::topProducts(list))
         rows.append({name, QString::number(pieces) + QStringLiteral(" قطعة")});
-    }
     if (rows == m_rowTexts && !m_productRows->isEmpty() && (rows.isEmpty() == m_noProducts->isVisibleTo(m_products)))
         return;
     m_rowTexts = rows;
