@@ -187,8 +187,20 @@ private Q_SLOTS:
             QVERIFY(a11y::act(chip, QAccessibleActionInterface::toggleAction()));
         QTRY_VERIFY((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_2"))) && chip->isChecked());
         QTRY_COMPARE(BlocBase::runningHandlers(), 0);
-        QCOMPARE(requestsWith(f.backend(), "GET", kPath), loads + 1);
-        QCOMPARE(f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
+        // one first page, of category 2 (a first page that leaves the grid unfilled may ask for
+        // its next page behind it)
+        std::vector<HttpRequest> asked;
+        for (const HttpRequest &request : f.backend().requests()) {
+            if (request.method == "GET" && request.path == kPath)
+                asked.push_back(request);
+        }
+        QVERIFY(int(asked.size()) > loads);
+        QCOMPARE(asked[std::size_t(loads)].queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(asked[std::size_t(loads)].queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
+        for (std::size_t i = std::size_t(loads) + 1; i < asked.size(); ++i) {
+            QCOMPARE(asked[i].queryValue(QStringLiteral("category_id")), QStringLiteral("2"));
+            QVERIFY(asked[i].queryValue(QStringLiteral("page")) != QStringLiteral("1"));
+        }
         // "الكل" no longer shows chosen
         QVERIFY(!view->chipRow()->findChildren<QPushButton *>().front()->isChecked());
     }

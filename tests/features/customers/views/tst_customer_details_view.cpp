@@ -3,6 +3,7 @@
 // the payments of an invoice, a payment recorded from the page, the statement's save and print
 // notices from the toolbar and the menu, and deleting from the page.
 #include "core/di/service_locator.h"
+#include "core/utils/cache_helper.h"
 #include "core/widgets/account_details_body.h"
 #include "core/widgets/account_invoice_card.h"
 #include "core/widgets/app_gradient_bar.h"
@@ -342,12 +343,19 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, obstacle);
         QFETCH(QString, notice);
-        // a name this long makes the statement's person box taller than a page
-        const QString name = obstacle == QStringLiteral("long name") ? QStringLiteral("اسم ").repeated(6000)
-                                                                     : QStringLiteral("سامر الحلبي");
+        const QString name = QStringLiteral("سامر الحلبي");
         open(addCustomer(name, 0.0, obstacle == QStringLiteral("unreadable")), embedded,
              embedded ? QSize(1280, 800) : QSize(960, 700));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
+        // a shop name this long makes the statement's header taller than a page (a person's name
+        // is held to two lines)
+        const std::optional<json> shopName = CacheHelper::getData(QStringLiteral("shop_name"));
+        const auto restoreShopName = qScopeGuard([shopName] {
+            QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"), shopName.value_or(json())));
+        });
+        if (obstacle == QStringLiteral("long name"))
+            QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"),
+                                                         json(QStringLiteral("اسم ").repeated(6000).toStdString()))));
         if (obstacle == QStringLiteral("no desktop"))
             QVERIFY(QDir(m_desktop).removeRecursively());
         if (embedded)
