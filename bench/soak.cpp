@@ -64,6 +64,9 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -82,6 +85,25 @@ struct Scene
     QString name;
     QList<SoakStep> steps;
 };
+
+// What the heaps hold for the program, and what they keep freed (glibc): resident memory that
+// grows while the first stays flat is the allocator keeping freed memory, not a leak.
+struct HeapFigures
+{
+    double inUseMb = 0;
+    double keptFreeMb = 0;
+};
+
+HeapFigures heapFigures()
+{
+    HeapFigures figures;
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    figures.inUseMb = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    figures.keptFreeMb = double(info.fordblks) / (1024.0 * 1024.0);
+#endif
+    return figures;
+}
 
 double residentMb()
 {
@@ -244,9 +266,11 @@ void Soak::tick()
         return;
     m_minute = minute;
     const TestBackend::RandomFaultCounts counts = faultCounts();
-    std::printf("soak: minute %d: %d steps, %d faults (%d late, %d 500, %d dropped, %d unreadable), %d scenes given up, rss %.1f MB\n",
+    const HeapFigures heap = heapFigures();
+    std::printf("soak: minute %d: %d steps, %d faults (%d late, %d 500, %d dropped, %d unreadable), %d scenes given up, "
+                "rss %.1f MB (heap in use %.1f MB, kept free %.1f MB)\n",
                 minute, m_steps, counts.total(), counts.delayed, counts.failed, counts.dropped, counts.unreadable,
-                m_faultedScenes, residentMb());
+                m_faultedScenes, residentMb(), heap.inUseMb, heap.keptFreeMb);
     std::fflush(stdout);
 }
 
@@ -827,6 +851,9 @@ int Soak::run()
     bool sessionEnded = false;
     while (!m_failed) {
         ++m_loop;
+        // the back end keeps the last 2,000 requests for the tests, which the walk never reads:
+        // its memory is the back end's, not the program's, so it is not left to grow in the figures
+        m_backend.run([this] { m_backend.backend().clearRequests(); });
         for (const Scene &scene : all) {
             // the 401 once, near the end
             if (!sessionEnded && m_clock.elapsed() >= qint64(m_minutes * 60000.0 * 0.9)) {
@@ -842,7 +869,9 @@ int Soak::run()
         if (!m_firstLoopDone) {
             m_firstLoopDone = true;
             m_rssFirst = residentMb();
-            std::printf("soak: first loop done in %.1f s, rss %.1f MB\n", m_clock.elapsed() / 1000.0, m_rssFirst);
+            const HeapFigures heap = heapFigures();
+            std::printf("soak: first loop done in %.1f s, rss %.1f MB (heap in use %.1f MB, kept free %.1f MB)\n",
+                        m_clock.elapsed() / 1000.0, m_rssFirst, heap.inUseMb, heap.keptFreeMb);
             std::fflush(stdout);
         }
         if (timeIsUp()) {

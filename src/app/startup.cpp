@@ -216,6 +216,10 @@ void tuneAllocator()
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    // Every thread that allocates (the network's, the cache's, the keyring's, each worker) would
+    // get a heap of its own, up to eight a processor, each keeping what was freed in it: two
+    // heaps keep far less (a soak of four minutes: 66 MB resident instead of 79).
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

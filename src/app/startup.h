@@ -56,13 +56,13 @@ private:
 // Before anything is allocated: allocations up to 16 MB come from the heap, and freed heap memory
 // stays mapped up to 16 MB. The window's backing store (4 MB at 1280 x 800, 8 MB on a full-HD
 // screen) is made anew at each resize; from fresh pages, the first paint at a new size faults in
-// megabytes of them in one frame. Idle memory grows by about 2 MB.
+// megabytes of them in one frame. Idle memory grows by about 2 MB. Two heaps serve all threads.
 void tuneAllocator();
 
 // Gives the memory that the start-up freed back to the system. The threshold above keeps it
 // otherwise: what the workers freed (a picture decoded at full size before it was scaled, the
 // replies read, the fonts' set-up) stays in their heaps, over a megabyte once signed in. Called
-// once, a second after the first screen; what is later freed is kept again as before.
+// once, a second after the first screen; later, `FreedMemory` gives back what closed screens freed.
 void releaseStartupMemory();
 
 // main: the application object, the start-up and the event loop; the process exit code.

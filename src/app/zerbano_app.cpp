@@ -1,5 +1,6 @@
 #include "app/zerbano_app.h"
 
+#include "core/utils/freed_memory.h"
 #include "core/widgets/responsive_layout.h"
 #include "kit/navigation/navigator.h"
 #include "kit/navigation/navigator_key.h"
@@ -42,6 +43,8 @@ ZerbanoApp::ZerbanoApp(QWidget *firstScreen, int restartCounter, QWidget *parent
     setObjectName(QStringLiteral("app_%1").arg(restartCounter));
     setLayoutDirection(Qt::RightToLeft);
     m_navigator = new Navigator(firstScreen, this);
+    // a page closed, or the stack replaced: what its widgets held goes back to the system
+    connect(m_navigator, &Navigator::pagesChanged, this, [] { FreedMemory::releaseSoon(); });
     auto *responsive = new ResponsiveLayout(m_navigator, this);
     auto *layout = new WindowFollowingLayout(this, responsive);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include "kit/pdf/pdf_layout_p.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -200,18 +202,45 @@ QByteArray PdfDocument::toPdf() const
     return bytes;
 }
 
+namespace detail {
+
+namespace {
+QMutex documentThreadMutex;
+QThreadPool *documentPool = nullptr;
+} // namespace
+
+QThreadPool *documentThread()
+{
+    const QMutexLocker lock(&documentThreadMutex);
+    if (!documentPool) {
+        documentPool = new QThreadPool;
+        documentPool->setObjectName(QStringLiteral("pdf documents"));
+        documentPool->setMaxThreadCount(1);
+        documentPool->setExpiryTimeout(-1);  // its font cache is what it is kept for
+        // the application's end: the thread finishes what it was given and ends with it
+        qAddPostRoutine([] {
+            const QMutexLocker lock(&documentThreadMutex);
+            delete documentPool;
+            documentPool = nullptr;
+        });
+    }
+    return documentPool;
+}
+
+} // namespace detail
+
 QCoro::Task<QByteArray> PdfDocument::toPdfInBackground() const
 {
     // Bound to a local: g++ 12 destroys a lambda written inside a co_await expression twice.
     auto serialise = [document = *this] { return document.toPdf(); };
-    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(serialise));
+    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(serialise), detail::documentThread());
     co_return bytes;
 }
 
 QCoro::Task<QByteArray> buildPdfInBackground(std::function<PdfDocument()> build)
 {
     auto write = [build = std::move(build)] { return build().toPdf(); };  // a local, never inside co_await
-    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(write));
+    const QByteArray bytes = co_await detail::runInBackground<QByteArray>(std::move(write), detail::documentThread());
     co_return bytes;
 }
 

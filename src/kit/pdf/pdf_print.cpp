@@ -72,7 +72,7 @@ QCoro::Task<void> previewAndPrint(std::function<PdfDocument()> build, QString jo
         written.bytes = written.document.toPdf();
         return written;
     };
-    QCoro::Task<Written> writing = detail::runInBackground<Written>(std::move(write));
+    QCoro::Task<Written> writing = detail::runInBackground<Written>(std::move(write), detail::documentThread());
     auto loadModule = [] { return PreviewModule::load(); };  // locals, never inside co_await
     QCoro::Task<bool> loading = detail::runInBackground<bool>(std::move(loadModule));
     std::exception_ptr failure;

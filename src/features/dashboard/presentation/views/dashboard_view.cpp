@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/utils/cache_helper.h"
+#include "core/utils/freed_memory.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/responsive_layout.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
@@ -204,6 +205,7 @@ void DashboardView::setScreen(QWidget *screen, int key)
         m_screen->hide();
         m_screen->deleteLater();
         m_screen = nullptr;
+        FreedMemory::releaseSoon();
     }
     m_screenKey = key;
     if (!screen)

@@ -1,0 +1,15 @@
+#pragma once
+
+// Gives the memory that the heaps keep after it was freed back to the system, a while after a
+// screen closed. The allocator's thresholds (`tuneAllocator`) keep freed memory for the next
+// allocations, which the start-up and a screen's making need; over a day of screens opened and
+// closed, what the heaps keep only grows (in a soak: 11 MB kept free after the first walk, 22 MB
+// ten minutes later). The release runs on a worker, never on the user-interface thread, and only
+// once for the screens closed within a couple of seconds of each other.
+namespace FreedMemory {
+
+// Asks for a release two seconds from now (a later call moves it on). Call it on the
+// user-interface thread where screens are closed; it does nothing without an application object.
+void releaseSoon();
+
+} // namespace FreedMemory
