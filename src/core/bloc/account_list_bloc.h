@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
 #include "kit/bloc/bloc.h"
 #include "kit/bloc/paged_list.h"
 #include "kit/bloc/request.h"
@@ -46,7 +47,8 @@ public:
     // What the holder's repository and message table answer with.
     struct Sources
     {
-        QCoro::Task<std::vector<Model>> (Repository::*page)(int page, QString search);
+        // a page, with the back end's failure when the cache stood in
+        QCoro::Task<ListPage<std::vector<Model>>> (Repository::*page)(int page, QString search);
         QCoro::Task<Model> (Repository::*details)(qint64 id);
         QString (*message)(const QString &failureText);
     };
@@ -70,12 +72,13 @@ protected:
             this->emit(typename Rules::Error{m_sources.message(reply.failure())});
             co_return;
         }
-        m_pages.take(ticket, m_items, Rules::narrowed(reply.take(), search));
+        m_pages.take(ticket, m_items, Rules::narrowed(std::move(reply.take().rows), search));
         this->emit(Rules::firstPage(m_items, m_pages.hasMore(), search));
     }
 
     // The next page of the list on show, one at a time. A failure publishes the error, then the
-    // list again: the same page is asked for at the next request.
+    // list again: the same page is asked for at the next request. Offline, a page the cache does
+    // not hold fails like the request: it is no end of the list.
     QCoro::Task<> loadNextPage()
     {
         const auto *loaded = std::get_if<Loaded>(&this->state());
@@ -86,7 +89,7 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, fetchPage(next->page, search));
+        auto reply = co_await request(this, nextPageRows(fetchPage(next->page, search)));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -118,7 +121,7 @@ protected:
 private:
     // (Plain calls, not spelled inside a co_await: g++ 12 miscompiles a call through a member
     // pointer there.)
-    QCoro::Task<std::vector<Model>> fetchPage(int page, QString search)
+    QCoro::Task<ListPage<std::vector<Model>>> fetchPage(int page, QString search)
     {
         return (m_repository.*m_sources.page)(page, std::move(search));
     }

@@ -425,7 +425,12 @@ void LazyListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
-    scheduleEndCheck();
+    // Only a list that grew can have come nearer its end. A list that shrank (a list that grows
+    // with its rows, losing its loader row after a failed next page) asking again would repeat
+    // that failed page by itself, again and again.
+    const QSize old = event->oldSize();
+    if (!old.isValid() || event->size().height() > old.height() || event->size().width() > old.width())
+        scheduleEndCheck();
 }
 
 void LazyListView::changeEvent(QEvent *event)

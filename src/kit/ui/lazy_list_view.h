@@ -20,8 +20,9 @@
 // Grid mode lays the rows out in columns, right to left in a right-to-left layout; the number of
 // columns follows the width of the list. An optional footer (a pagination loader) is one more row,
 // or one more cell. `nearEnd` is emitted on every scroll that ends within the end threshold
-// (200 logical pixels) of the end, and when the rows grow or the list is resized while the end
-// is that near (a first page shorter than the window can never be scrolled).
+// (200 logical pixels) of the end, and when the rows grow or the list grows while the end is
+// that near (a first page shorter than the window can never be scrolled); a list that only
+// shrinks comes no nearer its end and does not ask again.
 //
 // Keyboard: Up and Down (and Left and Right in a grid) move the focus between rows, Home and End
 // to the first and last row; a row that takes the focus is scrolled into view. The rows are one

@@ -274,6 +274,28 @@ private Q_SLOTS:
         QTRY_VERIFY(f.hasNotice(QStringLiteral("تم التعديل بنجاح"), false));
     }
 
+    // A short first page asks for its next by itself; when that page fails and the cache holds
+    // nothing for it, the list stays open for more and asks no more by itself (one error notice,
+    // one request), until the user pulls or scrolls.
+    void aFailedNextPageIsAskedForOnceByAShortList()
+    {
+        CatalogScreenFixture f;
+        Fault down = Fault::reply("{\"message\": \"down\"}", 503);
+        down.whenQuery = QPair<QString, QString>(QStringLiteral("page"), QStringLiteral("2"));
+        f.backend().script("GET", kPath, Fault::sticky(down));
+        auto *view = f.show(new CategoriesView);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("list"));
+        QTRY_COMPARE(f.backend().requestCount(kPath), 2);
+        QTRY_VERIFY(BlocBase::runningHandlers() == 0);
+        QTest::qWait(300);
+        QCOMPARE(f.backend().requestCount(kPath), 2);
+        QCOMPARE(view->bodyName(), QStringLiteral("list"));
+        QCOMPARE(view->list()->count(), 10);
+        const auto *loaded = std::get_if<CategoriesLoaded>(&view->bloc()->state());
+        QVERIFY(loaded);
+        QVERIFY2(loaded->hasMore, "a failed next page must not end the list");
+    }
+
     void offlineShowsTheCachedList()
     {
         CatalogScreenFixture f;

@@ -10,11 +10,13 @@
 #include "features/invoices/presentation/widgets/invoice_person_dropdown.h"
 #include "features/invoices/presentation/widgets/invoice_product_search_dialog.h"
 #include "features/invoices/presentation/widgets/invoice_search_screen.h"
+#include "features/products/data/repositories/products_repository.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
 #include "core/di/service_locator.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/await_task.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 
@@ -310,6 +312,41 @@ private Q_SLOTS:
         typeText(screen()->searchField(), QStringLiteral("q"));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->bodyName() == QLatin1String("empty"), 15000);
         QVERIFY(screen()->addButton()->isVisible());
+    }
+
+    // A next page that fails while the cache holds nothing for it (it was never fetched) is no
+    // end of the list: the rows stay and the next scroll to the end loads it from the back end.
+    void aFailedNextPageTheCacheDoesNotHoldIsAskedForAgain_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("server error") << QByteArray("{\"message\": \"down\"}") << 500;
+        QTest::newRow("unreadable reply") << QByteArray("[1, 2, 3]") << 200;
+    }
+    void aFailedNextPageTheCacheDoesNotHoldIsAskedForAgain()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        openProducts(QStringLiteral("sale"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->rows().size() == 10, 15000);
+        const std::vector<json> first = screen()->rows();
+        Fault fails = Fault::reply(reply, status);
+        fails.whenQuery = QPair<QString, QString>(QStringLiteral("page"), QStringLiteral("2"));
+        backend().script("GET", kProducts, fails);
+        QScrollBar *bar = screen()->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(productSearches().last() == QStringLiteral("#2") && idle(), 15000);
+        QCOMPARE(screen()->rows(), first);
+        QVERIFY2(screen()->hasMore(), "a failed next page must not end the list");
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->page() == 2, 15000);
+        QCOMPARE(productSearches(), (QStringList{QStringLiteral("#1"), QStringLiteral("#2"), QStringLiteral("#2")}));
+        // the rows of both pages in the back end's order, none twice
+        const std::vector<json> second = awaitTask(sl.get<ProductsRepository>().getProducts(2));
+        std::vector<json> expected = first;
+        expected.insert(expected.end(), second.begin(), second.end());
+        QCOMPARE(screen()->rows(), expected);
     }
 
     // A sale return lists customers and a purchase return suppliers; the search narrows by name

@@ -71,6 +71,14 @@ class TestCustomersView : public QObject
         return m_view->list()->findChild<CustomerListItem *>(QStringLiteral("customer_%1").arg(id));
     }
 
+    int secondPageRequests() const
+    {
+        int count = 0;
+        for (const HttpRequest &request : m_shop->backend().requests())
+            count += request.path == kPath && request.queryValue(QStringLiteral("page")) == QLatin1String("2");
+        return count;
+    }
+
     // The search texts of the first-page requests sent so far, oldest first.
     QStringList searches() const
     {
@@ -230,6 +238,32 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_view->list()->count(), 20, 15000);
         QVERIFY(!m_view->list()->isFooterVisible());
         QCOMPARE(backend().lastRequestTo(kPath)->queryValue(QStringLiteral("page")), QStringLiteral("2"));
+    }
+
+    // A next page that fails while the cache holds nothing for it: an error notice, the list
+    // stays on show and open for more, and asks for the page again only when scrolled to.
+    void aFailedNextPageKeepsTheListAndIsAskedForOncePerScroll()
+    {
+        open({960, 700});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        Fault down = Fault::reply("{\"message\": \"down\"}", 503);
+        down.whenQuery = QPair<QString, QString>(QStringLiteral("page"), QStringLiteral("2"));
+        backend().script("GET", kPath, Fault::sticky(down));
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(secondPageRequests(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0 && showsList(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(secondPageRequests(), 1);
+        QVERIFY(showsList());
+        QCOMPARE(m_view->list()->count(), 10);
+        QVERIFY2(std::get<CustomersLoaded>(m_view->bloc()->state()).hasMore, "a failed next page must not end the list");
+        // scrolled to the end again, once the back end answers: the page comes
+        backend().clearFaults();
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->list()->count(), 20, 15000);
+        QCOMPARE(secondPageRequests(), 2);
     }
 
     void theCachedListShowsOffline()

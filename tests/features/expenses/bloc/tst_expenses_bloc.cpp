@@ -179,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(pageRequests(2), 0);
     }
 
-    // Offline the cached rows answer: the first page, then the next cached page.
+    // Offline the cached rows answer: the first page, then the next cached page; a page the cache
+    // does not hold (it was never fetched) is a failed next page, not the end of the list.
     void offlineFromTheCache()
     {
         run(LoadExpenses{});
@@ -191,8 +192,9 @@ private Q_SLOTS:
         run(LoadMoreExpenses{});
         QCOMPARE(loadedState().expenses.size(), 20u);
         run(LoadMoreExpenses{});
+        QCOMPARE(loadedState().expenses.size(), 20u);
         QVERIFY(!loadedState().hasMore);
-        QVERIFY(!loadedState().loadMoreError);
+        QCOMPARE(loadedState().loadMoreError, std::optional<QString>(QStringLiteral("حدث خطأ أثناء تحميل المزيد، تأكد من الإنترنت")));
     }
 
     void aFailedLoad()

@@ -303,6 +303,42 @@ private Q_SLOTS:
         QVERIFY(!m_view->list()->isFooterVisible());
     }
 
+    // Offline, a next page the cache does not hold is no end of the list: it is asked for once
+    // per scroll to the end, never again by the list itself, and loads once the back end answers.
+    void anOfflineNextPageIsAskedForOncePerScroll()
+    {
+        open({960, 700});
+        QVERIFY(loaded().hasMore);
+        backend().clearRequests();
+        // (a server error: a dropped connection is sent again once by the network layer itself)
+        Fault offline = Fault::reply("{\"message\": \"down\"}", 503);
+        offline.whenQuery = QPair<QString, QString>(QStringLiteral("page"), QStringLiteral("2"));
+        backend().script("GET", kPath, Fault::sticky(offline));
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(backend().requestCount(kPath), 1);
+        waitLoaded();
+        // the loader goes; whatever that moves, the list asks nothing more by itself
+        QTest::qWait(300);
+        QCOMPARE(backend().requestCount(kPath), 1);
+        QVERIFY(!m_view->list()->isFooterVisible());
+        QVERIFY2(loaded().hasMore, "an offline next page must not end the list");
+        QCOMPARE(m_view->list()->count(), 10);
+
+        // the user scrolls to the end again: one more request; then the back end is back
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(backend().requestCount(kPath), 2);
+        waitLoaded();
+        QTest::qWait(300);
+        QCOMPARE(backend().requestCount(kPath), 2);
+        backend().clearFaults();
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(m_view->list()->count(), 20);
+        QCOMPARE(query(*backend().lastRequestTo(kPath)), QStringLiteral("page=2&per_page=10&type=sale"));
+    }
+
     // Another status's first page as long as the list on show, in a window it does not fill,
     // still gets its next page: there is nothing to scroll that could ask for it.
     void aFirstPageAsLongAsTheLastStillGetsItsNext()

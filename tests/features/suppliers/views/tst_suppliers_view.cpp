@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -62,6 +63,14 @@ class TestSuppliersView : public QObject
     AccountTile *tile(qint64 id) const
     {
         return m_view->list()->findChild<AccountTile *>(QStringLiteral("supplier_%1").arg(id));
+    }
+
+    int secondPageRequests() const
+    {
+        int count = 0;
+        for (const HttpRequest &request : m_shop->backend().requests())
+            count += request.path == kPath && request.queryValue(QStringLiteral("page")) == QLatin1String("2");
+        return count;
     }
 
     QStringList searches() const
@@ -193,6 +202,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_view->content()->emptyState(), 15000);
         QCOMPARE(m_view->content()->emptyState()->message(), QStringLiteral("لا يوجد موردين حالياً"));
         m_screen->screenshot(QStringLiteral("suppliers_empty_960x700"));
+    }
+
+    // A next page that fails while the cache holds nothing for it: an error notice, the list
+    // stays on show and open for more, and asks for the page again only when scrolled to.
+    void aFailedNextPageKeepsTheListAndIsAskedForOncePerScroll()
+    {
+        open({960, 500});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        Fault down = Fault::reply("{\"message\": \"down\"}", 503);
+        down.whenQuery = QPair<QString, QString>(QStringLiteral("page"), QStringLiteral("2"));
+        backend().script("GET", kPath, Fault::sticky(down));
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(secondPageRequests(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(BlocBase::runningHandlers() == 0 && showsList(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(secondPageRequests(), 1);
+        QVERIFY(showsList());
+        QCOMPARE(m_view->list()->count(), 10);
+        QVERIFY2(std::get<SuppliersLoaded>(m_view->bloc()->state()).hasMore, "a failed next page must not end the list");
+        // scrolled to the end again, once the back end answers: the page comes
+        backend().clearFaults();
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->list()->count(), 12, 15000);
+        QCOMPARE(secondPageRequests(), 2);
     }
 
     void aFailureLeavesTheAreaEmpty()

@@ -26,7 +26,15 @@ std::vector<CategoryModel> CategoriesRepository::readPage(const nlohmann::json &
 
 QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getCategories(int page)
 {
+    ListPage<std::vector<CategoryModel>> read = co_await readCategories(page);
+    std::vector<CategoryModel> categories = std::move(read.rows);
+    co_return categories;
+}
+
+QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readCategories(int page)
+{
     std::optional<std::vector<CategoryModel>> fetched;
+    std::exception_ptr failure;
     try {
         const QueryParameters query{{QStringLiteral("page"), page},
                                     {QStringLiteral("per_page"), DatabaseHelper::pageSize}};
@@ -35,16 +43,18 @@ QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getCategories(int 
         fetched = readPage(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         // a failed cache write must not hide what the back end sent
         co_await DatabaseHelper::writeQuietly(db.saveCategories(*fetched, page == 1));
-        std::vector<CategoryModel> result = std::move(*fetched);
+        ListPage<std::vector<CategoryModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
     std::vector<CategoryModel> cached = co_await db.getLocalCategories(page);
-    co_return cached;
+    ListPage<std::vector<CategoryModel>> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<void> CategoriesRepository::addCategory(QString name)

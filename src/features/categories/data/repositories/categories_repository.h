@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
 #include "features/categories/data/models/category_model.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ public:
     explicit CategoriesRepository(DioClient &client) : m_client(client) {}
 
     QCoro::Task<std::vector<CategoryModel>> getCategories(int page);
+    // The same, with the back end's failure when the cache stood in (see `ListPage`).
+    QCoro::Task<ListPage<std::vector<CategoryModel>>> readCategories(int page);
     QCoro::Task<void> addCategory(QString name);
     QCoro::Task<void> updateCategory(qint64 id, QString name);
     QCoro::Task<void> deleteCategory(qint64 id);

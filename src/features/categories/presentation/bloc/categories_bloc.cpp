@@ -50,7 +50,8 @@ QCoro::Task<> CategoriesBloc::on(LoadMoreCategories)
         co_return;
     const CategoriesLoaded base = *loaded;
     emit(base.copyWith(true));
-    auto reply = co_await request(this, m_repository.getCategories(next->page));
+    // offline, a page the cache does not hold fails like the request: it is no end of the list
+    auto reply = co_await request(this, nextPageRows(m_repository.readCategories(next->page)));
     // a first page asked for meanwhile replaces the list this page would extend
     if (reply.gone() || !m_pages.land(*next))
         co_return;

@@ -238,7 +238,11 @@ void CategoriesView::render(const CategoriesState &state)
         }
     } else if (const auto *error = std::get_if<CategoriesError>(&state)) {
         m_error->setMessage(error->message);
-        m_body->setCurrentIndex(errorPage);
+        // an error while the rows are on show is a failed next page: its notice tells of it and
+        // the rows come back at once, so they stay (hidden and shown again, a short list would
+        // ask for the failed page again by itself, and again)
+        if (m_body->currentIndex() != listPage)
+            m_body->setCurrentIndex(errorPage);
     } else {
         m_body->setCurrentIndex(blankPage);
     }

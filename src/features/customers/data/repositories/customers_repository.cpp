@@ -24,7 +24,15 @@ std::vector<CustomerModel> CustomersRepository::readPage(const nlohmann::json &b
 
 QCoro::Task<std::vector<CustomerModel>> CustomersRepository::getCustomers(int page, QString search)
 {
+    ListPage<std::vector<CustomerModel>> read = co_await readCustomers(page, std::move(search));
+    std::vector<CustomerModel> rows = std::move(read.rows);
+    co_return rows;
+}
+
+QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCustomers(int page, QString search)
+{
     std::optional<std::vector<CustomerModel>> fetched;
+    std::exception_ptr failure;
     try {
         const QueryParameters query{{QStringLiteral("page"), page},
                                     {QStringLiteral("per_page"), DatabaseHelper::pageSize},
@@ -34,16 +42,18 @@ QCoro::Task<std::vector<CustomerModel>> CustomersRepository::getCustomers(int pa
         fetched = readPage(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         // a failed cache write must not hide what the back end sent
         co_await DatabaseHelper::writeQuietly(db.saveCustomers(*fetched, page == 1 && search.isEmpty()));
-        std::vector<CustomerModel> result = std::move(*fetched);
+        ListPage<std::vector<CustomerModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
     std::vector<CustomerModel> cached = co_await db.getLocalCustomers(page, search);
-    co_return cached;
+    ListPage<std::vector<CustomerModel>> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
 #include "features/customers/data/models/customer_model.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     // fails or its reply cannot be read, the same page comes from the cache; only a failing cache
     // read reaches the caller.
     QCoro::Task<std::vector<CustomerModel>> getCustomers(int page, QString search);
+    // The same, with the back end's failure when the cache stood in (see `ListPage`).
+    QCoro::Task<ListPage<std::vector<CustomerModel>>> readCustomers(int page, QString search);
     // One customer with its invoices. A reply is cached only after it was read; when the request
     // fails or the reply cannot be read, the cached customer answers, and with none cached the
     // failure itself reaches the caller.

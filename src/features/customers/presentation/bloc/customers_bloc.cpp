@@ -30,7 +30,7 @@ std::optional<CustomersLoaded> CustomerListRules::fetchingMore(const CustomersLo
 }
 
 CustomersBloc::CustomersBloc(CustomersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, {&CustomersRepository::getCustomers, &CustomersRepository::getCustomerDetails,
+    : AccountListBloc(repository, {&CustomersRepository::readCustomers, &CustomersRepository::getCustomerDetails,
                                    &CustomersBloc::_handleErrorMessage}, parent)
 {}
 

@@ -37,8 +37,16 @@ QString ExpensesRepository::expenseAddress(qint64 id)
 
 QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
 {
+    ListPage<nlohmann::json> read = co_await readExpenses(page);
+    nlohmann::json body = std::move(read.rows);
+    co_return body;
+}
+
+QCoro::Task<ListPage<nlohmann::json>> ExpensesRepository::readExpenses(int page)
+{
     const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<nlohmann::json> body;
+    std::exception_ptr failure;
     std::vector<Expense> records;
     try {
         const QueryParameters query{{QStringLiteral("page"), page},
@@ -49,6 +57,7 @@ QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
         body = std::move(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (body) {
@@ -56,11 +65,12 @@ QCoro::Task<nlohmann::json> ExpensesRepository::getExpenses(int page)
         const QString key = QStringLiteral("expenses");
         if (page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket))
             co_await DatabaseHelper::writeQuietly(db.saveExpenses(std::move(records), page == 1));
-        nlohmann::json fetched = std::move(*body);
+        ListPage<nlohmann::json> fetched{std::move(*body), nullptr};
         co_return fetched;
     }
     nlohmann::json cached = co_await db.getLocalExpenses(page);
-    co_return cached;
+    ListPage<nlohmann::json> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<void> ExpensesRepository::createExpense(nlohmann::ordered_json body)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_db/cache_write_order.h"
+#include "core/local_db/list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@ public:
     // an object is answered with the cached page instead ({"data": rows}); only a failure of that
     // read reaches the caller.
     QCoro::Task<nlohmann::json> getExpenses(int page);
+    // The same, with the back end's failure when the cache stood in (see `ListPage`).
+    QCoro::Task<ListPage<nlohmann::json>> readExpenses(int page);
 
     // The body is sent as given and the reply is not read; failures reach the caller as they
     // came. The cache catches up at the next first page.

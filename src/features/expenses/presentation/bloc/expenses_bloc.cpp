@@ -85,12 +85,17 @@ QCoro::Task<> ExpensesBloc::on(LoadMoreExpenses)
     if (!next)
         co_return;  // one in flight already
     const ExpensesLoaded base = *loaded;
-    auto reply = co_await request(this, m_repository.getExpenses(next->page));
+    auto reply = co_await request(this, m_repository.readExpenses(next->page));
     if (reply.gone() || !m_pages.land(*next))
         co_return;  // gone, or a first page was asked for since: this page belongs to the old list
     std::optional<std::vector<nlohmann::json>> items;
-    if (reply.succeeded())
-        items = itemsOf(reply.value());
+    if (reply.succeeded()) {
+        items = itemsOf(reply.value().rows);
+        // offline, a page the cache does not hold failed like the request: it is no end of the
+        // list, and the user is told so
+        if (items && items->empty() && reply.value().fromCache())
+            items.reset();
+    }
     if (!items) {
         m_pages.setHasMore(false);
         emit(base.copyWith(false, [] { return std::optional<QString>(loadMoreFailedMessage()); }));

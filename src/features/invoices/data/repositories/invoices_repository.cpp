@@ -25,8 +25,16 @@ std::vector<InvoiceModel> InvoicesRepository::readPage(const nlohmann::json &bod
 
 QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page, QString status, QString type)
 {
+    ListPage<std::vector<InvoiceModel>> read = co_await readInvoices(page, std::move(status), std::move(type));
+    std::vector<InvoiceModel> invoices = std::move(read.rows);
+    co_return invoices;
+}
+
+QCoro::Task<ListPage<std::vector<InvoiceModel>>> InvoicesRepository::readInvoices(int page, QString status, QString type)
+{
     const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<InvoiceModel>> fetched;
+    std::exception_ptr failure;
     try {
         QueryParameters query{{QStringLiteral("page"), page},
                               {QStringLiteral("per_page"), DatabaseHelper::pageSize},
@@ -38,6 +46,7 @@ QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page,
         fetched = readPage(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
@@ -47,11 +56,12 @@ QCoro::Task<std::vector<InvoiceModel>> InvoicesRepository::getInvoices(int page,
         // a failed cache write must not hide what the back end sent
         if (current)
             co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type));
-        std::vector<InvoiceModel> result = std::move(*fetched);
+        ListPage<std::vector<InvoiceModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
     std::vector<InvoiceModel> cached = co_await db.getLocalInvoices(page, status, type);
-    co_return cached;
+    ListPage<std::vector<InvoiceModel>> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)

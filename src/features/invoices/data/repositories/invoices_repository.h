@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_db/cache_write_order.h"
+#include "core/local_db/list_page.h"
 #include "features/invoices/data/models/invoice_model.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     // request fails or its reply cannot be read (no list in it included), the same page comes
     // from the cache with the same type and status; only a failing cache read reaches the caller.
     QCoro::Task<std::vector<InvoiceModel>> getInvoices(int page, QString status, QString type);
+    // The same, with the back end's failure when the cache stood in: a next page the cache does
+    // not hold is then empty, which is no end of the list (see `nextPageRows`).
+    QCoro::Task<ListPage<std::vector<InvoiceModel>>> readInvoices(int page, QString status, QString type);
     // One invoice. A reply is read before it is cached, so an unreadable one never replaces a good
     // cached copy; when the request fails or the reply cannot be read, the cached copy answers,
     // and with none cached the failure itself reaches the caller (a failing cache read instead).

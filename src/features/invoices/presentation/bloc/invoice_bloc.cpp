@@ -114,7 +114,8 @@ QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
     const QString type = currentType();
     const int page = next->page;
     emit(base.copyWith(true));
-    auto reply = co_await request(this, _repository.getInvoices(page, status, type));
+    // offline, a page the cache does not hold fails like the request: it is no end of the list
+    auto reply = co_await request(this, nextPageRows(_repository.readInvoices(page, status, type)));
     // a page of a list that a newer load replaced is dropped; the in-flight flag is cleared still
     if (reply.gone() || !m_pages.land(*next))
         co_return;

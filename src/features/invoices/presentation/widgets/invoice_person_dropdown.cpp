@@ -52,21 +52,27 @@ std::vector<nlohmann::json> narrowed(std::vector<nlohmann::json> rows, const QSt
     return kept;
 }
 
+// Offline, a next page the cache does not hold fails like the request (it is no end of the
+// list): the picker keeps its rows and asks for it again at the next scroll.
 QCoro::Task<InvoiceSearchScreen::Page> fetchPeople(bool customers, int page, QString search)
 {
     std::vector<nlohmann::json> rows;
     std::size_t received = 0;
     if (customers) {
-        auto fetching = sl.get<CustomersRepository>().getCustomers(page, search);
-        const std::vector<CustomerModel> list = co_await std::move(fetching);
-        received = list.size();
-        for (const CustomerModel &c : list)
+        auto fetching = sl.get<CustomersRepository>().readCustomers(page, search);
+        const ListPage<std::vector<CustomerModel>> list = co_await std::move(fetching);
+        if (page > 1 && list.missing())
+            std::rethrow_exception(list.failure);
+        received = list.rows.size();
+        for (const CustomerModel &c : list.rows)
             rows.push_back(personRow(c.id, c.name, c.phone));
     } else {
-        auto fetching = sl.get<SuppliersRepository>().getSuppliers(page, search);
-        const std::vector<SupplierModel> list = co_await std::move(fetching);
-        received = list.size();
-        for (const SupplierModel &s : list)
+        auto fetching = sl.get<SuppliersRepository>().readSuppliers(page, search);
+        const ListPage<std::vector<SupplierModel>> list = co_await std::move(fetching);
+        if (page > 1 && list.missing())
+            std::rethrow_exception(list.failure);
+        received = list.rows.size();
+        for (const SupplierModel &s : list.rows)
             rows.push_back(personRow(s.id, s.name, s.phone));
     }
     InvoiceSearchScreen::Page result{narrowed(std::move(rows), search), received};

@@ -16,10 +16,13 @@ namespace {
 QCoro::Task<InvoiceSearchScreen::Page> fetchProducts(int page, QString search)
 {
     // every product, whatever its stock: the editor decides what a sale may take
-    auto fetching = sl.get<ProductsRepository>().getProducts(page, std::nullopt, std::nullopt, search);
-    std::vector<nlohmann::json> products = co_await std::move(fetching);
-    const std::size_t received = products.size();
-    InvoiceSearchScreen::Page result{std::move(products), received};
+    auto fetching = sl.get<ProductsRepository>().readProducts(page, std::nullopt, std::nullopt, search);
+    ListPage<std::vector<nlohmann::json>> products = co_await std::move(fetching);
+    // offline, a next page the cache does not hold fails like the request: no end of the list
+    if (page > 1 && products.missing())
+        std::rethrow_exception(products.failure);
+    const std::size_t received = products.rows.size();
+    InvoiceSearchScreen::Page result{std::move(products.rows), received};
     co_return result;
 }
 

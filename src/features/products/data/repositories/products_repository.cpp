@@ -53,7 +53,18 @@ std::vector<nlohmann::json> ProductsRepository::readPage(const nlohmann::json &b
 QCoro::Task<std::vector<nlohmann::json>> ProductsRepository::getProducts(int page, std::optional<qint64> categoryId,
                                                                          std::optional<qint64> inStock, QString search)
 {
+    ListPage<std::vector<nlohmann::json>> read = co_await readProducts(page, categoryId, inStock, std::move(search));
+    std::vector<nlohmann::json> products = std::move(read.rows);
+    co_return products;
+}
+
+QCoro::Task<ListPage<std::vector<nlohmann::json>>> ProductsRepository::readProducts(int page,
+                                                                                    std::optional<qint64> categoryId,
+                                                                                    std::optional<qint64> inStock,
+                                                                                    QString search)
+{
     std::optional<std::vector<nlohmann::json>> fetched;
+    std::exception_ptr failure;
     try {
         const QueryParameters query = pageQuery(page, categoryId, inStock, search);
         const QString address = ApiEndpoints::products();
@@ -61,17 +72,19 @@ QCoro::Task<std::vector<nlohmann::json>> ProductsRepository::getProducts(int pag
         fetched = readPage(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         // a failed cache write must not hide what the back end sent
         const bool clear = replacesCache(page, categoryId, inStock, search);
         co_await DatabaseHelper::writeQuietly(db.saveProducts(*fetched, clear));
-        std::vector<nlohmann::json> result = std::move(*fetched);
+        ListPage<std::vector<nlohmann::json>> result{std::move(*fetched), nullptr};
         co_return result;
     }
     std::vector<nlohmann::json> cached = co_await db.getLocalProducts(page, search, categoryId, inStock);
-    co_return cached;
+    ListPage<std::vector<nlohmann::json>> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<void> ProductsRepository::sendForm(QString address, ProductFields fields, std::optional<QString> imagePath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
+
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -26,6 +28,9 @@ public:
     QCoro::Task<std::vector<nlohmann::json>> getProducts(int page, std::optional<qint64> categoryId = std::nullopt,
                                                          std::optional<qint64> inStock = std::nullopt,
                                                          QString search = QString());
+    // The same, with the back end's failure when the cache stood in (see `ListPage`).
+    QCoro::Task<ListPage<std::vector<nlohmann::json>>> readProducts(int page, std::optional<qint64> categoryId,
+                                                                    std::optional<qint64> inStock, QString search);
 
     // `imagePath`: a picture file sent as the part "image" (its base name and the type of its
     // extension). A file that cannot be read fails before anything is sent.

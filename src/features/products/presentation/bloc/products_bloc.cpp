@@ -91,8 +91,9 @@ QCoro::Task<> ProductsBloc::on(LoadMoreProducts)
         co_return;
     const ProductsLoaded base = *loaded;
     const Query query = m_listQuery;
+    // offline, a page the cache does not hold fails like the request: it is no end of the list
     auto reply = co_await request(
-        this, m_productsRepository.getProducts(next->page, query.categoryId, query.inStock, query.search));
+        this, nextPageRows(m_productsRepository.readProducts(next->page, query.categoryId, query.inStock, query.search)));
     if (reply.gone() || !m_pages.land(*next))
         co_return;
     if (reply.failed()) {

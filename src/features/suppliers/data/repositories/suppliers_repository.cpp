@@ -24,7 +24,15 @@ std::vector<SupplierModel> SuppliersRepository::readPage(const nlohmann::json &b
 
 QCoro::Task<std::vector<SupplierModel>> SuppliersRepository::getSuppliers(int page, QString search)
 {
+    ListPage<std::vector<SupplierModel>> read = co_await readSuppliers(page, std::move(search));
+    std::vector<SupplierModel> rows = std::move(read.rows);
+    co_return rows;
+}
+
+QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppliers(int page, QString search)
+{
     std::optional<std::vector<SupplierModel>> fetched;
+    std::exception_ptr failure;
     try {
         QueryParameters query{{QStringLiteral("page"), page}, {QStringLiteral("per_page"), DatabaseHelper::pageSize}};
         if (!search.isEmpty())
@@ -34,15 +42,17 @@ QCoro::Task<std::vector<SupplierModel>> SuppliersRepository::getSuppliers(int pa
         fetched = readPage(response.data);
     } catch (const std::exception &) {
         // a failed request or an unreadable page: the cached page stands in for it
+        failure = std::current_exception();
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         co_await DatabaseHelper::writeQuietly(db.saveSuppliers(*fetched, page == 1 && search.isEmpty()));
-        std::vector<SupplierModel> result = std::move(*fetched);
+        ListPage<std::vector<SupplierModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
     std::vector<SupplierModel> cached = co_await db.getLocalSuppliers(page, search);
-    co_return cached;
+    ListPage<std::vector<SupplierModel>> result{std::move(cached), failure};
+    co_return result;
 }
 
 QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
 #include "features/suppliers/data/models/supplier_model.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
     // a search replaces the cached table); a failed request or an unreadable reply is answered from
     // the cache, whose own failure alone reaches the caller.
     QCoro::Task<std::vector<SupplierModel>> getSuppliers(int page, QString search);
+    // The same, with the back end's failure when the cache stood in (see `ListPage`).
+    QCoro::Task<ListPage<std::vector<SupplierModel>>> readSuppliers(int page, QString search);
     // One supplier with its invoices. Only a reply whose value is a map counts: anything else is a
     // failure like a failed request, answered by the cached supplier when there is one (a map),
     // else passed on. Only values that were read are cached.

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 SuppliersBloc::SuppliersBloc(SuppliersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, {&SuppliersRepository::getSuppliers, &SuppliersRepository::getSupplierDetails,
+    : AccountListBloc(repository, {&SuppliersRepository::readSuppliers, &SuppliersRepository::getSupplierDetails,
                                    &SuppliersBloc::_handleError}, parent)
 {}
 
