@@ -11,12 +11,14 @@
 // counted and the window brought back to the shell; a step that does not finish with no fault
 // around it, or a check that fails, ends the run with a non-zero status.
 //
-//   bench_soak [--minutes N] [--seed S] [--one-in K] [--deadline SECONDS]
+//   bench_soak [--minutes N] [--seed S] [--one-in K] [--deadline SECONDS] [--explain]
 //
-// It prints a line a minute (steps, faults, resident memory) and ends with
+// It prints a line a minute (steps, faults, resident memory and the heap's own figures) and ends with
 //   soak: N min, S steps, F faults, rss first A MB last B MB
 // (first: after the first whole loop), then the longest gap of the user-interface thread in its
 // processor time, measured as bench_ui_stall does (a fault's wait is no processor time).
+// --explain adds the slowest event deliveries with the widget, the event and the step behind
+// each, as bench_ui_stall's does.
 // Goal: exit 0, B within 10 % of A, no step above 16 ms.
 
 #include "app/navigator_bridge.h"
@@ -129,6 +131,8 @@ public:
     }
 
     void setFaults(RandomFaults faults) { m_faultsConfig = std::move(faults); }
+    // With --explain, the slowest event deliveries are printed before the last line.
+    void setTiming(const TimingApplication *timing) { m_timing = timing; }
     int run();
 
 private:
@@ -238,6 +242,7 @@ private:
     BackendHost &m_backend;
     StallMeter &m_meter;
     double m_minutes;
+    const TimingApplication *m_timing = nullptr;
     int m_deadlineMs;
     QString m_desktop;
     RandomFaults m_faultsConfig;
@@ -907,6 +912,8 @@ int Soak::run()
                 worstAfterFirst, worstAfterFirst <= 16.0 ? "met" : "missed");
     for (qsizetype i = 0; i < std::min<qsizetype>(10, byStep.size()); ++i)
         std::printf("    %6.1f ms  %s\n", byStep[i].first, qPrintable(byStep[i].second));
+    if (m_timing && m_timing->explain)
+        m_timing->printSlowest();
     std::printf("soak: %.0f min, %d steps, %d faults, rss first %.1f MB last %.1f MB\n", m_clock.elapsed() / 60000.0, m_steps,
                 counts.total(), m_rssFirst, rssLast);
     std::fflush(stdout);
@@ -927,7 +934,8 @@ int main(int argc, char **argv)
     const QString desktop = home.filePath(QStringLiteral("home/Desktop"));
     QDir().mkpath(desktop);
 
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
+    app.explain = app.arguments().contains(QStringLiteral("--explain"));
     QApplication::setApplicationName(QStringLiteral("vortelan-soak"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = app.arguments();
@@ -955,6 +963,8 @@ int main(int argc, char **argv)
     AppNavigator::setCurrent(&bridge);
 
     StallMeter meter;
+    app.meter = &meter;
+    app.beats = meter.beatCount();
     meter.start();
     meter.setStep(QStringLiteral("(start)"), false);
     shell.window->show();
@@ -962,7 +972,10 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     Soak soak(shell, backend, meter, minutes, deadline, desktop);
     soak.setFaults(faults);
+    soak.setTiming(&app);
     const int status = soak.run();
+    app.meter = nullptr;
+    app.beats = nullptr;
 
     AppNavigator::setCurrent(nullptr);
     delete shell.window;

@@ -105,55 +105,6 @@
 
 namespace {
 
-// With --explain: the application times each event it delivers (outermost deliveries only) and
-// keeps the slowest, so a gap can be traced to the widget and the event behind it.
-class TimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool explain = false;
-    struct Slow
-    {
-        double ms;
-        QString what;
-        QString step;
-    };
-    QList<Slow> slowest;
-    QString step;
-    const quint64 *beats = nullptr;  // the heartbeat's count
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        // the user-interface thread's deliveries only (the back end answers on its own thread)
-        if (!explain || QThread::currentThread() != thread() || m_depth > 0)
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        QElapsedTimer clock;
-        clock.start();
-        const int type = event->type();
-        const QString what = QStringLiteral("%1 \"%2\" event %3")
-                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
-                                 .arg(type);
-        const quint64 beatsBefore = beats ? *beats : 0;
-        const bool handled = QApplication::notify(receiver, event);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        --m_depth;
-        // a delivery that ran an event loop of its own did not keep the thread away from one
-        const bool nested = beats && *beats != beatsBefore;
-        if (ms > 4.0 && !nested) {
-            slowest.append({ms, what, step});
-            std::sort(slowest.begin(), slowest.end(), [](const Slow &a, const Slow &b) { return a.ms > b.ms; });
-            if (slowest.size() > 15)
-                slowest.removeLast();
-        }
-        return handled;
-    }
-
-private:
-    int m_depth = 0;
-};
-
 // With --profile: switches a `perf record --control fifo:...` on and off around chosen steps.
 class PerfControl
 {
@@ -656,11 +607,8 @@ int main(int argc, char **argv)
     for (qsizetype i = 0; i < listed; ++i)
         std::printf("    %6.1f ms %6.1f ms  %s\n", std::get<0>(byStep[i]), std::get<1>(byStep[i]),
                     qPrintable(std::get<2>(byStep[i])));
-    if (app.explain) {
-        std::printf("  slowest event deliveries:\n");
-        for (const auto &slow : app.slowest)
-            std::printf("    %7.1f ms  %s  (%s)\n", slow.ms, qPrintable(slow.what), qPrintable(slow.step));
-    }
+    if (app.explain)
+        app.printSlowest();
     SecureStorageHelper::setStoreForTesting(nullptr);
     return failed ? 2 : 0;
 }

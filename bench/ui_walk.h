@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -87,6 +88,7 @@ public:
         m_counted = counted;
     }
     const quint64 *beatCount() const { return &m_beats; }
+    const QString &step() const { return m_step; }
 
     void beat()
     {
@@ -356,5 +358,62 @@ std::optional<QString> prepareWalk(QApplication &application, const QTemporaryDi
     app.window->setCentralWidget(app.root);
     return std::nullopt;
 }
+
+// With --explain: the application times each event it delivers (outermost deliveries only) and
+// keeps the slowest, so a gap can be traced to the widget and the event behind it.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool explain = false;
+    struct Slow
+    {
+        double ms;
+        QString what;
+        QString step;
+    };
+    QList<Slow> slowest;
+    QString step;                    // the step a delivery counts for, or the meter's when given
+    const StallMeter *meter = nullptr;
+    const quint64 *beats = nullptr;  // the heartbeat's count
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // the user-interface thread's deliveries only (the back end answers on its own thread)
+        if (!explain || QThread::currentThread() != thread() || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const QString what = QStringLiteral("%1 \"%2\" event %3")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                                 .arg(type);
+        const quint64 beatsBefore = beats ? *beats : 0;
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        --m_depth;
+        // a delivery that ran an event loop of its own did not keep the thread away from one
+        const bool nested = beats && *beats != beatsBefore;
+        if (ms > 4.0 && !nested) {
+            slowest.append({ms, what, meter ? meter->step() : step});
+            std::sort(slowest.begin(), slowest.end(), [](const Slow &a, const Slow &b) { return a.ms > b.ms; });
+            if (slowest.size() > 15)
+                slowest.removeLast();
+        }
+        return handled;
+    }
+
+    void printSlowest() const
+    {
+        std::printf("  slowest event deliveries:\n");
+        for (const auto &slow : slowest)
+            std::printf("    %7.1f ms  %s  (%s)\n", slow.ms, qPrintable(slow.what), qPrintable(slow.step));
+    }
+
+private:
+    int m_depth = 0;
+};
 
 } // namespace

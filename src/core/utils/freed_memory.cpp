@@ -47,7 +47,9 @@ void releaseSoon()
         timer->setInterval(kDelayMs);
         QObject::connect(timer, &QTimer::timeout, timer, &releaseOnWorker);
     }
-    timer->start();
+    // not moved on by later calls: screens closed one after another are released within the delay
+    if (!timer->isActive())
+        timer->start();
 }
 
 } // namespace FreedMemory

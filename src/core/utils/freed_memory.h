@@ -4,11 +4,11 @@
 // screen closed. The allocator's thresholds (`tuneAllocator`) keep freed memory for the next
 // allocations, which the start-up and a screen's making need; over a day of screens opened and
 // closed, what the heaps keep only grows (in a soak: 11 MB kept free after the first walk, 22 MB
-// ten minutes later). The release runs on a worker, never on the user-interface thread, and only
-// once for the screens closed within a couple of seconds of each other.
+// ten minutes later). The release runs on a worker, never on the user-interface thread, at most
+// once every two seconds however many screens close.
 namespace FreedMemory {
 
-// Asks for a release two seconds from now (a later call moves it on). Call it on the
+// Asks for a release two seconds from now, or with the one already asked for. Call it on the
 // user-interface thread where screens are closed; it does nothing without an application object.
 void releaseSoon();
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -438,6 +439,14 @@ void LazyListView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         relayout();
+}
+
+void LazyListView::wheelEvent(QWheelEvent *event)
+{
+    QAbstractScrollArea::wheelEvent(event);
+    const QScrollBar *bar = verticalScrollBar();
+    if (event->angleDelta().y() < 0 && bar->value() >= bar->maximum())
+        scheduleEndCheck();
 }
 
 bool LazyListView::viewportEvent(QEvent *event)

@@ -22,7 +22,9 @@
 // or one more cell. `nearEnd` is emitted on every scroll that ends within the end threshold
 // (200 logical pixels) of the end, and when the rows grow or the list grows while the end is
 // that near (a first page shorter than the window can never be scrolled); a list that only
-// shrinks comes no nearer its end and does not ask again.
+// shrinks comes no nearer its end and does not ask again. A turn of the wheel down at the end
+// (or in a list too short to scroll) asks again too: it scrolls nothing, and it is how the user
+// asks once more for a page that could not be had.
 //
 // Keyboard: Up and Down (and Left and Right in a grid) move the focus between rows, Home and End
 // to the first and last row; a row that takes the focus is scrolled into view. The rows are one
@@ -110,6 +112,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;

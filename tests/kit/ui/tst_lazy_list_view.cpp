@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void nearEndFiresWithinTheThreshold();
     void nearEndFiresWhenAShortListGrows();
     void nearEndFiresWhenAResetLeavesFewerRows();
+    void aTurnDownAtTheEndAsksAgain_data();
+    void aTurnDownAtTheEndAsksAgain();
     void footerIsTheLastRowOrCell();
     void gridColumnsFollowTheListWidth_data();
     void gridColumnsFollowTheListWidth();
@@ -197,6 +200,42 @@ void TestLazyListView::nearEndFiresWhenAResetLeavesFewerRows()
     f.items = f.items.mid(0, 3);
     f.list->reset(3);
     QTRY_COMPARE(nearEnd.count(), 1);
+}
+
+void TestLazyListView::aTurnDownAtTheEndAsksAgain_data()
+{
+    // a page that could not be had is asked for again by the user's next turn of the wheel; at
+    // the end (or in a list too short to scroll) that turn moves nothing
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("fires");
+    QTest::newRow("down at the end") << 100 << true << -120 << true;
+    QTest::newRow("down in a list too short to scroll") << 3 << false << -120 << true;
+    QTest::newRow("up in a list too short to scroll") << 3 << false << 120 << false;
+    QTest::newRow("down far from the end") << 100 << false << -120 << false;
+}
+
+void TestLazyListView::aTurnDownAtTheEndAsksAgain()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, atTheEnd);
+    QFETCH(int, delta);
+    QFETCH(bool, fires);
+    Fixture f(rows);
+    if (atTheEnd)
+        f.scrollTo(f.maximum());
+    // what the layouts and the scroll asked for themselves is over
+    QTest::qWait(50);
+    QSignalSpy nearEnd(f.list, &LazyListView::nearEnd);
+    const QPointF at(f.list->viewport()->rect().center());
+    QWheelEvent wheel(at, f.list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.list->viewport(), &wheel);
+    QTest::qWait(20);
+    QCOMPARE(nearEnd.count() > 0, fires);
+    if (!atTheEnd && rows > 10)
+        QVERIFY(f.list->verticalScrollBar()->value() < f.maximum() - 200);  // still far from the end
 }
 
 void TestLazyListView::footerIsTheLastRowOrCell()
