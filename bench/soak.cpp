@@ -13,10 +13,12 @@
 //
 //   bench_soak [--minutes N] [--seed S] [--one-in K] [--deadline SECONDS] [--explain]
 //
-// It prints a line a minute (steps, faults, resident memory and the heap's own figures) and ends with
+// It prints a line a minute (steps, faults, resident memory and the heap's own figures) and ends
+// with
 //   soak: N min, S steps, F faults, rss first A MB last B MB
-// (first: after the first whole loop), then the longest gap of the user-interface thread in its
-// processor time, measured as bench_ui_stall does (a fault's wait is no processor time).
+// (first: after the first whole loop, no scene of it given up to a fault), then the longest gap
+// of the user-interface thread in its processor time, measured as bench_ui_stall does (a fault's
+// wait is no processor time; the loops before the first whole one are warming up, apart).
 // --explain adds the slowest event deliveries with the widget, the event and the step behind
 // each, as bench_ui_stall's does.
 // Goal: exit 0, B within 10 % of A, no step above 16 ms.
@@ -105,6 +107,32 @@ HeapFigures heapFigures()
     figures.keptFreeMb = double(info.fordblks) / (1024.0 * 1024.0);
 #endif
     return figures;
+}
+
+// The resident memory's parts (/proc/self/status): anonymous (the heaps, the stacks) and the
+// pages of files (the libraries' code, first touched when a path first runs).
+struct ResidentParts
+{
+    double anonMb = 0;
+    double fileMb = 0;
+};
+
+ResidentParts residentParts()
+{
+    ResidentParts parts;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return parts;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "RssAnon:")
+            parts.anonMb = fields[1].toDouble() / 1024.0;
+        else if (fields[0] == "RssFile:")
+            parts.fileMb = fields[1].toDouble() / 1024.0;
+    }
+    return parts;
 }
 
 double residentMb()
@@ -222,6 +250,11 @@ private:
     bool timeIsUp() const { return m_clock.elapsed() >= qint64(m_minutes * 60000.0); }
     void tick();
     bool waitTicking(const std::function<bool()> &condition, int timeoutMs);
+    // The window left alone for a few seconds, as a user's pause, before the memory is read:
+    // the program gives freed memory back a couple of seconds after a screen closes, and a
+    // reading in the middle of a step sees what that step holds for a moment.
+    void standIdle();
+    static constexpr int kIdleMs = 3000;
     enum class Outcome { done, faulted, failed };
     Outcome runStep(const QString &scene, const SoakStep &step, int faultsBefore);
     Outcome runScene(const Scene &scene);
@@ -272,11 +305,22 @@ void Soak::tick()
     m_minute = minute;
     const TestBackend::RandomFaultCounts counts = faultCounts();
     const HeapFigures heap = heapFigures();
+    const ResidentParts parts = residentParts();
     std::printf("soak: minute %d: %d steps, %d faults (%d late, %d 500, %d dropped, %d unreadable), %d scenes given up, "
-                "rss %.1f MB (heap in use %.1f MB, kept free %.1f MB)\n",
+                "rss %.1f MB (anonymous %.1f, files %.1f; heap in use %.1f MB, kept free %.1f MB)\n",
                 minute, m_steps, counts.total(), counts.delayed, counts.failed, counts.dropped, counts.unreadable,
-                m_faultedScenes, residentMb(), heap.inUseMb, heap.keptFreeMb);
+                m_faultedScenes, residentMb(), parts.anonMb, parts.fileMb, heap.inUseMb, heap.keptFreeMb);
     std::fflush(stdout);
+}
+
+void Soak::standIdle()
+{
+    const QString step = m_meter.step();
+    m_meter.setStep(QStringLiteral("(idle)"), false);
+    QElapsedTimer clock;
+    clock.start();
+    waitTicking([&clock] { return clock.elapsed() >= kIdleMs; }, kIdleMs + 1000);
+    m_meter.setStep(step, false);
 }
 
 bool Soak::waitTicking(const std::function<bool()> &condition, int timeoutMs)
@@ -294,7 +338,7 @@ bool Soak::waitTicking(const std::function<bool()> &condition, int timeoutMs)
 
 Soak::Outcome Soak::runStep(const QString &scene, const SoakStep &step, int faultsBefore)
 {
-    m_meter.setStep((m_firstLoopDone ? QString() : QStringLiteral("(first loop) ")) + scene + QStringLiteral(": ") + step.name,
+    m_meter.setStep((m_firstLoopDone ? QString() : QStringLiteral("(warming up) ")) + scene + QStringLiteral(": ") + step.name,
                     false);
     step.act();
     ++m_steps;
@@ -856,6 +900,7 @@ int Soak::run()
     bool sessionEnded = false;
     while (!m_failed) {
         ++m_loop;
+        const int givenUpBefore = m_faultedScenes;
         // the back end keeps the last 2,000 requests for the tests, which the walk never reads:
         // its memory is the back end's, not the program's, so it is not left to grow in the figures
         m_backend.run([this] { m_backend.backend().clearRequests(); });
@@ -871,12 +916,21 @@ int Soak::run()
         }
         if (m_failed)
             break;
-        if (!m_firstLoopDone) {
+        // the first figure once every path has run: a loop with a scene given up to a fault skipped
+        // the rest of that scene (the payment, the PDF and the preview, say), which later loops
+        // then run for the first time; should faults keep every loop from being whole, the third
+        // loop counts however it went
+        const bool whole = m_faultedScenes == givenUpBefore;
+        if (!m_firstLoopDone && (whole || m_loop >= 3)) {
             m_firstLoopDone = true;
+            standIdle();
             m_rssFirst = residentMb();
             const HeapFigures heap = heapFigures();
-            std::printf("soak: first loop done in %.1f s, rss %.1f MB (heap in use %.1f MB, kept free %.1f MB)\n",
-                        m_clock.elapsed() / 1000.0, m_rssFirst, heap.inUseMb, heap.keptFreeMb);
+            const ResidentParts parts = residentParts();
+            std::printf("soak: first %s loop (loop %d) done in %.1f s, rss %.1f MB (anonymous %.1f, files %.1f; "
+                        "heap in use %.1f MB, kept free %.1f MB)\n",
+                        whole ? "whole" : "(not whole)", m_loop, m_clock.elapsed() / 1000.0, m_rssFirst, parts.anonMb,
+                        parts.fileMb, heap.inUseMb, heap.keptFreeMb);
             std::fflush(stdout);
         }
         if (timeIsUp()) {
@@ -891,6 +945,7 @@ int Soak::run()
     m_meter.setStep(QStringLiteral("(end)"), false);
 
     const TestBackend::RandomFaultCounts counts = faultCounts();
+    standIdle();
     const double rssLast = residentMb();
     std::printf("soak: %d loops, %d scenes given up to a fault, %d steps acted again after a fault\n", m_loop,
                 m_faultedScenes, m_retries);
@@ -908,7 +963,7 @@ int Soak::run()
             worstAfterFirst = std::max(worstAfterFirst, it.value().second);
     }
     std::sort(byStep.begin(), byStep.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::printf("  longest UI-thread gap in processor time: %.1f ms (after the first loop %.1f ms); goal 16 ms: %s\n", worst,
+    std::printf("  longest UI-thread gap in processor time: %.1f ms (after the first whole loop %.1f ms); goal 16 ms: %s\n", worst,
                 worstAfterFirst, worstAfterFirst <= 16.0 ? "met" : "missed");
     for (qsizetype i = 0; i < std::min<qsizetype>(10, byStep.size()); ++i)
         std::printf("    %6.1f ms  %s\n", byStep[i].first, qPrintable(byStep[i].second));

@@ -374,6 +374,15 @@ public:
         QString step;
     };
     QList<Slow> slowest;
+    // The longest gaps between two beats of the heartbeat in the thread's processor time, each with
+    // the deliveries that made it up, the costliest first.
+    struct Gap
+    {
+        double cpuMs = 0;
+        QString step;
+        QList<QPair<double, QString>> parts;
+    };
+    QList<Gap> longestGaps;
     QString step;                    // the step a delivery counts for, or the meter's when given
     const StallMeter *meter = nullptr;
     const quint64 *beats = nullptr;  // the heartbeat's count
@@ -383,24 +392,36 @@ public:
         // the user-interface thread's deliveries only (the back end answers on its own thread)
         if (!explain || QThread::currentThread() != thread() || m_depth > 0)
             return QApplication::notify(receiver, event);
+        const quint64 beatsBefore = beats ? *beats : 0;
+        if (beatsBefore != m_gapBeats)
+            closeGap(beatsBefore);
         ++m_depth;
+        // named before the delivery, which may delete the receiver; written out only when slow
+        const char *className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
+        const int type = event->type();
         QElapsedTimer clock;
         clock.start();
-        const int type = event->type();
-        const QString what = QStringLiteral("%1 \"%2\" event %3")
-                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
-                                 .arg(type);
-        const quint64 beatsBefore = beats ? *beats : 0;
+        const qint64 cpuBefore = StallMeter::threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
+        const double cpuMs = (StallMeter::threadCpuNs() - cpuBefore) / 1e6;
         const double ms = clock.nsecsElapsed() / 1e6;
         --m_depth;
         // a delivery that ran an event loop of its own did not keep the thread away from one
         const bool nested = beats && *beats != beatsBefore;
+        const auto what = [&] {
+            return QStringLiteral("%1 \"%2\" event %3").arg(QString::fromLatin1(className), objectName).arg(type);
+        };
         if (ms > 4.0 && !nested) {
-            slowest.append({ms, what, meter ? meter->step() : step});
+            slowest.append({ms, what(), currentStep()});
             std::sort(slowest.begin(), slowest.end(), [](const Slow &a, const Slow &b) { return a.ms > b.ms; });
             if (slowest.size() > 15)
                 slowest.removeLast();
+        }
+        if (!nested && cpuMs > 0.5) {
+            m_gap.parts.append({cpuMs, what()});
+            if (m_gap.step.isEmpty())
+                m_gap.step = currentStep();
         }
         return handled;
     }
@@ -410,10 +431,42 @@ public:
         std::printf("  slowest event deliveries:\n");
         for (const auto &slow : slowest)
             std::printf("    %7.1f ms  %s  (%s)\n", slow.ms, qPrintable(slow.what), qPrintable(slow.step));
+        std::printf("  longest gaps in processor time, with their deliveries above 0.5 ms:\n");
+        for (const Gap &gap : longestGaps) {
+            std::printf("    %7.1f ms  (%s)\n", gap.cpuMs, qPrintable(gap.step));
+            for (const auto &part : gap.parts)
+                std::printf("        %6.1f ms  %s\n", part.first, qPrintable(part.second));
+        }
     }
 
 private:
+    QString currentStep() const { return meter ? meter->step() : step; }
+
+    // A beat came: the deliveries since the one before it made one gap.
+    void closeGap(quint64 beatsNow)
+    {
+        const qint64 cpuNow = StallMeter::threadCpuNs();
+        if (m_gapBeats != 0) {
+            m_gap.cpuMs = (cpuNow - m_gapCpuStart) / 1e6;
+            if (m_gap.cpuMs > 16.0) {
+                std::sort(m_gap.parts.begin(), m_gap.parts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+                if (m_gap.parts.size() > 6)
+                    m_gap.parts.resize(6);
+                longestGaps.append(m_gap);
+                std::sort(longestGaps.begin(), longestGaps.end(), [](const Gap &a, const Gap &b) { return a.cpuMs > b.cpuMs; });
+                if (longestGaps.size() > 10)
+                    longestGaps.removeLast();
+            }
+        }
+        m_gap = Gap();
+        m_gapBeats = beatsNow;
+        m_gapCpuStart = cpuNow;
+    }
+
     int m_depth = 0;
+    quint64 m_gapBeats = 0;
+    qint64 m_gapCpuStart = 0;
+    Gap m_gap;
 };
 
 } // namespace
