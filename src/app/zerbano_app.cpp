@@ -43,8 +43,10 @@ ZerbanoApp::ZerbanoApp(QWidget *firstScreen, int restartCounter, QWidget *parent
     setObjectName(QStringLiteral("app_%1").arg(restartCounter));
     setLayoutDirection(Qt::RightToLeft);
     m_navigator = new Navigator(firstScreen, this);
-    // a page closed, or the stack replaced: what its widgets held goes back to the system
+    // a page or a dialog closed, or the stack replaced: what its widgets held goes back to the
+    // system
     connect(m_navigator, &Navigator::pagesChanged, this, [] { FreedMemory::releaseSoon(); });
+    connect(m_navigator, &Navigator::dialogFinished, this, [] { FreedMemory::releaseSoon(); });
     auto *responsive = new ResponsiveLayout(m_navigator, this);
     auto *layout = new WindowFollowingLayout(this, responsive);
     layout->setContentsMargins(0, 0, 0, 0);

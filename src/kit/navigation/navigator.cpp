@@ -147,9 +147,11 @@ QCoro::Task<int> Navigator::showDialog(QDialog *dialog)
         dialog->setParent(window(), dialog->windowFlags() | Qt::Dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setProperty("vortelan_navigator", QVariant::fromValue<QObject *>(this));
-    QObject::connect(dialog, &QDialog::finished, dialog, [completion, dialog](int code) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [self, completion, dialog](int code) {
         dialog->deleteLater();
         completion->complete(code);
+        if (self)
+            Q_EMIT self->dialogFinished();
     });
     // A dialog destroyed without finishing (its parent went away) still ends the wait.
     QObject::connect(dialog, &QObject::destroyed, qApp, [completion]() {

@@ -54,6 +54,8 @@ public:
 
 Q_SIGNALS:
     void pagesChanged();
+    // A dialog shown through showDialog finished (it is deleted soon after).
+    void dialogFinished();
 
 private:
     struct Completion;
