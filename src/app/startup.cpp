@@ -217,8 +217,8 @@ void tuneAllocator()
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     // Every thread that allocates (the network's, the cache's, the keyring's, each worker) would
-    // get a heap of its own, up to eight a processor, each keeping what was freed in it: two
-    // heaps keep far less (a soak of four minutes: 66 MB resident instead of 79).
+    // get a heap of its own, up to eight a processor, each keeping what was freed in it between
+    // two releases of freed memory (FreedMemory): two heaps in all keep much less.
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
