@@ -17,6 +17,7 @@
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "features/suppliers/presentation/bloc/suppliers_bloc.h"
 #include "support/await_task.h"
+#include "support/json_checks.h"
 #include "support/shop_fixture.h"
 
 #include <QtTest>
@@ -57,7 +58,7 @@ std::vector<qint64> idsOfMaps(const std::vector<json> &rows)
 {
     std::vector<qint64> ids;
     for (const json &row : rows)
-        ids.push_back(row.at("id").get<qint64>());
+        ids.push_back(valueAs<qint64>(fieldOf(row, "id")).value_or(-1));  // -1: a row without an id
     return ids;
 }
 
@@ -119,7 +120,10 @@ QCoro::Task<std::vector<qint64>> productIds(ProductsRepository *repository, int 
 QCoro::Task<std::vector<qint64>> expenseIds(ExpensesRepository *repository, int page)
 {
     const json body = co_await repository->getExpenses(page);
-    co_return idsOfMaps(body.at("data").get<std::vector<json>>());
+    std::vector<json> rows;
+    for (const json &row : fieldOf(body, "data"))
+        rows.push_back(row);
+    co_return idsOfMaps(rows);
 }
 
 PagedListDriver invoicesList()

@@ -221,7 +221,9 @@ private Q_SLOTS:
         QCOMPARE(secondPageRequests(), 1);
         QVERIFY(showsList());
         QCOMPARE(m_view->list()->count(), 10);
-        QVERIFY2(std::get<SuppliersLoaded>(m_view->bloc()->state()).hasMore, "a failed next page must not end the list");
+        const auto *loaded = std::get_if<SuppliersLoaded>(&m_view->bloc()->state());
+        QVERIFY(loaded);
+        QVERIFY2(loaded->hasMore, "a failed next page must not end the list");
         // scrolled to the end again, once the back end answers: the page comes
         backend().clearFaults();
         bar->setValue(0);
