@@ -20,7 +20,7 @@ std::optional<HttpResponse> readPersonFields(const HttpRequest &request, nlohman
 {
     const auto name = routes::requiredText(request, QStringLiteral("name"));
     if (!name)
-        return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+        return routes::validationError(QStringLiteral("name"), QStringLiteral("حقل الاسم مطلوب."));
     fields["name"] = name->toStdString();
     fields["phone"] = routes::optionalText(request, QStringLiteral("phone"));
     fields["address"] = routes::optionalText(request, QStringLiteral("address"));
@@ -28,7 +28,7 @@ std::optional<HttpResponse> readPersonFields(const HttpRequest &request, nlohman
         fields["contact_name"] = routes::optionalText(request, QStringLiteral("contact_name"));
         const auto balance = routes::numberField(request, QStringLiteral("balance"));
         if (balance.invalid)
-            return routes::validationError(QStringLiteral("balance"), QStringLiteral("The balance field must be a number."));
+            return routes::validationError(QStringLiteral("balance"), QStringLiteral("يجب أن يكون الرصيد رقماً."));
         if (balance.value)
             fields["balance"] = *balance.value;
     } else if (request.field(QStringLiteral("email"))) {
@@ -45,7 +45,7 @@ std::optional<HttpResponse> phoneTaken(const DemoShop &shop, const std::string &
         return std::nullopt;
     for (const auto &person : shop.collection(collection)) {
         if (intOf(person, "id") != self && person.value("phone", nlohmann::json()) == fields["phone"])
-            return routes::validationError(QStringLiteral("phone"), QStringLiteral("The phone has already been taken."));
+            return routes::validationError(QStringLiteral("phone"), QStringLiteral("قيمة phone مستخدمة من قبل."));
     }
     return std::nullopt;
 }
@@ -71,7 +71,7 @@ void registerPeople(TestBackend &backend, const QString &path, const std::string
         const qint64 id = c.intParam(QStringLiteral("id")).value_or(-1);
         auto person = c.backend.shop().find(collection, id);
         if (!person)
-            return routes::notFound(QString::fromStdString(collection));
+            return routes::notFound(collection == "customers" ? QStringLiteral("الزبون") : QStringLiteral("المورد"));
         (*person)["invoices"] = invoicesOf(c.backend.shop(), personKey, id);
         return HttpResponse::json(200, {{"data", *person}});
     });
@@ -98,13 +98,13 @@ void registerPeople(TestBackend &backend, const QString &path, const std::string
             return *error;
         const auto updated = c.backend.shop().update(collection, id, fields);
         if (!updated)
-            return routes::notFound(QString::fromStdString(collection));
+            return routes::notFound(collection == "customers" ? QStringLiteral("الزبون") : QStringLiteral("المورد"));
         return HttpResponse::json(200, {{"message", "Updated."}, {"data", *updated}});
     });
 
     backend.route("DELETE", path + QStringLiteral("/{id}"), [collection](RouteContext &c) {
         if (!c.backend.shop().remove(collection, c.intParam(QStringLiteral("id")).value_or(-1)))
-            return routes::notFound(QString::fromStdString(collection));
+            return routes::notFound(collection == "customers" ? QStringLiteral("الزبون") : QStringLiteral("المورد"));
         return HttpResponse::message(200, QStringLiteral("Deleted."));
     });
 }

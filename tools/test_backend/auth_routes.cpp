@@ -8,12 +8,12 @@ void registerAuthRoutes(TestBackend &backend)
     backend.route("POST", "/api/login", [](RouteContext &c) {
         const auto email = routes::requiredText(c.request, QStringLiteral("email"));
         if (!email)
-            return routes::validationError(QStringLiteral("email"), QStringLiteral("The email field is required."));
+            return routes::validationError(QStringLiteral("email"), QStringLiteral("حقل البريد الإلكتروني مطلوب."));
         const auto password = c.request.field(QStringLiteral("password"));
         if (!password || password->isEmpty())
-            return routes::validationError(QStringLiteral("password"), QStringLiteral("The password field is required."));
+            return routes::validationError(QStringLiteral("password"), QStringLiteral("حقل كلمة المرور مطلوب."));
         if (!c.backend.checkCredentials(*email, *password))
-            return HttpResponse::message(422, QStringLiteral("The provided credentials are incorrect."));
+            return HttpResponse::message(422, QStringLiteral("بيانات الدخول (credentials) غير صحيحة."));
         const nlohmann::json user = c.backend.shop().userJson();
         const QByteArray token = c.backend.issueToken(std::max<qint64>(1, intOf(user, "id")));
         return HttpResponse::json(200, {{"token", token.toStdString()}, {"user", user}});
@@ -31,7 +31,7 @@ void registerAuthRoutes(TestBackend &backend)
     backend.route("POST", "/api/profile/update", [](RouteContext &c) {
         const auto name = routes::requiredText(c.request, QStringLiteral("name"));
         if (!name)
-            return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+            return routes::validationError(QStringLiteral("name"), QStringLiteral("حقل الاسم مطلوب."));
         nlohmann::json fields = {{"name", name->toStdString()}};
         if (const auto phone = c.request.field(QStringLiteral("phone")))
             fields["phone"] = phone->trimmed().toStdString();

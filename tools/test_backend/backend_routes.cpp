@@ -24,8 +24,8 @@ HttpResponse validationError(const QString &field, const QString &message)
 
 HttpResponse notFound(const QString &what)
 {
-    // worded as back ends word it: the state holders look for "not found"
-    return HttpResponse::message(404, QStringLiteral("The %1 was not found.").arg(what));
+    // Arabic as the shop's back end answers, with the "not found" the state holders look for
+    return HttpResponse::message(404, QStringLiteral("لم يُعثر على %1 (not found).").arg(what));
 }
 
 std::optional<QString> requiredText(const HttpRequest &request, const QString &field)

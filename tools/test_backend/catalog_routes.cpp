@@ -9,12 +9,14 @@ std::optional<HttpResponse> readProductFields(const HttpRequest &request, nlohma
     if (const auto name = routes::requiredText(request, QStringLiteral("name")))
         fields["name"] = name->toStdString();
     else if (creating || request.field(QStringLiteral("name")))
-        return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
-    for (const char *key : {"buy_price", "sell_price", "quantity"}) {
+        return routes::validationError(QStringLiteral("name"), QStringLiteral("حقل الاسم مطلوب."));
+    const std::pair<const char *, QString> numbers[] = {{"buy_price", QStringLiteral("سعر الشراء")},
+                                                         {"sell_price", QStringLiteral("سعر البيع")},
+                                                         {"quantity", QStringLiteral("الكمية")}};
+    for (const auto &[key, label] : numbers) {
         const auto number = routes::numberField(request, QString::fromLatin1(key));
         if (number.invalid)
-            return routes::validationError(QString::fromLatin1(key),
-                                           QStringLiteral("The %1 field must be a number.").arg(QString::fromLatin1(key)));
+            return routes::validationError(QString::fromLatin1(key), QStringLiteral("يجب أن يكون حقل %1 رقماً.").arg(label));
         if (number.value)
             fields[key] = std::string(key) == "quantity" ? nlohmann::json(qint64(*number.value)) : nlohmann::json(*number.value);
         else if (creating)
@@ -26,7 +28,7 @@ std::optional<HttpResponse> readProductFields(const HttpRequest &request, nlohma
         bool ok = false;
         const qint64 id = category->toLongLong(&ok);
         if (!ok)
-            return routes::validationError(QStringLiteral("category_id"), QStringLiteral("The selected category id is invalid."));
+            return routes::validationError(QStringLiteral("category_id"), QStringLiteral("التصنيف المختار غير صالح."));
         fields["category_id"] = id;
     } else if (creating) {
         fields["category_id"] = nullptr;
@@ -45,10 +47,10 @@ std::optional<HttpResponse> readProductImage(RouteContext &c, nlohmann::json &fi
             continue;
         static const QList<QByteArray> pictures{"image/jpeg", "image/png", "image/gif", "image/webp"};
         if (!pictures.contains(part.contentType.toLower()))
-            return routes::validationError(QStringLiteral("image"), QStringLiteral("The image field must be an image."));
+            return routes::validationError(QStringLiteral("image"), QStringLiteral("حقل image يجب أن يكون صورة."));
         if (part.data.size() > 2048 * 1024)
             return routes::validationError(QStringLiteral("image"),
-                                           QStringLiteral("The image field must not be greater than 2048 kilobytes."));
+                                           QStringLiteral("حقل image يجب ألا يتجاوز 2048 كيلوبايت."));
         fields["image"] = c.backend.storeFile(QStringLiteral("products"), part.fileName, part.data, part.contentType)
                               .toStdString();
     }
@@ -72,10 +74,10 @@ void registerCatalogRoutes(TestBackend &backend)
     backend.route("POST", "/api/categories", [](RouteContext &c) {
         const auto name = routes::requiredText(c.request, QStringLiteral("name"));
         if (!name)
-            return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+            return routes::validationError(QStringLiteral("name"), QStringLiteral("حقل الاسم مطلوب."));
         for (const auto &category : c.backend.shop().collection("categories")) {
             if (QString::fromStdString(category.value("name", std::string())) == *name)
-                return routes::validationError(QStringLiteral("name"), QStringLiteral("The name has already been taken."));
+                return routes::validationError(QStringLiteral("name"), QStringLiteral("الاسم مستخدم من قبل."));
         }
         const auto created = c.backend.shop().insert("categories", {{"name", name->toStdString()}});
         return HttpResponse::json(201, {{"message", "Category created."}, {"data", c.backend.shop().categoryOut(created)}});
@@ -84,17 +86,17 @@ void registerCatalogRoutes(TestBackend &backend)
     backend.route("PUT", "/api/categories/{id}", [](RouteContext &c) {
         const auto name = routes::requiredText(c.request, QStringLiteral("name"));
         if (!name)
-            return routes::validationError(QStringLiteral("name"), QStringLiteral("The name field is required."));
+            return routes::validationError(QStringLiteral("name"), QStringLiteral("حقل الاسم مطلوب."));
         const auto updated = c.backend.shop().update("categories", c.intParam(QStringLiteral("id")).value_or(-1),
                                                      {{"name", name->toStdString()}});
         if (!updated)
-            return routes::notFound(QStringLiteral("category"));
+            return routes::notFound(QStringLiteral("التصنيف"));
         return HttpResponse::json(200, {{"message", "Category updated."}, {"data", c.backend.shop().categoryOut(*updated)}});
     });
 
     backend.route("DELETE", "/api/categories/{id}", [](RouteContext &c) {
         if (!c.backend.shop().remove("categories", c.intParam(QStringLiteral("id")).value_or(-1)))
-            return routes::notFound(QStringLiteral("category"));
+            return routes::notFound(QStringLiteral("التصنيف"));
         return HttpResponse::message(200, QStringLiteral("Category deleted."));
     });
 
@@ -125,7 +127,7 @@ void registerCatalogRoutes(TestBackend &backend)
     backend.route("GET", "/api/products/{id}", [](RouteContext &c) {
         const auto product = c.backend.shop().find("products", c.intParam(QStringLiteral("id")).value_or(-1));
         if (!product)
-            return routes::notFound(QStringLiteral("product"));
+            return routes::notFound(QStringLiteral("المنتج"));
         return HttpResponse::json(200, {{"data", c.backend.shop().productOut(*product)}});
     });
 
@@ -142,7 +144,7 @@ void registerCatalogRoutes(TestBackend &backend)
     // Forms cannot be sent with PUT everywhere, so an update is a POST with "_method" = "PUT".
     backend.route("POST", "/api/products/{id}", [](RouteContext &c) {
         if (c.request.field(QStringLiteral("_method")).value_or(QString()).toUpper() != QLatin1String("PUT"))
-            return HttpResponse::message(405, QStringLiteral("The POST method is not supported for this route."));
+            return HttpResponse::message(405, QStringLiteral("الطريقة POST غير مدعومة لهذا المسار."));
         nlohmann::json fields = nlohmann::json::object();
         if (auto error = readProductFields(c.request, fields, false))
             return *error;
@@ -150,7 +152,7 @@ void registerCatalogRoutes(TestBackend &backend)
             return *error;
         const auto updated = c.backend.shop().update("products", c.intParam(QStringLiteral("id")).value_or(-1), fields);
         if (!updated)
-            return routes::notFound(QStringLiteral("product"));
+            return routes::notFound(QStringLiteral("المنتج"));
         return HttpResponse::json(200, {{"message", "Product updated."}, {"data", c.backend.shop().productOut(*updated)}});
     });
 
@@ -160,7 +162,7 @@ void registerCatalogRoutes(TestBackend &backend)
         [](RouteContext &c) {
             const auto file = c.backend.storedFile(c.params.value(QStringLiteral("folder")), c.params.value(QStringLiteral("name")));
             if (!file)
-                return HttpResponse::message(404, QStringLiteral("Not Found"));
+                return HttpResponse::message(404, QStringLiteral("الملف غير موجود."));
             HttpResponse response;
             response.contentType = file->contentType;
             response.body = file->data;
@@ -171,7 +173,7 @@ void registerCatalogRoutes(TestBackend &backend)
 
     backend.route("DELETE", "/api/products/{id}", [](RouteContext &c) {
         if (!c.backend.shop().remove("products", c.intParam(QStringLiteral("id")).value_or(-1)))
-            return routes::notFound(QStringLiteral("product"));
+            return routes::notFound(QStringLiteral("المنتج"));
         return HttpResponse::message(200, QStringLiteral("Product deleted."));
     });
 }

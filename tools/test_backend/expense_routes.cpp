@@ -35,18 +35,18 @@ std::optional<HttpResponse> readExpenseFields(const HttpRequest &request, nlohma
 {
     const auto title = routes::requiredText(request, QStringLiteral("title"));
     if (!title)
-        return routes::validationError(QStringLiteral("title"), QStringLiteral("The title field is required."));
+        return routes::validationError(QStringLiteral("title"), QStringLiteral("حقل العنوان مطلوب."));
     const auto amount = routes::numberField(request, QStringLiteral("amount"));
     if (!amount.value && !amount.invalid)
-        return routes::validationError(QStringLiteral("amount"), QStringLiteral("The amount field is required."));
+        return routes::validationError(QStringLiteral("amount"), QStringLiteral("حقل المبلغ مطلوب."));
     if (amount.invalid)
-        return routes::validationError(QStringLiteral("amount"), QStringLiteral("The amount field must be a number."));
+        return routes::validationError(QStringLiteral("amount"), QStringLiteral("يجب أن يكون المبلغ رقماً."));
     if (*amount.value <= 0)
-        return routes::validationError(QStringLiteral("amount"), QStringLiteral("The amount must be at least 0.01."));
+        return routes::validationError(QStringLiteral("amount"), QStringLiteral("يجب ألا يقل المبلغ عن 0.01."));
     QString date = QDate::currentDate().toString(Qt::ISODate);
     if (const auto given = routes::requiredText(request, QStringLiteral("date"))) {
         if (!QDate::fromString(*given, Qt::ISODate).isValid())
-            return routes::validationError(QStringLiteral("date"), QStringLiteral("The date is not a valid date."));
+            return routes::validationError(QStringLiteral("date"), QStringLiteral("التاريخ غير صالح."));
         date = *given;
     }
     fields["title"] = title->toStdString();
@@ -78,7 +78,7 @@ void registerExpenseRoutes(TestBackend &backend)
     backend.route("GET", "/api/expenses/{id}", [](RouteContext &c) {
         const auto expense = c.backend.shop().find("expenses", c.intParam(QStringLiteral("id")).value_or(-1));
         if (!expense)
-            return routes::notFound(QStringLiteral("expense"));
+            return routes::notFound(QStringLiteral("المصروف"));
         return HttpResponse::json(200, {{"data", expenseOut(*expense)}});
     });
 
@@ -96,14 +96,14 @@ void registerExpenseRoutes(TestBackend &backend)
             return *error;
         const auto updated = c.backend.shop().update("expenses", c.intParam(QStringLiteral("id")).value_or(-1), fields);
         if (!updated)
-            return routes::notFound(QStringLiteral("expense"));
+            return routes::notFound(QStringLiteral("المصروف"));
         return HttpResponse::json(200, {{"message", "Updated."}, {"data", *updated}});
     });
 
     // into the trash, from which trash/expenses/{id}/restore brings it back
     backend.route("DELETE", "/api/expenses/{id}", [](RouteContext &c) {
         if (!c.backend.shop().remove("expenses", c.intParam(QStringLiteral("id")).value_or(-1)))
-            return routes::notFound(QStringLiteral("expense"));
+            return routes::notFound(QStringLiteral("المصروف"));
         return HttpResponse::message(200, QStringLiteral("Deleted."));
     });
 }

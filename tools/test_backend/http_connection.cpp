@@ -85,19 +85,19 @@ void HttpConnection::tryParse()
     // A TLS handshake on this plain port (an https address of it) is refused at once, as web
     // servers do, instead of waiting for a request line that never comes.
     if (!m_buffer.isEmpty() && m_buffer.at(0) == char(0x16)) {
-        fail(400, QStringLiteral("A TLS handshake reached a plain HTTP port."));
+        fail(400, QStringLiteral("وصل طلب TLS إلى منفذ HTTP عادي."));
         return;
     }
     const qsizetype headersEnd = m_buffer.indexOf("\r\n\r\n");
     if (headersEnd < 0) {
         if (m_buffer.size() > maxHeaderBytes)
-            fail(431, QStringLiteral("Request header too large."));
+            fail(431, QStringLiteral("ترويسة الطلب كبيرة جداً."));
         return;
     }
     const QList<QByteArray> lines = m_buffer.left(headersEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1.")) {
-        fail(400, QStringLiteral("Malformed request line."));
+        fail(400, QStringLiteral("سطر الطلب غير صالح."));
         return;
     }
     HttpRequest request;
@@ -121,7 +121,7 @@ void HttpConnection::tryParse()
     if (transferEncoding.contains("chunked")) {
         const qsizetype used = readChunked(m_buffer, consumed, request.body);
         if (used < 0) {
-            fail(400, QStringLiteral("Malformed chunked body."));
+            fail(400, QStringLiteral("جسم الطلب المجزأ غير صالح."));
             return;
         }
         if (used == 0)
@@ -131,7 +131,7 @@ void HttpConnection::tryParse()
         bool ok = false;
         const qint64 size = length->toLongLong(&ok);
         if (!ok || size < 0 || size > maxBodyBytes) {
-            fail(400, QStringLiteral("Bad Content-Length."));
+            fail(400, QStringLiteral("قيمة Content-Length غير صالحة."));
             return;
         }
         if (m_buffer.size() < consumed + size)

@@ -137,10 +137,10 @@ std::optional<double> numberOf(const nlohmann::json &body, const char *key)
 std::variant<nlohmann::json, Failure> readInvoice(const DemoShop &shop, const nlohmann::json &body)
 {
     if (!body.is_object())
-        return Failure{QStringLiteral("type"), QStringLiteral("The request body must be a JSON object.")};
+        return Failure{QStringLiteral("type"), QStringLiteral("يجب أن يكون جسم الطلب كائن JSON.")};
     const std::string type = body.value("type", nlohmann::json()).is_string() ? body["type"].get<std::string>() : "";
     if (!isKnownType(type))
-        return Failure{QStringLiteral("type"), QStringLiteral("The selected type is invalid.")};
+        return Failure{QStringLiteral("type"), QStringLiteral("نوع الفاتورة المختار غير صالح.")};
     const bool customer = ofCustomer(type);
     const char *personKey = customer ? "customer_id" : "supplier_id";
     nlohmann::json fields = nlohmann::json::object();
@@ -149,33 +149,34 @@ std::variant<nlohmann::json, Failure> readInvoice(const DemoShop &shop, const nl
     if (person != body.end() && !person->is_null()) {
         const bool known = person->is_number_integer() && shop.find(customer ? "customers" : "suppliers", person->get<qint64>());
         if (!known)
-            return Failure{QString::fromLatin1(personKey), QStringLiteral("The selected %1 is invalid.").arg(QString::fromLatin1(personKey))};
+            return Failure{QString::fromLatin1(personKey), customer ? QStringLiteral("الزبون المختار غير صالح.")
+                                                                    : QStringLiteral("المورد المختار غير صالح.")};
         fields[personKey] = person->get<qint64>();
     } else if (!customer) {
-        return Failure{QStringLiteral("supplier_id"), QStringLiteral("The supplier id field is required.")};
+        return Failure{QStringLiteral("supplier_id"), QStringLiteral("حقل المورد مطلوب.")};
     }
 
     const auto items = body.find("items");
     if (items == body.end() || !items->is_array() || items->empty())
-        return Failure{QStringLiteral("items"), QStringLiteral("The items field is required.")};
+        return Failure{QStringLiteral("items"), QStringLiteral("يجب أن تضم الفاتورة منتجاً واحداً على الأقل.")};
     nlohmann::json lines = nlohmann::json::array();
     qint64 subtotal = 0;
     for (const auto &item : *items) {
         if (!item.is_object() || !item.contains("product_id") || !item["product_id"].is_number_integer())
-            return Failure{QStringLiteral("items"), QStringLiteral("Each item needs a product_id.")};
+            return Failure{QStringLiteral("items"), QStringLiteral("كل بند يحتاج إلى منتج.")};
         const auto product = shop.find("products", item["product_id"].get<qint64>());
         if (!product)
-            return Failure{QStringLiteral("items"), QStringLiteral("The selected product is invalid.")};
+            return Failure{QStringLiteral("items"), QStringLiteral("المنتج المختار غير صالح.")};
         const std::optional<double> quantity = numberOf(item, "quantity");
         if (!quantity || *quantity < 1 || std::floor(*quantity) != *quantity)
-            return Failure{QStringLiteral("items"), QStringLiteral("The quantity must be a whole number of at least 1.")};
+            return Failure{QStringLiteral("items"), QStringLiteral("يجب أن تكون الكمية عدداً صحيحاً لا يقل عن 1.")};
         const std::optional<double> price = numberOf(item, "unit_price");
         if (!price || *price < 0)
-            return Failure{QStringLiteral("items"), QStringLiteral("The unit price must be a number of at least 0.")};
+            return Failure{QStringLiteral("items"), QStringLiteral("يجب أن يكون سعر الوحدة رقماً لا يقل عن 0.")};
         const qint64 count = qint64(*quantity);
         if (stockDirection(type) < 0 && count > intOf(*product, "quantity"))
             return Failure{QStringLiteral("items"),
-                           QStringLiteral("The quantity of %1 exceeds the stock.")
+                           QStringLiteral("كمية %1 تتجاوز المخزون.")
                                .arg(QString::fromStdString((*product).value("name", std::string())))};
         const qint64 priceCents = std::llround(*price * 100.0);
         subtotal += priceCents * count;
@@ -188,17 +189,17 @@ std::variant<nlohmann::json, Failure> readInvoice(const DemoShop &shop, const nl
 
     const std::optional<double> total = numberOf(body, "total");
     if (!total || *total < 0)
-        return Failure{QStringLiteral("total"), QStringLiteral("The total must be a number of at least 0.")};
+        return Failure{QStringLiteral("total"), QStringLiteral("يجب أن يكون الإجمالي رقماً لا يقل عن 0.")};
     const std::optional<double> paid = numberOf(body, "paid");
     if (!paid || *paid < 0)
-        return Failure{QStringLiteral("paid"), QStringLiteral("The paid amount must be a number of at least 0.")};
+        return Failure{QStringLiteral("paid"), QStringLiteral("يجب أن يكون المبلغ المدفوع رقماً لا يقل عن 0.")};
     const qint64 totalCents = std::llround(*total * 100.0);
     const qint64 paidCents = std::llround(*paid * 100.0);
     if (paidCents > totalCents)
-        return Failure{QStringLiteral("paid"), QStringLiteral("The paid amount may not be greater than the total.")};
+        return Failure{QStringLiteral("paid"), QStringLiteral("المبلغ المدفوع لا يمكن أن يتجاوز إجمالي الفاتورة.")};
     const std::string date = body.value("date", nlohmann::json()).is_string() ? body["date"].get<std::string>() : "";
     if (!QDate::fromString(QString::fromStdString(date).left(10), Qt::ISODate).isValid())
-        return Failure{QStringLiteral("date"), QStringLiteral("The date is not a valid date.")};
+        return Failure{QStringLiteral("date"), QStringLiteral("التاريخ غير صالح.")};
 
     const qint64 remaining = totalCents - paidCents;
     fields["items"] = lines;
@@ -295,7 +296,7 @@ void registerInvoiceRoutes(TestBackend &backend)
     backend.route("GET", "/api/invoices/{id}", [](RouteContext &c) {
         const auto invoice = c.backend.shop().find("invoices", c.intParam(QStringLiteral("id")).value_or(-1));
         if (!invoice)
-            return routes::notFound(QStringLiteral("invoice"));
+            return routes::notFound(QStringLiteral("الفاتورة"));
         return HttpResponse::json(200, {{"data", detailsOut(c.backend.shop(), *invoice)}});
     });
 
@@ -319,7 +320,7 @@ void registerInvoiceRoutes(TestBackend &backend)
         DemoShop &shop = c.backend.shop();
         nlohmann::json *stored = findInvoice(shop, c.intParam(QStringLiteral("id")).value_or(-1));
         if (!stored)
-            return routes::notFound(QStringLiteral("invoice"));
+            return routes::notFound(QStringLiteral("الفاتورة"));
         // the old effect goes first, so the stock check sees the goods this invoice held
         const nlohmann::json before = *stored;
         applyEffect(shop, before, -1);
@@ -344,7 +345,7 @@ void registerInvoiceRoutes(TestBackend &backend)
         const qint64 id = c.intParam(QStringLiteral("id")).value_or(-1);
         const auto invoice = shop.find("invoices", id);
         if (!invoice)
-            return routes::notFound(QStringLiteral("invoice"));
+            return routes::notFound(QStringLiteral("الفاتورة"));
         applyEffect(shop, *invoice, -1);
         shop.remove("invoices", id);
         return HttpResponse::message(200, QStringLiteral("Deleted."));
@@ -356,7 +357,7 @@ void registerInvoiceRoutes(TestBackend &backend)
         DemoShop &shop = c.backend.shop();
         const auto restored = shop.restore("invoices", c.intParam(QStringLiteral("id")).value_or(-1));
         if (!restored)
-            return routes::notFound(QStringLiteral("deleted record"));
+            return routes::notFound(QStringLiteral("السجل المحذوف"));
         applyEffect(shop, *restored, 1);
         return HttpResponse::json(200, {{"message", "Restored."}, {"data", *restored}});
     });

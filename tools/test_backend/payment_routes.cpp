@@ -61,13 +61,13 @@ void registerPaymentRoutes(TestBackend &backend)
         DemoShop &shop = c.backend.shop();
         const auto amount = routes::numberField(c.request, QStringLiteral("amount"));
         if (!amount.value || amount.invalid)
-            return routes::validationError(QStringLiteral("amount"), QStringLiteral("The amount field is required."));
+            return routes::validationError(QStringLiteral("amount"), QStringLiteral("حقل المبلغ مطلوب."));
         const qint64 cents = std::llround(*amount.value * 100.0);
         if (cents <= 0)
-            return routes::validationError(QStringLiteral("amount"), QStringLiteral("The amount must be greater than 0."));
+            return routes::validationError(QStringLiteral("amount"), QStringLiteral("يجب أن يكون المبلغ أكبر من 0."));
         const QString dateText = c.request.field(QStringLiteral("date")).value_or(QString());
         if (!QDate::fromString(dateText, Qt::ISODate).isValid())
-            return routes::validationError(QStringLiteral("date"), QStringLiteral("The date is not a valid date."));
+            return routes::validationError(QStringLiteral("date"), QStringLiteral("التاريخ غير صالح."));
         const nlohmann::json date = dateText.toStdString();
         const nlohmann::json note = routes::optionalText(c.request, QStringLiteral("notes"));
         const bool bulk = c.request.field(QStringLiteral("is_bulk")).value_or(QString()) == QLatin1String("true");
@@ -76,13 +76,13 @@ void registerPaymentRoutes(TestBackend &backend)
             const auto invoiceId = c.request.field(QStringLiteral("invoice_id"));
             if (!invoiceId)
                 return routes::validationError(QStringLiteral("invoice_id"),
-                                               QStringLiteral("The invoice_id is required for a payment against an invoice."));
+                                               QStringLiteral("حقل invoice_id مطلوب للدفع على فاتورة."));
             for (auto &invoice : shop.collection("invoices")) {
                 if (QString::number(intOf(invoice, "id")) != *invoiceId)
                     continue;
                 if (cents > centsOf(invoice, "remaining"))
                     return routes::validationError(QStringLiteral("amount"),
-                                                   QStringLiteral("The amount may not be greater than the remaining amount."));
+                                                   QStringLiteral("لا يمكن أن يتجاوز المبلغ ما تبقى من الفاتورة."));
                 const std::string type = invoice.value("type", std::string("sale"));
                 const bool ofCustomer = type == "sale" || type == "sale_return";
                 const char *personKey = ofCustomer ? "customer_id" : "supplier_id";
@@ -92,7 +92,7 @@ void registerPaymentRoutes(TestBackend &backend)
                     changeFigure(shop, ofCustomer ? "customers" : "suppliers", personId, figureChange(type, cents));
                 return HttpResponse::json(201, {{"message", "Payment recorded."}, {"data", payment}});
             }
-            return routes::notFound(QStringLiteral("invoice"));
+            return routes::notFound(QStringLiteral("الفاتورة"));
         }
 
         const QString type = c.request.field(QStringLiteral("type")).value_or(QString());
@@ -100,16 +100,16 @@ void registerPaymentRoutes(TestBackend &backend)
         const auto supplierId = c.request.field(QStringLiteral("supplier_id"));
         if ((customerId != std::nullopt) == (supplierId != std::nullopt))
             return routes::validationError(QStringLiteral("customer_id"),
-                                           QStringLiteral("Exactly one of customer_id and supplier_id is required."));
+                                           QStringLiteral("يجب اختيار زبون أو مورد، واحد منهما فقط."));
         if (type != (customerId ? QLatin1String("receipt") : QLatin1String("payment")))
-            return routes::validationError(QStringLiteral("type"), QStringLiteral("The selected type is invalid."));
+            return routes::validationError(QStringLiteral("type"), QStringLiteral("نوع الدفعة المختار غير صالح."));
         const std::string collection = customerId ? "customers" : "suppliers";
         const char *personKey = customerId ? "customer_id" : "supplier_id";
         const std::string invoiceType = customerId ? "sale" : "purchase";
         bool ok = false;
         const qint64 personId = (customerId ? *customerId : *supplierId).toLongLong(&ok);
         if (!ok || !shop.find(collection, personId))
-            return routes::notFound(QString::fromStdString(collection));
+            return routes::notFound(collection == "customers" ? QStringLiteral("الزبون") : QStringLiteral("المورد"));
 
         // oldest first; the seed and later invoices keep their ids in the order they were made
         qint64 left = cents;

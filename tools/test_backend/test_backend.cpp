@@ -357,21 +357,21 @@ HttpResponse TestBackend::dispatch(const HttpRequest &request)
             const QByteArray token = request.bearerToken();
             const auto user = userForToken(token);
             if (!user)
-                return HttpResponse::message(401, QStringLiteral("Unauthenticated."));
+                return HttpResponse::message(401, QStringLiteral("يجب تسجيل الدخول أولاً."));
             context.userId = *user;
             context.token = token;
             if (route.access == Access::SignedIn && !m_shop->isActive())
-                return HttpResponse::message(403, QStringLiteral("Your shop account has been suspended."));
+                return HttpResponse::message(403, QStringLiteral("تم إيقاف حساب المتجر."));
         }
         try {
             return route.handler(context);
         } catch (const std::exception &) {
             // A bad record or body must not take the server down.
-            return HttpResponse::message(500, QStringLiteral("Server Error"));
+            return HttpResponse::message(500, QStringLiteral("خطأ في الخادم."));
         }
     }
     if (pathKnown)
-        return HttpResponse::message(405, QStringLiteral("The %1 method is not supported for route %2.")
+        return HttpResponse::message(405, QStringLiteral("الطريقة %1 غير مدعومة للمسار %2.")
                                               .arg(QString::fromLatin1(request.method), request.path));
-    return HttpResponse::message(404, QStringLiteral("The route %1 could not be found.").arg(request.path));
+    return HttpResponse::message(404, QStringLiteral("لم يُعثر على المسار %1 (not found).").arg(request.path));
 }

@@ -18,7 +18,7 @@ void registerTrashRoutes(TestBackend &backend)
     backend.route("GET", "/api/trash/{type}", [](RouteContext &c) {
         const QString type = c.params.value(QStringLiteral("type"));
         if (!isTrashType(type))
-            return routes::notFound(QStringLiteral("trash type"));
+            return routes::notFound(QStringLiteral("هذا النوع في سلة المهملات"));
         const DemoShop &shop = c.backend.shop();
         nlohmann::json items = nlohmann::json::array();
         for (const auto &record : shop.trashOf(type.toStdString()))
@@ -29,10 +29,10 @@ void registerTrashRoutes(TestBackend &backend)
     backend.route("POST", "/api/trash/{type}/{id}/restore", [](RouteContext &c) {
         const QString type = c.params.value(QStringLiteral("type"));
         if (!isTrashType(type))
-            return routes::notFound(QStringLiteral("trash type"));
+            return routes::notFound(QStringLiteral("هذا النوع في سلة المهملات"));
         const auto restored = c.backend.shop().restore(type.toStdString(), c.intParam(QStringLiteral("id")).value_or(-1));
         if (!restored)
-            return routes::notFound(QStringLiteral("deleted record"));
+            return routes::notFound(QStringLiteral("السجل المحذوف"));
         return HttpResponse::json(200, {{"message", "Restored."}, {"data", *restored}});
     });
 }

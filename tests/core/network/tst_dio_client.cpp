@@ -211,7 +211,7 @@ private Q_SLOTS:
         // The back end's own validation answer for a wrong pair.
         const auto call = runApiCall(client().post(ApiEndpoints::login(),
                                                    json{{"email", "demo@vortelan.test"}, {"password", "wrong"}}));
-        QCOMPARE(call->message.value_or(QString()), QStringLiteral("The provided credentials are incorrect."));
+        QCOMPARE(call->message.value_or(QString()), QStringLiteral("بيانات الدخول (credentials) غير صحيحة."));
     }
 
     void connectTimeout()

@@ -218,7 +218,7 @@ private Q_SLOTS:
         const auto call = startApiCall(client().get(ApiEndpoints::customers(), {{QStringLiteral("page"), 1}}));
         QVERIFY(nav.confirmSessionDialog());
         QVERIFY(waitForApiCall(*call));
-        QCOMPARE(call->message.value_or(QString()), QStringLiteral("Unauthenticated."));
+        QCOMPARE(call->message.value_or(QString()), QStringLiteral("يجب تسجيل الدخول أولاً."));
         QVERIFY(!m_secure->values.contains(SecureStorageHelper::tokenKey));
         QVERIFY(nav.onlyPageIsLogin());
     }

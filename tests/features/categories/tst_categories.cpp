@@ -161,7 +161,7 @@ private Q_SLOTS:
             awaitTask(repo().addCategory(QStringLiteral("منظفات جديدة")));
             QFAIL("a taken name was accepted");
         } catch (const AppException &e) {
-            QCOMPARE(e.message(), QStringLiteral("The name has already been taken."));
+            QCOMPARE(e.message(), QStringLiteral("الاسم مستخدم من قبل."));
         }
         awaitTask(repo().updateCategory(3, QStringLiteral("ألبان")));
         request = backend().lastRequestTo(kPath + QStringLiteral("/3"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QTest::newRow("delete") << "delete" << false << std::vector<std::size_t>{success, loading, loaded}
                                 << QStringLiteral("تم الحذف بنجاح");
         QTest::newRow("refused add") << "add" << true << std::vector<std::size_t>{loading, failure, loading, loaded}
-                                     << "The name has already been taken.";
+                                     << "الاسم مستخدم من قبل.";
         QTest::newRow("refused delete") << "delete" << true << std::vector<std::size_t>{failure, loading, loaded}
                                         << "العنصر غير موجود.";
     }

@@ -250,7 +250,7 @@ private Q_SLOTS:
         form->saveButton()->click();
         QVERIFY(form->isDimmed());
         QVERIFY(form->saveButton()->isLoading());
-        QTRY_VERIFY(f.hasNotice(QStringLiteral("The name has already been taken."), true));
+        QTRY_VERIFY(f.hasNotice(QStringLiteral("الاسم مستخدم من قبل."), true));
         QVERIFY(form->isDimmed());  // the reload after the failure
         QTRY_VERIFY(!form->isDimmed());
         QCOMPARE(form->nameField()->text(), QStringLiteral("مشروبات"));

@@ -317,7 +317,7 @@ private Q_SLOTS:
         type(form->amountField(), QStringLiteral("5000"));
         type(form->notesField(), QStringLiteral("كثير"));
         click(form->submitButton());
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("The amount may not be greater than the remaining amount.")),
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(QStringLiteral("لا يمكن أن يتجاوز المبلغ ما تبقى من الفاتورة.")),
                                  15000);
         QVERIFY(!m_result->has_value());
         QVERIFY(!form->isBusy());

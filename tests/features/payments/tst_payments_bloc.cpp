@@ -154,7 +154,7 @@ private Q_SLOTS:
         run(CreatePayment{75, 500.0, QStringLiteral("2026-01-15"), QString()});
         QCOMPARE(m_states->kinds(), (std::vector<std::size_t>{loading, error}));
         QCOMPARE(std::get<PaymentsError>(m_bloc->state()).message,
-                 QStringLiteral("The amount may not be greater than the remaining amount."));
+                 QStringLiteral("لا يمكن أن يتجاوز المبلغ ما تبقى من الفاتورة."));
         QCOMPARE(figure("customers", 3, "debt"), 111.0);
     }
 

@@ -494,7 +494,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");  // empty: success
         QTest::newRow("add") << false << "قهوة" << "";
         QTest::newRow("update") << true << "قهوة" << "";
-        QTest::newRow("refused: the back end's message") << false << "" << "The name field is required.";
+        QTest::newRow("refused: the back end's message") << false << "" << "حقل الاسم مطلوب.";
         QTest::newRow("update of a missing product") << true << "قهوة" << "المنتج غير موجود.";
     }
 

@@ -8,6 +8,8 @@
 #include "support/backend_fixture.h"
 #include "support/json_checks.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(fieldOf(fieldOf(getOk(ApiEndpoints::me()), "data"), "email"), json(backend().demoEmail().toStdString()));
         QVERIFY(runApiCall(client().post(ApiEndpoints::logout()))->response);
         const auto after = runApiCall(client().get(ApiEndpoints::me()));
-        QCOMPARE(after->message.value_or(QString()), QStringLiteral("Unauthenticated."));
+        QCOMPARE(after->message.value_or(QString()), QStringLiteral("يجب تسجيل الدخول أولاً."));
     }
 
     void signInRefused_data()
@@ -116,10 +118,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QStringLiteral("demo@vortelan.test") << QStringLiteral("nope")
-                                        << QStringLiteral("The provided credentials are incorrect.");
+                                        << QStringLiteral("بيانات الدخول (credentials) غير صحيحة.");
         QTest::newRow("unknown e-mail") << QStringLiteral("x@example.com") << QStringLiteral("nope")
-                                        << QStringLiteral("The provided credentials are incorrect.");
-        QTest::newRow("no e-mail") << QString() << QStringLiteral("nope") << QStringLiteral("The email field is required.");
+                                        << QStringLiteral("بيانات الدخول (credentials) غير صحيحة.");
+        QTest::newRow("no e-mail") << QString() << QStringLiteral("nope") << QStringLiteral("حقل البريد الإلكتروني مطلوب.");
     }
 
     void signInRefused()
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         useToken("1|not-a-token");
         const auto call = runApiCall(client().get(url));
-        QCOMPARE(call->message.value_or(QString()), QStringLiteral("Unauthenticated."));
+        QCOMPARE(call->message.value_or(QString()), QStringLiteral("يجب تسجيل الدخول أولاً."));
     }
 
     void pagedLists_data()
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(!shop.find("customers", id)->contains("deleted_at"));
         // restored once only; an unknown type is no trash
         QCOMPARE(runApiCall(client().post(ApiEndpoints::trashRestore(QStringLiteral("customers"), id)))->message.value_or(QString()),
-                 QStringLiteral("The deleted record was not found."));
+                 QStringLiteral("لم يُعثر على السجل المحذوف (not found)."));
         QVERIFY(!runApiCall(client().get(ApiEndpoints::trashCategory(QStringLiteral("users"))))->response);
         // a record deleted now is listed too
         QVERIFY(runApiCall(client().del(ApiEndpoints::customerById(1)))->response);
@@ -341,6 +343,118 @@ private Q_SLOTS:
         QVERIFY(runApiCall(client().post(ApiEndpoints::logout()))->response);
     }
 
+    // What a shop owner reads of a refusal is Arabic, as the shop's back end words it; the only
+    // Latin words left are those a state holder looks for in the text ("phone", "image",
+    // "invoice_id", "not found", "credentials").
+    void refusalsAreWordedInArabic()
+    {
+        const DemoShop &shop = backend().shop();
+        const json customer = shop.collection("customers").at(0);
+        std::optional<qint64> owing;
+        for (const json &invoice : shop.collection("invoices"))
+            if (valueAs<std::string>(fieldOf(invoice, "type")) == std::string("sale")
+                && valueAs<double>(fieldOf(invoice, "remaining")).value_or(0) > 0)
+                owing = valueAs<qint64>(fieldOf(invoice, "id"));
+        QVERIFY(owing);
+        const json product = shop.collection("products").at(0);
+        const qint64 productId = valueAs<qint64>(fieldOf(product, "id")).value_or(0);
+        const qint64 stock = valueAs<qint64>(fieldOf(product, "quantity")).value_or(0);
+        const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        const json goodLine{{"product_id", productId}, {"quantity", 1}, {"unit_price", 2.0}};
+        const json sale{{"type", "sale"}, {"customer_id", customer["id"]}, {"items", json::array({goodLine})},
+                        {"total", 2.0}, {"paid", 0.0}, {"date", today}};
+        auto withField = [](json body, const char *key, json value) {
+            body[key] = std::move(value);
+            return body;
+        };
+
+        struct Refusal
+        {
+            const char *what;
+            std::shared_ptr<ApiCall> call;
+            QStringList latin;  // the Latin words the text may hold
+        };
+        const QStringList none;
+        useToken({});
+        std::vector<Refusal> refusals{
+            {"wrong password", runApiCall(client().post(ApiEndpoints::login(),
+                                                        json{{"email", backend().demoEmail().toStdString()},
+                                                             {"password", "nope"}})),
+             {QStringLiteral("credentials")}},
+            {"no e-mail", runApiCall(client().post(ApiEndpoints::login(), json{{"password", "nope"}})), none},
+        };
+        useToken(m_server->issueToken());
+        const std::vector<Refusal> signedIn{
+            {"no name", runApiCall(client().post(ApiEndpoints::customers(), json{{"phone", "0999111222"}})), none},
+            {"taken phone",
+             runApiCall(client().post(ApiEndpoints::customers(), json{{"name", "جديد"}, {"phone", customer["phone"]}})),
+             {QStringLiteral("phone")}},
+            {"balance no number",
+             runApiCall(client().post(ApiEndpoints::suppliers(), json{{"name", "جديد"}, {"balance", "كثير"}})), none},
+            {"missing customer", runApiCall(client().del(ApiEndpoints::customerById(987654))),
+             {QStringLiteral("not"), QStringLiteral("found")}},
+            {"price no number",
+             runApiCall(client().post(ApiEndpoints::products(), json{{"name", "جديد"}, {"buy_price", "غالي"}})), none},
+            {"unknown category",
+             runApiCall(client().post(ApiEndpoints::products(), json{{"name", "جديد"}, {"category_id", "x"}})), none},
+            {"taken category name",
+             runApiCall(client().post(ApiEndpoints::categories(),
+                                      json{{"name", fieldOf(shop.collection("categories").at(0), "name")}})),
+             none},
+            {"missing category", runApiCall(client().del(ApiEndpoints::categoryById(987654))),
+             {QStringLiteral("not"), QStringLiteral("found")}},
+            {"expense without title", runApiCall(client().post(ApiEndpoints::expenses(), json{{"amount", 5}})), none},
+            {"expense of 0", runApiCall(client().post(ApiEndpoints::expenses(), json{{"title", "نقل"}, {"amount", 0}})),
+             none},
+            {"unknown invoice type", runApiCall(client().post(ApiEndpoints::invoices(), withField(sale, "type", "gift"))),
+             none},
+            {"unknown customer",
+             runApiCall(client().post(ApiEndpoints::invoices(), withField(sale, "customer_id", 987654))), none},
+            {"no lines", runApiCall(client().post(ApiEndpoints::invoices(), withField(sale, "items", json::array()))),
+             none},
+            {"above the stock",
+             runApiCall(client().post(ApiEndpoints::invoices(),
+                                      withField(sale, "items", json::array({withField(goodLine, "quantity", stock + 1)})))),
+             none},
+            {"paid above the total", runApiCall(client().post(ApiEndpoints::invoices(), withField(sale, "paid", 5.0))),
+             none},
+            {"bad invoice date", runApiCall(client().post(ApiEndpoints::invoices(), withField(sale, "date", "غداً"))),
+             none},
+            {"missing invoice", runApiCall(client().del(ApiEndpoints::invoiceById(987654))),
+             {QStringLiteral("not"), QStringLiteral("found")}},
+            {"payment above the remaining",
+             runApiCall(client().post(ApiEndpoints::payments(),
+                                      json{{"invoice_id", *owing}, {"amount", 1000000.0}, {"date", today}})),
+             none},
+            {"payment of 0",
+             runApiCall(client().post(ApiEndpoints::payments(), json{{"invoice_id", *owing}, {"amount", 0}, {"date", today}})),
+             none},
+            {"payment without an invoice",
+             runApiCall(client().post(ApiEndpoints::payments(), json{{"amount", 5.0}, {"date", today}})),
+             {QStringLiteral("invoice_id")}},
+            {"bulk payment to nobody",
+             runApiCall(client().post(ApiEndpoints::payments(),
+                                      json{{"amount", 5.0}, {"date", today}, {"is_bulk", true}, {"type", "receipt"}})),
+             none},
+        };
+        refusals.insert(refusals.end(), signedIn.begin(), signedIn.end());
+        useToken("1|not-a-token");
+        refusals.push_back({"no sign-in", runApiCall(client().get(ApiEndpoints::me())), none});
+
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z_]+"));
+        static const QRegularExpression arabicLetter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
+        for (const Refusal &refusal : refusals) {
+            QVERIFY2(!refusal.call->response, refusal.what);
+            const QString message = refusal.call->message.value_or(QString());
+            QVERIFY2(message.contains(arabicLetter), qPrintable(QStringLiteral("%1: %2").arg(refusal.what, message)));
+            for (auto word = latinWord.globalMatch(message); word.hasNext();) {
+                const QString found = word.next().captured();
+                QVERIFY2(refusal.latin.contains(found, Qt::CaseInsensitive),
+                         qPrintable(QStringLiteral("%1: %2").arg(refusal.what, message)));
+            }
+        }
+    }
+
     void faultsApplyOnceOrSticky()
     {
         Fault once;
@@ -357,7 +471,7 @@ private Q_SLOTS:
             QCOMPARE(runApiCall(client().get(ApiEndpoints::me()))->message.value_or(QString()), QStringLiteral("sticky"));
         // Another method of the same path and another path are not affected.
         QCOMPARE(runApiCall(client().post(ApiEndpoints::me()))->message.value_or(QString()),
-                 QStringLiteral("The POST method is not supported for route /api/me."));
+                 QStringLiteral("الطريقة POST غير مدعومة للمسار /api/me."));
         QVERIFY(runApiCall(client().get(ApiEndpoints::customers()))->response);
         backend().clearFaults();
         QVERIFY(runApiCall(client().get(ApiEndpoints::me()))->response);
@@ -439,12 +553,12 @@ private Q_SLOTS:
         const auto created = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));
         QVERIFY(created->response);
         const auto duplicate = runApiCall(client().post(ApiEndpoints::categories(), json{{"name", "فئة اختبار"}}));
-        QCOMPARE(duplicate->message.value_or(QString()), QStringLiteral("The name has already been taken."));
+        QCOMPARE(duplicate->message.value_or(QString()), QStringLiteral("الاسم مستخدم من قبل."));
         const std::optional<qint64> id = valueAs<qint64>(fieldOf(fieldOf(created->response->data, "data"), "id"));
         QVERIFY(id);
         QVERIFY(runApiCall(client().del(ApiEndpoints::categoryById(*id)))->response);
         const auto again = runApiCall(client().del(ApiEndpoints::categoryById(*id)));
-        QCOMPARE(again->message.value_or(QString()), QStringLiteral("The category was not found."));
+        QCOMPARE(again->message.value_or(QString()), QStringLiteral("لم يُعثر على التصنيف (not found)."));
     }
 };
 

@@ -336,7 +336,7 @@ private Q_SLOTS:
                           10.0});
         QCOMPARE(m_states->kinds(), std::vector<std::size_t>({loading, error}));
         // customer 0 is refused by the back end: its message reaches the state as it is
-        QCOMPARE(std::get<InvoicesError>(bloc().state()).message, QStringLiteral("The selected customer_id is invalid."));
+        QCOMPARE(std::get<InvoicesError>(bloc().state()).message, QStringLiteral("الزبون المختار غير صالح."));
         m_states->clear();
         run(UpdateInvoice{2, 3, QStringLiteral("sale"), 36.0, 10.0, QStringLiteral("2026-01-10"), items,
                           QStringLiteral("note"), QStringLiteral("percentage"), 10.0});

@@ -367,7 +367,7 @@ private Q_SLOTS:
     void writeFailuresReachTheCaller()
     {
         const QString refused = failureOf([this] { awaitTask(repository().createInvoice(json{{"type", "x"}})); });
-        QCOMPARE(refused, QStringLiteral("Exception: The selected type is invalid."));
+        QCOMPARE(refused, QStringLiteral("Exception: نوع الفاتورة المختار غير صالح."));
         const QString missing = failureOf([this] { awaitTask(repository().deleteInvoice(999999)); });
         QVERIFY(missing.contains(QStringLiteral("not found")));
     }
