@@ -55,10 +55,27 @@ void AccountTile::setContent(const AccountTileContent &content)
     if (content == m_content)
         return;
     m_content = content;
-    QStringList spoken{content.title, content.subtitle, content.amount};
-    if (!content.label.isEmpty())
-        spoken << content.label;
+    updateAccessibleName();
+    update();
+}
+
+void AccountTile::updateAccessibleName()
+{
+    QStringList spoken{m_content.title, m_content.subtitle};
+    for (const QString &part : {m_content.amount, m_content.label})
+        if (!part.isEmpty())
+            spoken << part;
+    if (m_chosen)
+        spoken << QStringLiteral("تم الاختيار");
     setAccessibleName(spoken.join(QStringLiteral("، ")));
+}
+
+void AccountTile::setChosen(bool chosen)
+{
+    if (chosen == m_chosen)
+        return;
+    m_chosen = chosen;
+    updateAccessibleName();
     update();
 }
 
@@ -78,7 +95,7 @@ void AccountTile::paintEvent(QPaintEvent *)
     p.setLayoutDirection(layoutDirection());
     const ScreenScale &s = ScreenScale::instance();
     const double radius = s.r(14);
-    const bool selected = m_shape == Shape::card && m_selected;
+    const bool selected = (m_shape == Shape::card && m_selected) || m_chosen;
     const double border = selected || hasFocus() ? 2.0 : 1.0;
     QColor borderColor = selected ? m_accent : hasFocus() ? m_accent.lighter(150) : AppColors::hairline;
     QColor fill = Qt::white;
@@ -123,6 +140,13 @@ void AccountTile::paintRow(QPainter &p)
     const auto place = [&](double x, double w) { return amountFirst ? width() - x - w : x; };
     paintAvatar(p, visual(QRectF(place(pad, avatar), (h - avatar) / 2, avatar, avatar)), 16);
 
+    // a chosen row's check mark at the very end
+    const double check = m_chosen ? s.w(22) : 0;
+    if (m_chosen)
+        AppIcons::paint(&p, visual(QRectF(place(width() - pad - check, check), (h - check) / 2, check, check)),
+                        AppIcon::checkCircleOutline, m_accent, layoutDirection());
+    const double endEdge = width() - pad - (m_chosen ? check + s.w(10) : 0);
+
     // the end column: the amount over its label or badge
     const QFont amountFont = AppTheme::font(14, QFont::Bold);
     const QFont labelFont = AppTheme::font(11, m_content.labelTint ? QFont::Bold : QFont::Normal);
@@ -136,13 +160,13 @@ void AccountTile::paintRow(QPainter &p)
     const bool labelled = !m_content.label.isEmpty();
     const double labelHeight = labelled ? textHeight(labelFont) + (m_content.labelTint ? s.h(4) : 0) : 0;
     const double endTop = (h - textHeight(amountFont) - (labelled ? gap + labelHeight : 0)) / 2;
-    const double endX = width() - pad - endWidth;
+    const double endX = endEdge - endWidth;
     const Qt::Alignment amountSide = amountFirst ? start() : end();
     p.setFont(amountFont);
     p.setPen(m_content.amountColor);
     PaintedText::drawLine(p, visual(QRectF(place(endX, endWidth), endTop, endWidth, textHeight(amountFont))),
                           amountSide | Qt::AlignVCenter, amount, PaintedText::Direction::leftToRight, false);
-    const QRectF labelBox = visual(QRectF(place(width() - pad - labelWidth, labelWidth),
+    const QRectF labelBox = visual(QRectF(place(endEdge - labelWidth, labelWidth),
                                           endTop + textHeight(amountFont) + gap, labelWidth, labelHeight));
     if (m_content.labelTint) {
         p.setPen(Qt::NoPen);
@@ -156,14 +180,14 @@ void AccountTile::paintRow(QPainter &p)
 
     // the middle: the name over the phone, cut to the room between avatar and amount
     const double textX = pad + avatar + s.w(12);
-    const double textWidth = std::max(0.0, endX - s.w(12) - textX);
+    const double textWidth = std::max(0.0, endX - (endWidth > 0 ? s.w(12) : 0) - textX);
     const QFont titleFont = AppTheme::font(14, QFont::Bold);
     const QFont subtitleFont = AppTheme::font(12);
     const double textTop = (h - textHeight(titleFont) - gap - textHeight(subtitleFont)) / 2;
     // beside the avatar, on whichever side it stands
     const Qt::Alignment textSide = amountFirst ? end() : start();
     p.setFont(titleFont);
-    p.setPen(AppColors::ink);
+    p.setPen(m_chosen ? m_accent : AppColors::ink);
     PaintedText::drawLine(p, visual(QRectF(place(textX, textWidth), textTop, textWidth, textHeight(titleFont))),
                           textSide | Qt::AlignVCenter, m_content.title);
     p.setFont(subtitleFont);

@@ -35,7 +35,8 @@ struct AccountTileContent
 // - card: centred top to bottom, a smaller avatar, the title and the subtitle on one line each
 //   (cut with an ellipsis), the amount in a pill; a selected card has a 2 px border in the accent.
 // A click, Enter or Space emits `clicked`; the tile takes the keyboard focus and reads its content
-// out as its accessible name.
+// out as its accessible name. A row without an amount leaves its end empty (a picker's row: the
+// name over the phone, which tells namesakes apart).
 class AccountTile : public PressableCard
 {
     Q_OBJECT
@@ -54,6 +55,10 @@ public:
     const AccountTileContent &content() const { return m_content; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // A picker's row of the account already chosen: the accent border, the name in the accent
+    // and a check mark at the end; read out with "تم الاختيار" after the content.
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,9 +67,11 @@ private:
     void paintRow(QPainter &p);
     void paintCard(QPainter &p);
     void paintAvatar(QPainter &p, const QRectF &circle, double fontSize);
+    void updateAccessibleName();
 
     Shape m_shape;
     QColor m_accent;
     AccountTileContent m_content;
     bool m_selected = false;
+    bool m_chosen = false;
 };

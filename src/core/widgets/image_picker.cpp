@@ -114,6 +114,24 @@ void ImagePicker::setOutputDirectoryForTesting(const QString &directory)
     g_outputDirectory = directory;
 }
 
+QStringList ImagePicker::offeredPatterns(const QList<QByteArray> &readable)
+{
+    // a pattern and the format its files are read as
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"*.jpg", "jpeg"}, {"*.jpeg", "jpeg"}, {"*.png", "png"}, {"*.webp", "webp"}, {"*.bmp", "bmp"}, {"*.gif", "gif"}};
+    QStringList patterns;
+    for (const auto &[pattern, format] : kinds)
+        if (readable.contains(QByteArray(format)))
+            patterns << QString::fromLatin1(pattern);
+    return patterns;
+}
+
+QString ImagePicker::nameFilter()
+{
+    return QStringLiteral("الصور (") + offeredPatterns(QImageReader::supportedImageFormats()).join(QLatin1Char(' '))
+           + QLatin1Char(')');
+}
+
 bool ImagePicker::hasCamera()
 {
     return CameraModule::available();
@@ -174,7 +192,7 @@ QCoro::Task<std::optional<PickedImage>> ImagePicker::pickImage(QWidget *parent, 
     dialog->setObjectName(QStringLiteral("image_picker_dialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("الصور (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"));
+    dialog->setNameFilter(nameFilter());
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     auto chosen = std::make_shared<QString>();
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &file) { *chosen = file; });

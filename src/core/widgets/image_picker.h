@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QCoro/QCoroTask>
 
@@ -51,6 +53,12 @@ public:
                                                   int quality = defaultQuality);
 
     static bool hasCamera();
+
+    // The file patterns the gallery offers: of jpg, jpeg, png, webp, bmp and gif those whose
+    // format `readable` holds (QImageReader::supportedImageFormats() by default), so a picture
+    // offered is one that can be read; and the dialog's filter made of them.
+    static QStringList offeredPatterns(const QList<QByteArray> &readable);
+    static QString nameFilter();
 
     // Where re-encoded pictures go ("" restores the cache folder's "picked_images").
     static void setOutputDirectoryForTesting(const QString &directory);

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void reencodesNarrowJpeg_data();
     void reencodesNarrowJpeg();
     void unreadableFileFails();
+    void theGalleryOffersWhatCanBeRead_data();
+    void theGalleryOffersWhatCanBeRead();
+    void galleryPickGoesThroughTheFileDialog_data();
     void galleryPickGoesThroughTheFileDialog();
     void cancelledPickGivesNothing();
     void cameraWithoutACameraFails();
@@ -134,17 +137,57 @@ void TestImagePicker::unreadableFileFails()
     QVERIFY_THROWS_EXCEPTION(ImagePickerError, awaitTask(ImagePicker::reencode(dir.filePath(QStringLiteral("gone.png")))));
 }
 
+void TestImagePicker::theGalleryOffersWhatCanBeRead_data()
+{
+    QTest::addColumn<QList<QByteArray>>("readable");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("every plugin") << QList<QByteArray>{"bmp", "gif", "jpeg", "jpg", "png", "svg", "webp"}
+                                  << QStringList{"*.jpg", "*.jpeg", "*.png", "*.webp", "*.bmp", "*.gif"};
+    QTest::newRow("no webp plugin") << QList<QByteArray>{"bmp", "gif", "jpeg", "jpg", "png"}
+                                    << QStringList{"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.gif"};
+    QTest::newRow("no jpeg plugin either") << QList<QByteArray>{"bmp", "png"} << QStringList{"*.png", "*.bmp"};
+}
+
+// What the dialog offers, the picker reads: a kind without its image plugin is not offered.
+void TestImagePicker::theGalleryOffersWhatCanBeRead()
+{
+    QFETCH(QList<QByteArray>, readable);
+    QFETCH(QStringList, offered);
+    QCOMPARE(ImagePicker::offeredPatterns(readable), offered);
+    // this machine: every kind offered is read, webp among them once scripts/setup has run
+    const QString filter = ImagePicker::nameFilter();
+    QVERIFY2(QImageReader::supportedImageFormats().contains("webp"),
+             "no webp image plugin: scripts/setup installs qt6-image-formats-plugins");
+    QVERIFY2(filter.contains(QStringLiteral("*.webp")), qPrintable(filter));
+    for (const QString &pattern : ImagePicker::offeredPatterns(QImageReader::supportedImageFormats()))
+        QVERIFY(filter.contains(pattern));
+}
+
+void TestImagePicker::galleryPickGoesThroughTheFileDialog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << QStringLiteral("رف.png") << QByteArray("PNG");
+    QTest::newRow("webp") << QStringLiteral("رف.webp") << QByteArray("WEBP");
+}
+
 void TestImagePicker::galleryPickGoesThroughTheFileDialog()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
     NavigatorFixture fixture;
     QTemporaryDir dir;
-    const QString source = writePicture(dir, QStringLiteral("رف.png"), QSize(1500, 1000), "PNG", false);
+    const QString source = writePicture(dir, name, QSize(1500, 1000), format.constData(), false);
+    QVERIFY2(QImageReader(source).canRead(), "the picture to pick could not be written");
     auto result = std::make_shared<PickResult>();
     runPick(fixture.navigator(), ImageSource::gallery, result);
     QFileDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = openFileDialog()) != nullptr);
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    // the kind picked is one the dialog offers
+    const QString pattern = QStringLiteral("*.") + QFileInfo(source).suffix();
+    QVERIFY2(dialog->nameFilters().join(QLatin1Char(' ')).contains(pattern), qPrintable(dialog->nameFilters().join(' ')));
     // typed into the dialog's name field, as a person would
     dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(source);
     QMetaObject::invokeMethod(dialog, "accept");
@@ -153,6 +196,12 @@ void TestImagePicker::galleryPickGoesThroughTheFileDialog()
     QVERIFY(result->picked);
     QCOMPARE(result->picked->fileName, QStringLiteral("رف.jpg"));
     QCOMPARE(result->picked->image.width(), 1024);
+    // the picture itself, not a blank one: the colour it was drawn in
+    const QColor middle = result->picked->image.pixelColor(512, 340);
+    QVERIFY2(std::abs(middle.red() - QColor(Qt::darkCyan).red()) < 16
+                 && std::abs(middle.green() - QColor(Qt::darkCyan).green()) < 16
+                 && std::abs(middle.blue() - QColor(Qt::darkCyan).blue()) < 16,
+             qPrintable(middle.name()));
 }
 
 void TestImagePicker::cancelledPickGivesNothing()

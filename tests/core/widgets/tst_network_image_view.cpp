@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QImageReader>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(DecodeFit)
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void onlyPictureFormatsAreDecoded_data();
     void onlyPictureFormatsAreDecoded();
     void aProductPictureInSvgShowsTheUnavailableIcon();
+    void aProductPictureInWebpIsShown();
     void anOversizedPictureStaysOutOfTheMemoryCache();
     void theProductsSidePanelDecodesAtItsBox();
     void aNewAddressWinsOverASlowOldOne();
@@ -340,6 +342,8 @@ void TestNetworkImageView::onlyPictureFormatsAreDecoded_data()
     QTest::newRow("png") << pngOf({8, 8}, Qt::blue) << QByteArray("image/png") << true;
     QTest::newRow("jpeg") << encoded({8, 8}, Qt::blue, "JPEG") << QByteArray("image/jpeg") << true;
     QTest::newRow("gif") << kRedGif << QByteArray("image/gif") << true;
+    QTest::newRow("webp") << encoded({8, 8}, Qt::blue, "WEBP") << QByteArray("image/webp") << true;
+    QTest::newRow("webp sent as png: the bytes decide") << encoded({8, 8}, Qt::blue, "WEBP") << QByteArray("image/png") << true;
     QTest::newRow("png sent as svg: the bytes decide") << pngOf({8, 8}, Qt::blue) << QByteArray("image/svg+xml") << true;
     // an svg draws what it names, local files too (the file is filled in by the test)
     QTest::newRow("svg drawing a local file")
@@ -402,6 +406,37 @@ void TestNetworkImageView::aProductPictureInSvgShowsTheUnavailableIcon()
     for (NetworkImageView *view : {&card, panel.image(), image}) {
         QTRY_COMPARE(view->status(), NetworkImageView::Status::failed);
         QVERIFY(view->image().isNull());
+    }
+}
+
+// A product whose picture the host serves as webp shows it in the card, the side panel and the
+// details, in its own colour.
+void TestNetworkImageView::aProductPictureInWebpIsShown()
+{
+    QVERIFY2(QImageReader::supportedImageFormats().contains("webp"),
+             "no webp image plugin: scripts/setup installs qt6-image-formats-plugins");
+    CatalogScreenFixture screen(QSize(1000, 700));
+    const QByteArray webp = encoded({80, 80}, QColor(0x20, 0x80, 0xC0), "WEBP");
+    QVERIFY(webp.startsWith("RIFF"));
+    const QString address = screen.backend().storeFile(QStringLiteral("products"), QStringLiteral("juice.webp"), webp,
+                                                       "image/webp");
+    const nlohmann::json product{{"id", 1}, {"name", "x"}, {"image", address.toStdString()}};
+    NetworkImageView card;
+    ProductCard::showThumbnail(&card, product, {60, 60});
+    ProductSidePanel panel;
+    panel.setProduct(ProductRef(product));
+    auto *details = screen.show(new ProductDetailsView(ProductRef(product), false));
+    auto *image = details->findChild<NetworkImageView *>(QStringLiteral("product_details_image"));
+    QVERIFY(image);
+    for (NetworkImageView *view : {&card, panel.image(), image}) {
+        QTRY_COMPARE(view->status(), NetworkImageView::Status::loaded);
+        const QImage shown = view->image();
+        QVERIFY(!shown.isNull());
+        // webp is lossy: near the colour sent
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(std::abs(middle.red() - 0x20) < 12 && std::abs(middle.green() - 0x80) < 12
+                     && std::abs(middle.blue() - 0xC0) < 12,
+                 qPrintable(middle.name()));
     }
 }
 

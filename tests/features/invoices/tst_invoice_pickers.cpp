@@ -16,6 +16,7 @@
 #include "core/di/service_locator.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/accessibility_probe.h"
 #include "support/await_task.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
@@ -27,6 +28,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <map>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -407,6 +410,54 @@ private Q_SLOTS:
         QCOMPARE(picked, (std::optional<std::pair<qint64, QString>>({72, QStringLiteral("ليلى")})));
         QCOMPARE(dropdown->shownName(), QStringLiteral("ليلى"));
         QCOMPARE(dropdown->field()->text(), QStringLiteral("ليلى"));
+    }
+
+    // Two customers of one name (the demo shop's two "هبة الشامي", one owing 277, the other
+    // nothing) are told apart in the editor's person search by their phones, painted and read
+    // out; the one already chosen carries the mark. At both window sizes.
+    void namesakesAreToldApartByTheirPhones_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+    void namesakesAreToldApartByTheirPhones()
+    {
+        QFETCH(QSize, size);
+        auto *customers = new CustomersBloc(sl.get<CustomersRepository>());
+        m_host = new QWidget;
+        auto *column = new QVBoxLayout(m_host);
+        auto *dropdown = new InvoicePersonDropdown(QStringLiteral("sale"), QColor(0x05, 0x96, 0x69), 6,
+                                                   QStringLiteral("الزبون"), [](qint64, const QString &) {}, customers,
+                                                   nullptr, m_host);
+        column->addWidget(dropdown);
+        column->addStretch(1);
+        customers->setParent(m_host);
+        m_screen = std::make_unique<ScreenFixture>(m_host, size);
+        customers->add(LoadCustomers{});
+        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->isShowingPlaceholder(), 15000);
+        QTest::mouseClick(dropdown->field(), Qt::LeftButton);
+        QTRY_VERIFY(screen());
+        typeText(screen()->searchField(), QStringLiteral("هبة الشامي"));
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && screen()->searchQuery() == QStringLiteral("هبة الشامي")
+                                     && screen()->rows().size() == 2 && screen()->list()->widgetForIndex(1),
+                                 15000);
+        const std::map<qint64, QString> phones{{6, QStringLiteral("0925606349")}, {51, QStringLiteral("0969501409")}};
+        for (int index : {0, 1}) {
+            QWidget *row = screen()->list()->widgetForIndex(index);
+            const qint64 id = screen()->rows().at(std::size_t(index)).value("id", qint64(0));
+            QVERIFY2(phones.count(id), qPrintable(QString::number(id)));
+            const QString phone = phones.at(id);
+            QVERIFY2(a11y::paintedTexts(row).contains(phone), qPrintable(a11y::paintedTexts(row).join(QLatin1Char('|'))));
+            QVERIFY2(row->accessibleName().contains(QStringLiteral("هبة الشامي")) && row->accessibleName().contains(phone),
+                     qPrintable(row->accessibleName()));
+            QCOMPARE(row->accessibleName().endsWith(QStringLiteral("تم الاختيار")), id == 6);
+            QVERIFY(a11y::onScreen(row));
+        }
+        QVERIFY(screen()->list()->widgetForIndex(0)->accessibleName() != screen()->list()->widgetForIndex(1)->accessibleName());
+        const QStringList unspoken = a11y::unspokenTexts(a11y::shownWindows());
+        QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(QLatin1Char('\n'))));
+        m_screen->screenshot(QStringLiteral("invoice_person_namesakes_%1x%2").arg(size.width()).arg(size.height()));
     }
 
     void screenshots_data()

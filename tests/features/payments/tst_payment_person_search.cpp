@@ -8,6 +8,7 @@
 #include "features/payments/presentation/views/payment_person_search_screen.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "support/accessibility_probe.h"
 #include "support/backend_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -269,6 +271,63 @@ private Q_SLOTS:
         if (!id.is_null())
             item["id"] = id;
         QCOMPARE(PaymentPersonSearchScreen::rowId(item), expected);
+    }
+
+    // A row tells namesakes apart and shows what is owed: the phone, and a customer's debt or what
+    // the shop owes a supplier, each painted and read out, at both window sizes.
+    void rowsShowThePhoneAndWhatIsOwed_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<QStringList>>("rows");  // per row: name, phone, amount, its word
+        const QList<QStringList> namesakes{
+            {QStringLiteral("هبة الشامي"), QStringLiteral("0925606349"), QStringLiteral("$ 277.00"), QStringLiteral("عليه دين")},
+            {QStringLiteral("هبة الشامي"), QStringLiteral("0969501409"), QStringLiteral("$ 0.00"), QStringLiteral("زبون")}};
+        const QList<QStringList> owedSupplier{{QStringLiteral("شركة الوادي للتجارة"), QStringLiteral("0921495625"),
+                                               QStringLiteral("$ 328.91"), QStringLiteral("مطلوب منا")}};
+        for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(QStringLiteral("namesakes") + at)) << size << true << QStringLiteral("هبة الشامي") << namesakes;
+            QTest::newRow(qPrintable(QStringLiteral("a supplier owed") + at))
+                << size << false << QStringLiteral("الوادي") << owedSupplier;
+        }
+    }
+    void rowsShowThePhoneAndWhatIsOwed()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, customers);
+        QFETCH(QString, search);
+        QFETCH(QList<QStringList>, rows);
+        open(customers, customers ? 6 : std::optional<qint64>(), size);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_picker->items().empty() && idle(), 15000);
+        typeText(m_picker->searchField(), search);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_picker->items().size() == std::size_t(rows.size())
+                                     && m_picker->list()->widgetForIndex(rows.size() - 1),
+                                 15000);
+        QStringList names;
+        for (int index = 0; index < rows.size(); ++index) {
+            QWidget *row = m_picker->list()->widgetForIndex(index);
+            const QStringList painted = a11y::paintedTexts(row);
+            // the rows come in the back end's order: find the expected one by its phone
+            const auto expected = std::find_if(rows.begin(), rows.end(), [&](const QStringList &r) { return painted.contains(r[1]); });
+            QVERIFY2(expected != rows.end(), qPrintable(painted.join(QLatin1Char('|'))));
+            for (const QString &text : *expected) {
+                QVERIFY2(painted.contains(text), qPrintable(text + QStringLiteral(" not in ") + painted.join(QLatin1Char('|'))));
+                QVERIFY2(row->accessibleName().contains(text), qPrintable(row->accessibleName()));
+            }
+            QCOMPARE(row->accessibleName().endsWith(QStringLiteral("تم الاختيار")),
+                     customers && PaymentPersonSearchScreen::rowId(m_picker->items().at(std::size_t(index))) == 6);
+            QVERIFY(a11y::onScreen(row));
+            names << row->accessibleName();
+        }
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), rows.size());
+        const QStringList unspoken = a11y::unspokenTexts(a11y::shownWindows());
+        QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(QLatin1Char('\n'))));
+        m_screen->screenshot(QStringLiteral("payment_person_rows_%1_%2x%3")
+                                 .arg(customers ? QStringLiteral("customers") : QStringLiteral("suppliers"))
+                                 .arg(size.width())
+                                 .arg(size.height()));
     }
 
     void pickingAndGoingBack()

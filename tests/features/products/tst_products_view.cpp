@@ -25,6 +25,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -561,16 +562,24 @@ private Q_SLOTS:
         QCOMPARE(form->categoryField()->shownText(), QStringLiteral("مشروبات"));
     }
 
+    // Every kind the file dialog offers is read: a png, and a webp as phones save them.
+    void addingAProductWithAPictureFromAFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("png") << QStringLiteral("juice.png");
+        QTest::newRow("webp") << QStringLiteral("juice.webp");
+    }
     void addingAProductWithAPictureFromAFile()
     {
+        QFETCH(QString, file);
         CatalogScreenFixture f(QSize(1280, 800));
         QTemporaryDir out;
         ImagePicker::setOutputDirectoryForTesting(out.path());
         QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("juice.png"));
+        const QString source = dir.filePath(file);
         QImage picture(2000, 1000, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
-        picture.save(source);
+        QVERIFY2(picture.save(source), "the picture to pick could not be written");
 
         auto *view = f.show(new ProductsView);
         QTRY_COMPARE(view->bodyName(), QStringLiteral("grid"));
@@ -591,6 +600,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->pickedImage().has_value());
         QVERIFY(!form->pictureArea()->showsPrompt());
         QCOMPARE(form->pickedImage()->image.width(), 1024);
+        CatalogScreenFixture::saveScreenshot(f.grab(true), QStringLiteral("product_form_picked_") + QFileInfo(file).suffix());
 
         form->nameField()->lineEdit()->insert(QStringLiteral("عصير مانجو"));
         QTest::keyClicks(form->buyPriceField()->lineEdit(), QStringLiteral("1"));

@@ -36,6 +36,24 @@ nlohmann::json personRow(qint64 id, const QString &name, const std::optional<QSt
     return row;
 }
 
+// A person's row in the search screen: the icon, the name over the phone (namesakes are told
+// apart by it), as the customers and suppliers lists word a missing phone.
+AccountTileContent personTile(const nlohmann::json &row, bool customers, const QColor &accent,
+                              std::optional<qint64> chosenId)
+{
+    AccountTileContent content;
+    content.title = toQString(row.value("name", std::string()));
+    const auto phone = row.find("phone");
+    content.subtitle = phone != row.end() && phone->is_string() && !phone->get<std::string>().empty()
+                           ? toQString(phone->get<std::string>())
+                           : (customers ? QStringLiteral("لا يوجد رقم") : QStringLiteral("بدون رقم"));
+    content.avatarIcon = customers ? AppIcon::person : AppIcon::truck;
+    const bool chosen = chosenId && row.value("id", qint64(0)) == *chosenId;
+    content.avatarFill = chosen ? QColor(accent.red(), accent.green(), accent.blue(), 40) : AppColors::pageBackground;
+    content.avatarInk = chosen ? accent : AppColors::muted;
+    return content;
+}
+
 // Keeps the people whose name or phone holds the search, ignoring case; an empty search keeps all.
 std::vector<nlohmann::json> narrowed(std::vector<nlohmann::json> rows, const QString &search)
 {
@@ -272,6 +290,9 @@ QCoro::Task<> InvoicePersonDropdown::openSearchScreen()
     options.chosenId = m_selectedId;
     options.idOf = [](const nlohmann::json &row) { return row.value("id", qint64(0)); };
     options.titleOf = [](const nlohmann::json &row) { return toQString(row.value("name", std::string())); };
+    options.accountOf = [customers, color = m_color, chosen = m_selectedId](const nlohmann::json &row) {
+        return personTile(row, customers, color, chosen);
+    };
     auto *screen = new InvoiceSearchScreen(std::move(options), [customers](int page, QString search) {
         return fetchPeople(customers, page, std::move(search));
     });

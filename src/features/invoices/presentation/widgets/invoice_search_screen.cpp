@@ -317,14 +317,17 @@ InvoiceSearchScreen::InvoiceSearchScreen(Options options, Fetch fetch, QWidget *
     applySlimScrollBars(m_list);
     m_list->setRowFactory(
         [this]() -> QWidget * {
+            if (m_options.accountOf) {
+                auto *tile = new AccountTile(AccountTile::Shape::row, m_options.color);
+                connect(tile, &AccountTile::clicked, this, [this, tile] { activate(m_list->indexOfWidget(tile)); });
+                // Tab leaves the rows as it leaves the other rows of this screen
+                tile->installEventFilter(this);
+                tile->setProperty("searchRow", true);
+                return tile;
+            }
             return new SearchRow(
                 m_options, [this](SearchRow *row) { activate(m_list->indexOfWidget(row)); },
-                [this](bool forward) {
-                    QWidget *next = !forward ? static_cast<QWidget *>(m_search)
-                                             : m_confirmBar->isVisible() ? static_cast<QWidget *>(m_confirm)
-                                                                         : static_cast<QWidget *>(m_back);
-                    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                });
+                [this](bool forward) { leaveRows(forward); });
         },
         [this](QWidget *widget, int index) {
             const nlohmann::json &row = m_rows.at(std::size_t(index));
@@ -333,6 +336,12 @@ InvoiceSearchScreen::InvoiceSearchScreen(Options options, Fetch fetch, QWidget *
                 marked = std::find(m_ticked.begin(), m_ticked.end(), index) != m_ticked.end();
             else
                 marked = m_options.chosenId && m_options.idOf && m_options.idOf(row) == *m_options.chosenId;
+            if (m_options.accountOf) {
+                auto *tile = static_cast<AccountTile *>(widget);
+                tile->setContent(m_options.accountOf(row));
+                tile->setChosen(marked);
+                return;
+            }
             static_cast<SearchRow *>(widget)->present(m_options.titleOf ? m_options.titleOf(row) : QString(),
                                                       m_options.subtitleOf ? m_options.subtitleOf(row) : QString(),
                                                       marked);
@@ -401,7 +410,15 @@ void InvoiceSearchScreen::applyScale()
     const QFontMetrics title(AppTheme::font(14, QFont::Bold));
     const int texts = m_options.subtitleOf ? title.height() + s.hi(2) + QFontMetrics(AppTheme::font(12, QFont::Bold)).height()
                                            : title.height();
-    m_list->setListMode(std::max(s.hi(m_options.subtitleOf ? 64 : 56), texts + 2 * s.hi(10)));
+    if (m_options.accountOf) {
+        // the account rows of the customers and suppliers lists, as cards with a gap between
+        const int lines = title.height() + s.hi(4) + QFontMetrics(AppTheme::font(12)).height();
+        m_list->setListMode(std::max(s.hi(72), lines + 2 * s.hi(12)));
+        m_list->setSpacing(s.wi(8));
+        m_list->setContentMargins(QMargins(s.wi(16), s.hi(10), s.wi(16), s.hi(16)));
+    } else {
+        m_list->setListMode(std::max(s.hi(m_options.subtitleOf ? 64 : 56), texts + 2 * s.hi(10)));
+    }
     m_confirmBar->layout()->setContentsMargins(s.wi(16), s.hi(10), s.wi(16), s.hi(10));
     m_confirm->setFont(AppTheme::font(14, QFont::Bold));
     m_confirm->setMinimumHeight(s.hi(48));
@@ -420,6 +437,14 @@ void InvoiceSearchScreen::showEvent(QShowEvent *event)
 
 bool InvoiceSearchScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched->property("searchRow").toBool()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            leaveRows(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // from the search field down into the list; Enter picks the first row of a single choice
@@ -436,6 +461,13 @@ bool InvoiceSearchScreen::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void InvoiceSearchScreen::leaveRows(bool forward)
+{
+    QWidget *next = !forward ? static_cast<QWidget *>(m_search)
+                             : m_confirmBar->isVisible() ? static_cast<QWidget *>(m_confirm) : static_cast<QWidget *>(m_back);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void InvoiceSearchScreen::keyPressEvent(QKeyEvent *event)

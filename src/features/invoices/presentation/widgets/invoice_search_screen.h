@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/account_tile.h"
 #include "core/widgets/app_icons.h"
 #include "kit/bloc/paged_list.h"
 
@@ -59,6 +60,9 @@ public:
         std::function<qint64(const nlohmann::json &)> idOf;
         std::function<QString(const nlohmann::json &)> titleOf;
         std::function<QString(const nlohmann::json &)> subtitleOf;  // none for people
+        // Single choice of a person: each row is an account row (`AccountTile`) with this
+        // content, so namesakes are told apart by their phones.
+        std::function<AccountTileContent(const nlohmann::json &)> accountOf;
     };
 
     InvoiceSearchScreen(Options options, Fetch fetch, QWidget *parent = nullptr);
@@ -109,6 +113,8 @@ private:
     QCoro::Task<> loadFirstPage();
     QCoro::Task<> loadNextPage();
     void onSearchChanged(const QString &text);
+    // Tab or Shift+Tab on a row: on to the confirm bar (or the back arrow), back to the search field.
+    void leaveRows(bool forward);
     void render();
     void close();
     void applyScale();

@@ -7,6 +7,8 @@
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
 #include "core/utils/number_parse.h"
+#include "core/utils/money.h"
+#include "core/widgets/account_tile.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/form_page.h"
@@ -30,88 +32,46 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <limits>
+
 namespace {
 
 std::chrono::milliseconds g_searchDelay{400};
 
-// One person of the list: the icon, the name in bold, and for the chosen one the icon and the
-// name in amber with a check mark at the end. Painted; a tap, Enter or Space picks it.
-class PersonRow : public QWidget
+// One person of the list as an account row: the icon, the name over the phone (namesakes are told
+// apart by it) and what is owed, worded as the customers and suppliers lists word it: a customer's
+// debt, what the shop owes a supplier. The chosen one has the amber border, name and check mark.
+AccountTileContent personContent(const nlohmann::json &item, bool customers, bool chosen)
 {
-public:
-    PersonRow(bool customers, std::function<void(PersonRow *)> onPick)
-        : m_customers(customers), m_onPick(std::move(onPick))
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAccessiblePress(this, [this] { m_onPick(this); });
+    AccountTileContent content;
+    content.title = PaymentPersonSearchScreen::rowName(item);
+    const std::optional<QString> phone = jsonTextFormOf(jsonField(item, "phone"));
+    content.subtitle = phone && !phone->isEmpty() ? *phone
+                                                  : (customers ? QStringLiteral("لا يوجد رقم") : QStringLiteral("بدون رقم"));
+    content.avatarIcon = customers ? AppIcon::person : AppIcon::truck;
+    content.avatarFill = chosen ? QColor(0xFE, 0xF3, 0xC7) : AppColors::pageBackground;
+    content.avatarInk = chosen ? AppColors::amber : AppColors::muted;
+    const nlohmann::json *figure = jsonField(item, customers ? "debt" : "balance");
+    const std::optional<double> value = figure ? jsonToDouble(*figure) : std::nullopt;
+    const std::optional<qint64> cents = value ? toCents(*value) : std::nullopt;
+    if (!cents || *cents == std::numeric_limits<qint64>::min())
+        return content;  // nothing readable: no amount rather than a wrong one
+    content.amount = QStringLiteral("$ ") + centsText(customers ? *cents : std::abs(*cents));
+    if (customers) {
+        const bool debtor = *cents > 0;
+        content.amountColor = debtor ? AppColors::red : AppColors::green;
+        content.label = debtor ? QStringLiteral("عليه دين") : QStringLiteral("زبون");
+        content.labelColor = debtor ? AppColors::red : AppColors::muted;
+    } else {
+        // below 0 the shop owes the supplier
+        content.amountColor = *cents < 0 ? AppColors::red : AppColors::green;
+        content.label = *cents < 0 ? QStringLiteral("مطلوب منا") : *cents > 0 ? QStringLiteral("لنا رصيد") : QStringLiteral("خالص");
+        content.labelColor = content.amountColor;
+        content.labelTint = *cents < 0 ? AppColors::redTint : AppColors::greenTint;
     }
-
-    void present(const QString &name, bool chosen)
-    {
-        m_name = name;
-        m_chosen = chosen;
-        setAccessibleName(chosen ? name + QStringLiteral("، تم الاختيار") : name);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus() || underMouse())
-            p.fillRect(rect(), QColor(0xF5, 0x9E, 0x0B, hasFocus() ? 28 : 14));
-        const ScreenScale &s = ScreenScale::instance();
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const double pad = s.w(16);
-        const double icon = s.w(24);
-        const QColor ink = m_chosen ? AppColors::amber : AppColors::ink;
-        auto place = [&](double x, double w) { return rtl ? width() - x - w : x; };
-        AppIcons::paint(&p, QRectF(place(pad, icon), (height() - icon) / 2, icon, icon),
-                        m_customers ? AppIcon::person : AppIcon::truck, m_chosen ? AppColors::amber : AppColors::muted);
-        const double check = m_chosen ? icon : 0;
-        if (m_chosen)
-            AppIcons::paint(&p, QRectF(place(width() - pad - check, check), (height() - check) / 2, check, check),
-                            AppIcon::check, AppColors::amber);
-        const double textX = pad + icon + s.w(14);
-        const double textWidth = std::max(0.0, width() - textX - pad - check - s.w(8));
-        const QFont font = AppTheme::font(14, QFont::Bold);
-        p.setFont(font);
-        p.setPen(ink);
-        p.drawText(QRectF(place(textX, textWidth), 0, textWidth, height()),
-                   Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetricsF(font).elidedText(m_name, Qt::ElideRight, textWidth));
-        // the thin divider under each row
-        p.setPen(AppColors::hairline);
-        p.drawLine(QPointF(pad, height() - 0.5), QPointF(width() - pad, height() - 0.5));
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onPick(this);
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onPick(this);
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-    void focusInEvent(QFocusEvent *) override { update(); }
-    void focusOutEvent(QFocusEvent *) override { update(); }
-
-private:
-    bool m_customers;
-    std::function<void(PersonRow *)> m_onPick;
-    QString m_name;
-    bool m_chosen = false;
-};
+    return content;
+}
 
 // The last page the reply reports: "last_page" of a "meta" map, 1 when absent or null; it must be
 // an integer when present.
@@ -233,11 +193,16 @@ PaymentPersonSearchScreen::PaymentPersonSearchScreen(bool customers, std::option
     applySlimScrollBars(m_list);
     m_list->setRowFactory(
         [this]() -> QWidget * {
-            return new PersonRow(m_customers, [this](PersonRow *row) { pick(m_list->indexOfWidget(row)); });
+            auto *tile = new AccountTile(AccountTile::Shape::row, AppColors::amber);
+            connect(tile, &AccountTile::clicked, this, [this, tile] { pick(m_list->indexOfWidget(tile)); });
+            return tile;
         },
         [this](QWidget *widget, int index) {
             const nlohmann::json &item = m_items.at(std::size_t(index));
-            static_cast<PersonRow *>(widget)->present(rowName(item), m_chosenId && rowId(item) == *m_chosenId);
+            const bool chosen = m_chosenId && rowId(item) == *m_chosenId;
+            auto *tile = static_cast<AccountTile *>(widget);
+            tile->setContent(personContent(item, m_customers, chosen));
+            tile->setChosen(chosen);
         });
     m_list->setKeyFunction([this](int index) {
         return QStringLiteral("payment_person_%1_%2").arg(rowId(m_items.at(std::size_t(index)))).arg(index);
@@ -269,7 +234,12 @@ PaymentPersonSearchScreen::PaymentPersonSearchScreen(bool customers, std::option
         m_search->setFont(AppTheme::font(15));
         m_empty->setFont(AppTheme::font(14));
         m_spinner->setFixedSize(s.wi(32), s.wi(32));
-        m_list->setListMode(s.hi(56));
+        // the account rows of the customers and suppliers lists, as cards with a gap between
+        const int lines = QFontMetrics(AppTheme::font(14, QFont::Bold)).height() + s.hi(4)
+                          + QFontMetrics(AppTheme::font(12)).height();
+        m_list->setListMode(std::max(s.hi(72), lines + 2 * s.hi(12)));
+        m_list->setSpacing(s.wi(8));
+        m_list->setContentMargins(QMargins(s.wi(16), s.hi(10), s.wi(16), s.hi(16)));
     });
     render();
     // the first page at once, with an empty search
