@@ -98,14 +98,16 @@ private Q_SLOTS:
         QTest::newRow("960x700") << QSize(960, 700);
     }
 
-    // At the application's sizes a first page fits the window, so the next pages come by themselves.
+    // At the application's sizes the first page's rows (each with its phone and amount) overflow
+    // the window: scrolled to the end, the next page comes.
     void looks()
     {
         QFETCH(QSize, size);
         open(true, 3, size);
         QTRY_VERIFY_WITH_TIMEOUT(m_picker->items().size() >= 10 && idle(), 15000);
         m_screen->screenshot(QStringLiteral("payment_person_picker_%1x%2").arg(size.width()).arg(size.height()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_picker->page() >= 2, 15000);
+        QScrollBar *bar = m_picker->list()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), m_picker->page() >= 2), 15000);
     }
 
     void pagesUntilTheLastPage()
