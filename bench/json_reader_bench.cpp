@@ -5,9 +5,10 @@
 // as one whole tree (nlohmann's own parser, and readJson, which refuses it). Then 32 MiB of empty
 // maps, of empty lists and of digits (the most the client reads of one reply), each as a plain
 // list for readJson and as the invoices of a person for readAccountDetailsJson: the time to refuse
-// and the peak resident memory. Each peak is the process's VmHWM, reset (clear_refs) before the
-// step, so it includes the text itself and whatever the process held before. Then the reader's
-// speed on a products page against nlohmann's own parser, and 200,000 nested brackets.
+// and the peak resident memory. Each step runs in a process of its own; its peak is that process's
+// VmHWM, reset (clear_refs) once the text is made and the memory used to make it is given back,
+// so it includes the text itself. Then the reader's speed on a products page against nlohmann's
+// own parser, and 200,000 nested brackets.
 
 #include "core/utils/json_reader.h"
 #include "features/customers/data/models/customer_model.h"
@@ -15,6 +16,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,9 +92,10 @@ double peakMiB()
     return -1;
 }
 
-// Starts a new peak from what is resident now.
+// Starts a new peak from what is resident now, once freed memory is given back.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -135,19 +141,34 @@ void compare(const char *what, const std::string &text, int repeat)
                 megabytes / (plain / 1000.0), bounded / plain, sink % 10);
 }
 
+// Runs `step` in a child process, so each peak starts from the same small process; the step's
+// result is the child's exit status.
+bool inChild(const std::function<bool()> &step)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool ok = step();
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Reads the long history as the details are read; false when anything is missing.
 bool legitLarge()
 {
-    const std::string text = longHistoryReply(10000);
-    bool ok = true;
-    {
+    const auto step = [](const std::function<bool(const std::string &)> &work) {
+        return inChild([&] { return work(longHistoryReply(10000)); });
+    };
+    bool ok = step([](const std::string &text) {
         resetPeak();
         const double before = peakMiB();
         QElapsedTimer timer;
         timer.start();
         std::optional<json> read = readAccountDetailsJson(text);
         const double readMs = msSince(timer);
-        ok = read.has_value();
         std::size_t invoices = 0;
         double debt = 0;
         std::size_t cacheText = 0;
@@ -160,13 +181,13 @@ bool legitLarge()
             debt = customer.debt;
             cacheText = read->at("data").dump().size();
         }
-        ok = ok && invoices == 10000;
         std::printf("long history, 10,000 invoices, %.1f MiB of text, read as details: %s in %.0f ms, customer record "
                     "%.0f ms, %zu invoices, debt %.2f, cached as %.1f MiB; peak resident %.1f MiB (%.1f before)\n",
                     mib(text.size()), read ? "read" : "REFUSED", readMs, modelMs, invoices, debt, mib(cacheText),
                     peakMiB(), before);
-    }
-    {
+        return read.has_value() && invoices == 10000;
+    });
+    ok = step([](const std::string &text) {
         resetPeak();
         const double before = peakMiB();
         QElapsedTimer timer;
@@ -174,8 +195,9 @@ bool legitLarge()
         const bool refused = !readJson(text).has_value();
         std::printf("the same as one whole tree with readJson: %s in %.0f ms; peak resident %.1f MiB (%.1f before)\n",
                     refused ? "refused" : "read", msSince(timer), peakMiB(), before);
-    }
-    {
+        return true;
+    }) && ok;
+    ok = step([](const std::string &text) {
         resetPeak();
         const double before = peakMiB();
         QElapsedTimer timer;
@@ -184,7 +206,8 @@ bool legitLarge()
         std::printf("the same as one whole tree with nlohmann::json::parse: %.0f ms; peak resident %.1f MiB (%.1f "
                     "before) (%zu)\n",
                     msSince(timer), peakMiB(), before, size);
-    }
+        return true;
+    }) && ok;
     return ok;
 }
 
@@ -193,21 +216,27 @@ bool hostileReplies()
 {
     const std::size_t bytes = std::size_t(32) << 20;
     bool allRefused = true;
-    for (const auto &[name, element] : {std::pair{"empty maps", "{}"}, std::pair{"empty lists", "[]"},
-                                        std::pair{"one-digit numbers", "7"}}) {
+    for (const auto &kind : {std::pair{"empty maps", "{}"}, std::pair{"empty lists", "[]"},
+                             std::pair{"one-digit numbers", "7"}}) {
         for (const bool asDetails : {false, true}) {
-            const std::string text = hostile(element, bytes, asDetails);
-            resetPeak();
-            const double before = peakMiB();
-            QElapsedTimer timer;
-            timer.start();
-            std::string why;
-            const bool refused = !(asDetails ? readAccountDetailsJson(text, &why) : readJson(text, &why)).has_value();
-            allRefused = allRefused && refused;
-            std::printf("32 MiB of %-17s %-36s %s in %5.1f ms; peak resident %6.1f MiB (%.1f before, the text %.1f) "
-                        "(%s)\n",
-                        name, asDetails ? "as invoices, readAccountDetailsJson:" : "in a list, readJson:",
-                        refused ? "refused" : "READ", msSince(timer), peakMiB(), before, mib(text.size()), why.c_str());
+            const char *name = kind.first;
+            const std::string element = kind.second;
+            allRefused = inChild([&] {
+                const std::string text = hostile(element, bytes, asDetails);
+                resetPeak();
+                const double before = peakMiB();
+                QElapsedTimer timer;
+                timer.start();
+                std::string why;
+                const bool refused =
+                    !(asDetails ? readAccountDetailsJson(text, &why) : readJson(text, &why)).has_value();
+                std::printf("32 MiB of %-17s %-36s %s in %5.1f ms; peak resident %6.1f MiB (%.1f before, the text "
+                            "%.1f) (%s)\n",
+                            name, asDetails ? "as invoices, readAccountDetailsJson:" : "in a list, readJson:",
+                            refused ? "refused" : "READ", msSince(timer), peakMiB(), before, mib(text.size()),
+                            why.c_str());
+                return refused;
+            }) && allRefused;
         }
     }
     return allRefused;
