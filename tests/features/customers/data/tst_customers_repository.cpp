@@ -255,7 +255,13 @@ private Q_SLOTS:
         // the back end writes 6 MB slowly under the sanitizers
         DioClient::instance().setTimeoutsForTesting({std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60)});
 
-        const CustomerModel fetched = awaitTask(repository().getCustomerDetails(id));
+        std::optional<CustomerModel> read;
+        try {
+            read = awaitTask(repository().getCustomerDetails(id));
+        } catch (const AppException &e) {
+            QFAIL(qPrintable(QStringLiteral("refused: ") + e.message()));
+        }
+        const CustomerModel fetched = *read;
         QCOMPARE(fetched.debt, inBackEnd["debt"].get<double>());
         QVERIFY(fetched.debt > 0);
         QCOMPARE(fetched.name, QString::fromStdString(inBackEnd["name"].get<std::string>()));

@@ -204,7 +204,13 @@ private Q_SLOTS:
         // the back end writes 6 MB slowly under the sanitizers
         DioClient::instance().setTimeoutsForTesting({std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60)});
 
-        const SupplierModel fetched = awaitTask(repository().getSupplierDetails(id));
+        std::optional<SupplierModel> read;
+        try {
+            read = awaitTask(repository().getSupplierDetails(id));
+        } catch (const AppException &e) {
+            QFAIL(qPrintable(QStringLiteral("refused: ") + e.message()));
+        }
+        const SupplierModel fetched = *read;
         QCOMPARE(fetched.balance, inBackEnd["balance"].get<double>());
         QVERIFY(fetched.balance < 0);
         QCOMPARE(fetched.invoices.size(), 4000u);
