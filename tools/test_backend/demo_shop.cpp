@@ -267,6 +267,96 @@ nlohmann::json DemoShop::invoiceOut(const nlohmann::json &invoice) const
     return out;
 }
 
+DemoShop::LongHistory DemoShop::addLongHistory(int invoices)
+{
+    const auto nextId = [this](const std::string &name) {
+        qint64 next = 1;
+        for (const auto &record : collection(name))
+            next = std::max(next, intOf(record, "id") + 1);
+        for (const auto &deleted : trashOf(name))
+            next = std::max(next, intOf(deleted, "id") + 1);
+        return next;
+    };
+    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    LongHistory made;
+    made.customerId = nextId("customers");
+    made.supplierId = nextId("suppliers");
+    collection("customers").push_back({{"id", made.customerId},
+                                       {"name", "نادر الحلبي"},
+                                       {"phone", "0944123987"},
+                                       {"email", "nader@example.com"},
+                                       {"address", "حلب - الجميلية"},
+                                       {"debt", 0.0},
+                                       {"created_at", now}});
+    collection("suppliers").push_back({{"id", made.supplierId},
+                                       {"name", "شركة الحلبي للتوريدات"},
+                                       {"contact_name", "وسيم الحلبي"},
+                                       {"phone", "0944765321"},
+                                       {"address", "حلب - الشيخ نجار"},
+                                       {"balance", 0.0},
+                                       {"created_at", now}});
+
+    const nlohmann::json &products = collection("products");
+    qint64 invoiceId = nextId("invoices");
+    qint64 paymentId = nextId("payments");
+    qint64 openSales = 0;      // cents
+    qint64 openPurchases = 0;  // cents
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < invoices && !products.empty(); ++i) {
+        for (const bool sale : {true, false}) {
+            nlohmann::json lines = nlohmann::json::array();
+            qint64 totalCents = 0;
+            for (int line = 0; line < 3; ++line) {
+                const nlohmann::json &product = products[std::size_t(i * 3 + line) % products.size()];
+                const qint64 quantity = 1 + (i + line) % 3;
+                const qint64 unitCents = std::llround(number(product, sale ? "sell_price" : "buy_price") * 100);
+                totalCents += quantity * unitCents;
+                lines.push_back({{"product_id", product["id"]},
+                                 {"name", product["name"]},
+                                 {"quantity", quantity},
+                                 {"unit_price", double(unitCents) / 100},
+                                 {"total", double(quantity * unitCents) / 100},
+                                 {"product", productOut(product)}});
+            }
+            // every third invoice leaves a part open, a tenth of it
+            const qint64 openCents = i % 3 == 0 ? totalCents / 10 : 0;
+            const qint64 paidCents = totalCents - openCents;
+            (sale ? openSales : openPurchases) += openCents;
+            const std::string date = today.addDays(-(invoices - 1 - i) / 25).toString(Qt::ISODate).toStdString();
+            const qint64 id = invoiceId++;
+            nlohmann::json payments = nlohmann::json::array();
+            if (paidCents > 0) {
+                nlohmann::json payment{{"id", paymentId++}, {"invoice_id", id}, {"amount", double(paidCents) / 100},
+                                       {"date", date}, {"note", nullptr}};
+                collection("payments").push_back(payment);
+                payments.push_back(std::move(payment));
+            }
+            nlohmann::json invoice{{"id", id},
+                                   {"number", (sale ? "S-" : "P-") + std::to_string(50000 + i)},
+                                   {"type", sale ? "sale" : "purchase"},
+                                   {"subtotal", double(totalCents) / 100},
+                                   {"discount_type", nullptr},
+                                   {"discount_value", nullptr},
+                                   {"total", double(totalCents) / 100},
+                                   {"paid", double(paidCents) / 100},
+                                   {"remaining", double(openCents) / 100},
+                                   {"status", openCents == 0 ? "paid" : "partial"},
+                                   {"date", date},
+                                   {"created_at", date + "T09:30:00.000000Z"},
+                                   {"note", nullptr},
+                                   {"items", std::move(lines)},
+                                   {"payments", std::move(payments)}};
+            invoice[sale ? "customer_id" : "supplier_id"] = sale ? made.customerId : made.supplierId;
+            collection("invoices").push_back(std::move(invoice));
+        }
+    }
+    made.customerDebt = double(openSales) / 100;
+    made.supplierBalance = -double(openPurchases) / 100;
+    update("customers", made.customerId, {{"debt", made.customerDebt}});
+    update("suppliers", made.supplierId, {{"balance", made.supplierBalance}});
+    return made;
+}
+
 nlohmann::json DemoShop::dashboard() const
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);

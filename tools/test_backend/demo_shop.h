@@ -50,6 +50,19 @@ public:
     nlohmann::json categoryOut(const nlohmann::json &category) const;
     nlohmann::json invoiceOut(const nlohmann::json &invoice) const;
 
+    // A customer and a supplier with a long history (tests and demos of large replies): each
+    // gets `invoices` invoices of three lines, every line carrying its product as the product
+    // list shows it, newest last; the customer's debt and the supplier's balance are what the
+    // invoices leave open. Returns the two new ids.
+    struct LongHistory
+    {
+        qint64 customerId = 0;
+        qint64 supplierId = 0;
+        double customerDebt = 0;
+        double supplierBalance = 0;
+    };
+    LongHistory addLongHistory(int invoices);
+
     // The dashboard's figures for today.
     nlohmann::json dashboard() const;
 

@@ -25,7 +25,11 @@ int main(int argc, char **argv)
                                              QStringLiteral("Start with the demo shop suspended (403 on every signed-in request)."));
     const QCommandLineOption logOption(QStringLiteral("log"),
                                        QStringLiteral("Print each request's method, path and query as it comes."));
-    parser.addOptions({portOption, seedOption, passwordOption, suspendedOption, logOption});
+    const QCommandLineOption longHistoryOption(
+        QStringLiteral("long-history"),
+        QStringLiteral("Add a customer and a supplier with N invoices each, every line carrying its product."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, seedOption, passwordOption, suspendedOption, logOption, longHistoryOption});
     parser.process(app);
 
     bool ok = false;
@@ -44,6 +48,18 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(passwordOption))
         backend->setDemoPassword(parser.value(passwordOption));
+    if (parser.isSet(longHistoryOption)) {
+        const int invoices = parser.value(longHistoryOption).toInt(&ok);
+        if (!ok || invoices < 1) {
+            std::fprintf(stderr, "vortelan_test_backend: bad --long-history '%s'\n",
+                         qPrintable(parser.value(longHistoryOption)));
+            return 2;
+        }
+        const DemoShop::LongHistory made = backend->shop().addLongHistory(invoices);
+        std::printf("Long history: customer %lld (debt %.2f) and supplier %lld (balance %.2f), %d invoices each\n",
+                    static_cast<long long>(made.customerId), made.customerDebt,
+                    static_cast<long long>(made.supplierId), made.supplierBalance, invoices);
+    }
     if (parser.isSet(suspendedOption))
         backend->shop().setActive(false);
     if (parser.isSet(logOption)) {

@@ -102,16 +102,18 @@ QByteArray dispositionValue(const QString &text)
     return value;
 }
 
-// A body declared as JSON; nullopt when it cannot be decoded (malformed or nested too deeply).
-std::optional<nlohmann::json> parseJson(const QByteArray &bytes)
+// A body declared as JSON; nullopt when it cannot be decoded (malformed, nested too deeply or
+// too large a tree).
+std::optional<nlohmann::json> parseJson(const QByteArray &bytes, JsonBodyReader reader)
 {
-    return readJson(bytes);
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    return reader ? reader(text, nullptr) : readJson(text);
 }
 
 // Large bodies are parsed on the thread pool so the interface does not stall. The tree is handed
 // over in a slot of its own and moved out of it: a future's result is copied when it is read, a
 // deep copy of the whole tree on this thread (and a second tree to free when the future goes).
-QCoro::Task<std::optional<nlohmann::json>> parseJsonOffThread(QByteArray bytes)
+QCoro::Task<std::optional<nlohmann::json>> parseJsonOffThread(QByteArray bytes, JsonBodyReader reader)
 {
     struct Handover
     {
@@ -121,8 +123,8 @@ QCoro::Task<std::optional<nlohmann::json>> parseJsonOffThread(QByteArray bytes)
     auto handover = std::make_shared<Handover>();
     QFuture<void> finished = handover->done.future();
     handover->done.start();
-    QThreadPool::globalInstance()->start([handover, bytes = std::move(bytes)] {
-        handover->parsed = parseJson(bytes);
+    QThreadPool::globalInstance()->start([handover, bytes = std::move(bytes), reader] {
+        handover->parsed = parseJson(bytes, reader);
         backgroundDecodes.fetch_add(1);  // before finish(): whoever finish() wakes sees the count
         handover->done.finish();
     });
@@ -378,9 +380,10 @@ QString DioClient::withQuery(const QString &path, const QueryParameters &queryPa
     return path + joiner + QString::fromLatin1(query);
 }
 
-QCoro::Task<ApiResponse> DioClient::get(const QString &path, const QueryParameters &queryParameters)
+QCoro::Task<ApiResponse> DioClient::get(const QString &path, const QueryParameters &queryParameters,
+                                        JsonBodyReader reader)
 {
-    return _safeApiCall("GET", withQuery(path, queryParameters), {});
+    return _safeApiCall("GET", withQuery(path, queryParameters), {}, reader);
 }
 
 QCoro::Task<ApiResponse> DioClient::post(const QString &path, const RequestBody &data)
@@ -398,12 +401,13 @@ QCoro::Task<ApiResponse> DioClient::del(const QString &path)
     return _safeApiCall("DELETE", path, {});
 }
 
-QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url, RequestBody body)
+QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url, RequestBody body,
+                                                 JsonBodyReader reader)
 {
     const InFlight inFlight;
     Outcome outcome;
     try {
-        outcome = co_await send(method, url, body);
+        outcome = co_await send(method, url, body, reader);
     } catch (...) {
         outcome = Outcome{};
         outcome.failure = Outcome::Failure::NotHttp;
@@ -471,7 +475,8 @@ bool DioClient::isJsonContentType(const QByteArray &contentType)
     return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
 }
 
-QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, RequestBody body)
+QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, RequestBody body,
+                                                JsonBodyReader reader)
 {
     using Failure = Outcome::Failure;
     Outcome outcome;
@@ -663,9 +668,9 @@ QCoro::Task<DioClient::Outcome> DioClient::send(QByteArray method, QString url, 
             // (No co_await inside a conditional expression: g++ 12 destroys its temporaries twice.)
             std::optional<nlohmann::json> parsed;
             if (size >= backgroundDecodeThreshold)
-                parsed = co_await parseJsonOffThread(bytes);
+                parsed = co_await parseJsonOffThread(bytes, reader);
             else
-                parsed = parseJson(bytes);
+                parsed = parseJson(bytes, reader);
             if (!parsed) {
                 outcome.failure = Failure::NotHttp;
                 co_return outcome;

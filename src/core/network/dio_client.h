@@ -8,6 +8,9 @@
 #include <QCoro/QCoroTask>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <variant>
@@ -29,6 +32,10 @@ struct MultipartField
     QString contentType;            // for a file, e.g. "image/jpeg"
 };
 using MultipartForm = std::vector<MultipartField>;
+
+// How a JSON reply body is read: readJson, or a reader of the same contract for a reply of a
+// particular shape (readAccountDetailsJson).
+using JsonBodyReader = std::optional<nlohmann::json> (*)(std::string_view text, std::string *why);
 
 // A JSON body keeps its keys in the order they were written (nlohmann::json would sort them).
 using RequestBody = std::variant<std::monostate, nlohmann::ordered_json, MultipartForm>;
@@ -52,7 +59,9 @@ public:
     static DioClient &instance();
 
     // (Plain functions, not coroutines: the arguments are copied into the request at the call.)
-    QCoro::Task<ApiResponse> get(const QString &path, const QueryParameters &queryParameters = {});
+    // A JSON reply is read by `reader`, readJson when none is given.
+    QCoro::Task<ApiResponse> get(const QString &path, const QueryParameters &queryParameters = {},
+                                 JsonBodyReader reader = nullptr);
     QCoro::Task<ApiResponse> post(const QString &path, const RequestBody &data = {});
     QCoro::Task<ApiResponse> put(const QString &path, const RequestBody &data);
     // DELETE ("delete" is a C++ keyword).
@@ -98,8 +107,9 @@ private:
     class AuthInterceptor;
     struct Outcome;
 
-    QCoro::Task<ApiResponse> _safeApiCall(QByteArray method, QString url, RequestBody body);
-    QCoro::Task<Outcome> send(QByteArray method, QString url, RequestBody body);
+    QCoro::Task<ApiResponse> _safeApiCall(QByteArray method, QString url, RequestBody body,
+                                          JsonBodyReader reader = nullptr);
+    QCoro::Task<Outcome> send(QByteArray method, QString url, RequestBody body, JsonBodyReader reader);
     QCoro::Task<QString> failureMessage(Outcome outcome);
 
     QNetworkAccessManager *_dio = nullptr;

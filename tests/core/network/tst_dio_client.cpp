@@ -183,14 +183,14 @@ private Q_SLOTS:
             << reply(502, "<html>\xff\xfe</html>", "text/html") << msgServerDown;
         QTest::newRow("a reply cut off mid-body")
             << Fault::cutOff(R"({"data":{"email":"x"}})", 5) << msgUnexpected;
-        // Far more values than any reply holds (a page is a few thousand at most): refused while
-        // they are read, instead of a tree of about 1 GB for the 30 MB of empty maps.
+        // Bodies of up to the 32 MiB the client reads whose tree would take far more memory than
+        // any reply's (250 MB to 1 GB): refused while they are read.
         QTest::newRow("ten million empty maps, 30 MB") << Fault::reply(listOf(10'000'000, "{}")) << msgNotHttp;
         QTest::newRow("ten million empty texts, 30 MB") << Fault::reply(listOf(10'000'000, "\"\"")) << msgNotHttp;
-        QTest::newRow("a million empty lists in an error reply")
-            << Fault::reply(listOf(1'000'000, "[]"), 500) << msgNotHttp;
-        QTest::newRow("a million zeros under data")
-            << Fault::reply("{\"data\":" + listOf(1'000'000, "0") + "}") << msgNotHttp;
+        QTest::newRow("eleven million empty lists in an error reply, 32 MiB")
+            << Fault::reply(listOf(11'000'000, "[]"), 500) << msgNotHttp;
+        QTest::newRow("sixteen million digits under data, 32 MiB")
+            << Fault::reply("{\"data\":" + listOf(16'000'000, "0") + "}") << msgNotHttp;
     }
 
     void failureMessages()

@@ -6,6 +6,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/json_type_error.h"
 #include "features/customers/data/repositories/customers_repository.h"
+#include "features/invoices/data/models/invoice_model.h"
 #include "support/await_task.h"
 #include "support/shop_fixture.h"
 
@@ -20,6 +21,26 @@ const QString kPath = QStringLiteral("/api/customers");
 CustomerModel customer(qint64 id, const QString &name)
 {
     return CustomerModel::fromJson(json{{"id", id}, {"name", name.toStdString()}, {"debt", 1.5}});
+}
+
+// A reply body of exactly the client's largest readable size (32 MiB): the person's map with
+// `element` repeated as its invoices, or, for a list of scalars, under a key of its own.
+QByteArray hostileDetails(const QByteArray &element)
+{
+    const QByteArray head = R"({"data":{"id":3,"name":"x","invoices":[)";
+    const QByteArray tail = "]}}";
+    QByteArray body;
+    const qsizetype size = DioClient::replyBytesLimit;
+    body.reserve(size);
+    body += head;
+    body += element;
+    while (body.size() + 1 + element.size() + tail.size() <= size) {
+        body += ',';
+        body += element;
+    }
+    body += tail;
+    body += QByteArray(size - body.size(), ' ');  // trailing blanks are allowed in JSON
+    return body;
 }
 
 std::vector<qint64> idsOf(const std::vector<CustomerModel> &customers)
@@ -208,6 +229,109 @@ private Q_SLOTS:
             QCOMPARE(failure, outcome);
             QVERIFY(!stored);
         }
+    }
+
+    // A customer with a long history (4,000 invoices of three lines, every line with its product:
+    // about 6 MB, some 320,000 values) is read: the page shows the back end's debt, never the
+    // copy cached before, and the cached copy it leaves behind opens the customer offline,
+    // invoices whole. (10,000 invoices, 14 MB, go the same way; bench_json_reader_bench reads
+    // them.)
+    void aLongHistoryIsRead_data()
+    {
+        QTest::addColumn<bool>("cachedBefore");
+        QTest::newRow("an older copy cached") << true;
+        QTest::newRow("nothing cached") << false;
+    }
+
+    void aLongHistoryIsRead()
+    {
+        QFETCH(bool, cachedBefore);
+        const DemoShop::LongHistory made = m_shop->backend().shop().addLongHistory(4000);
+        const qint64 id = made.customerId;
+        const json inBackEnd = *m_shop->backend().shop().find("customers", id);
+        const QString key = CustomersRepository::detailsCacheKey(id);
+        if (cachedBefore)
+            awaitTask(db().saveReport(key, json{{"id", id}, {"name", "قديم"}, {"debt", 12.5}, {"invoices", json::array()}}));
+        // the back end writes 6 MB slowly under the sanitizers
+        DioClient::instance().setTimeoutsForTesting({std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60)});
+
+        std::optional<CustomerModel> read;
+        try {
+            read = awaitTask(repository().getCustomerDetails(id));
+        } catch (const AppException &e) {
+            QFAIL(qPrintable(QStringLiteral("refused: ") + e.message()));
+        }
+        const CustomerModel fetched = *read;
+        QCOMPARE(fetched.debt, inBackEnd["debt"].get<double>());
+        QVERIFY(fetched.debt > 0);
+        QCOMPARE(fetched.name, QString::fromStdString(inBackEnd["name"].get<std::string>()));
+        QCOMPARE(fetched.invoices.size(), 4000u);
+
+        // an invoice as the page reads it: its lines with their products, its payment
+        const json sent = m_shop->backend().shop().find("invoices", fetched.invoices.front()["id"].get<qint64>()).value();
+        const InvoiceModel newest = InvoiceModel::fromJson(fetched.invoices.front());
+        QCOMPARE(newest.items.size(), 3u);
+        for (std::size_t line = 0; line < 3; ++line) {
+            QCOMPARE(newest.items[line].productName, QString::fromStdString(sent["items"][line]["name"].get<std::string>()));
+            QCOMPARE(newest.items[line].product.value(), sent["items"][line]["product"]);
+        }
+        QCOMPARE(newest.payments, sent["payments"].get<std::vector<json>>());
+        QCOMPARE(newest.total, sent["total"].get<double>());
+
+        // offline, the copy it cached answers the same
+        m_shop->goOffline(kPath + QStringLiteral("/") + QString::number(id));
+        const CustomerModel offline = awaitTask(repository().getCustomerDetails(id));
+        QCOMPARE(offline.debt, fetched.debt);
+        QCOMPARE(offline.invoices.size(), 4000u);
+        QCOMPARE(InvoiceModel::fromJson(offline.invoices.front()), newest);
+    }
+
+    // A hostile reply (32 MiB of empty maps, empty lists or digits) is refused as unreadable: the
+    // cached customer stays and answers, and with none the client's message reaches the page.
+    void aHostileReplyIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("cached");
+        for (const bool cached : {true, false}) {
+            const char *suffix = cached ? ", cached" : ", nothing cached";
+            QTest::addRow("empty maps%s", suffix) << QByteArray("{}") << cached;
+            QTest::addRow("empty lists%s", suffix) << QByteArray("[]") << cached;
+            QTest::addRow("digits%s", suffix) << QByteArray("7") << cached;
+        }
+    }
+
+    void aHostileReplyIsRefused()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(bool, cached);
+        const QString key = CustomersRepository::detailsCacheKey(3);
+        const json old{{"id", 3}, {"name", "قديم"}, {"debt", 12.5}, {"invoices", json::array({{{"id", 77}}})}};
+        if (cached)
+            awaitTask(db().saveReport(key, old));
+        const QByteArray body = hostileDetails(element);
+        QCOMPARE(body.size(), DioClient::replyBytesLimit);
+        m_shop->answerOnce(kPath + QStringLiteral("/3"), body);
+        DioClient::instance().setTimeoutsForTesting({std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60)});
+
+        std::optional<CustomerModel> result;
+        QString message;
+        try {
+            result = awaitTask(repository().getCustomerDetails(3));
+        } catch (const AppException &e) {
+            message = e.message();
+        }
+        if (cached) {
+            QVERIFY(result);
+            QCOMPARE(*result, CustomerModel::fromJson(old));
+        } else {
+            QVERIFY(!result);
+            QCOMPARE(message, QStringLiteral("تعذر جلب البيانات، يرجى المحاولة لاحقاً."));
+        }
+        const std::optional<json> stored = awaitTask(db().getLocalReport(key));
+        QCOMPARE(stored.has_value(), cached);
+        if (cached)
+            QCOMPARE(*stored, old);
+        QCOMPARE(m_shop->backend().answeredCount(kPath + QStringLiteral("/3")), 1);
     }
 
     void changesAreSentAsTyped()

@@ -5,6 +5,7 @@
 #include "core/network/dio_client.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/json_type_error.h"
+#include "features/invoices/data/models/invoice_model.h"
 #include "features/suppliers/data/repositories/suppliers_repository.h"
 #include "support/await_task.h"
 #include "support/shop_fixture.h"
@@ -189,6 +190,41 @@ private Q_SLOTS:
             QCOMPARE(failure, outcome);
             QVERIFY(!stored);
         }
+    }
+
+    // A supplier with a long history (4,000 purchases, every line with its product) is read
+    // with the back end's balance, not the copy cached before; its cached copy answers offline.
+    void aLongHistoryIsRead()
+    {
+        const DemoShop::LongHistory made = m_shop->backend().shop().addLongHistory(4000);
+        const qint64 id = made.supplierId;
+        const json inBackEnd = *m_shop->backend().shop().find("suppliers", id);
+        const QString key = SuppliersRepository::detailsCacheKey(id);
+        awaitTask(db().saveReport(key, json{{"id", id}, {"name", "قديم"}, {"balance", -40.25}, {"invoices", json::array()}}));
+        // the back end writes 6 MB slowly under the sanitizers
+        DioClient::instance().setTimeoutsForTesting({std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60)});
+
+        std::optional<SupplierModel> read;
+        try {
+            read = awaitTask(repository().getSupplierDetails(id));
+        } catch (const AppException &e) {
+            QFAIL(qPrintable(QStringLiteral("refused: ") + e.message()));
+        }
+        const SupplierModel fetched = *read;
+        QCOMPARE(fetched.balance, inBackEnd["balance"].get<double>());
+        QVERIFY(fetched.balance < 0);
+        QCOMPARE(fetched.invoices.size(), 4000u);
+        const json sent = m_shop->backend().shop().find("invoices", fetched.invoices.back()["id"].get<qint64>()).value();
+        const InvoiceModel oldest = InvoiceModel::fromJson(fetched.invoices.back());
+        QCOMPARE(oldest.type, QStringLiteral("purchase"));
+        QCOMPARE(oldest.items.size(), 3u);
+        QCOMPARE(oldest.items[2].product.value(), sent["items"][2]["product"]);
+
+        m_shop->goOffline(kPath + QStringLiteral("/") + QString::number(id));
+        const SupplierModel offline = awaitTask(repository().getSupplierDetails(id));
+        QCOMPARE(offline.balance, fetched.balance);
+        QCOMPARE(offline.invoices.size(), 4000u);
+        QCOMPARE(InvoiceModel::fromJson(offline.invoices.back()), oldest);
     }
 
     void anOldEntryThatIsNoMapStandsForNothing()

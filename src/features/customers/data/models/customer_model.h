@@ -16,7 +16,9 @@ struct CustomerModel
     std::optional<QString> email;
     std::optional<QString> address;
     double debt = 0.0;
-    std::vector<nlohmann::json> invoices;  // raw invoice objects as received
+    // Raw invoice objects as received; read from the details reply (readAccountDetailsJson) each
+    // invoice's "items" and "payments" are the JSON text of their lists, as InvoiceModel reads.
+    std::vector<nlohmann::json> invoices;
 
     // Throws JsonTypeError for a present "id" that is not an integer, a present "name", "phone",
     // "email" or "address" that is not a text, or a present "invoices" that is not a list. The

@@ -4,6 +4,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_type_error.h"
 
 #include <exception>
@@ -64,7 +65,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     nlohmann::json value;
     try {
         const QString address = ApiEndpoints::customerById(id);
-        ApiResponse response = co_await m_client.get(address);
+        // a long history is read with its invoices' lines and payments as text, so it fits
+        ApiResponse response = co_await m_client.get(address, {}, &readAccountDetailsJson);
         value = jsonDataOrSelf(std::move(response.data));
         // read first: a reply that cannot be read never replaces a good cached customer
         fetched = CustomerModel::fromJson(value);

@@ -16,7 +16,9 @@ struct SupplierModel
     std::optional<QString> phone;
     std::optional<QString> address;
     double balance = 0.0;
-    std::vector<nlohmann::json> invoices;  // raw invoice objects as received
+    // Raw invoice objects as received; read from the details reply (readAccountDetailsJson) each
+    // invoice's "items" and "payments" are the JSON text of their lists, as InvoiceModel reads.
+    std::vector<nlohmann::json> invoices;
 
     // Never throws for odd values: every field is read from the text form of its value and
     // falls back to its default. Throws JsonTypeError only when json is not an object.

@@ -4,6 +4,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/dio_client.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/json_reader.h"
 #include "core/utils/json_type_error.h"
 
 #include <exception>
@@ -63,7 +64,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     nlohmann::json value;
     try {
         const QString address = ApiEndpoints::supplierById(id);
-        ApiResponse response = co_await m_client.get(address);
+        // a long history is read with its invoices' lines and payments as text, so it fits
+        ApiResponse response = co_await m_client.get(address, {}, &readAccountDetailsJson);
         value = jsonDataOrSelf(std::move(response.data));
         // anything but a map is no supplier (not one with id 0 and a zero balance)
         if (!value.is_object())
