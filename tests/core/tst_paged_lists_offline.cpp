@@ -10,6 +10,7 @@
 #include "features/customers/presentation/bloc/customers_bloc.h"
 #include "features/expenses/data/repositories/expenses_repository.h"
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
+#include "features/expenses/presentation/widgets/expense_display.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
 #include "features/products/data/repositories/products_repository.h"
@@ -42,6 +43,8 @@ struct PagedListDriver
     std::function<std::optional<QString>()> loadMoreError;
     // Pages 1 and 2 as the back end sends them now.
     std::function<std::vector<qint64>()> backendIds;
+    // What each row shown shows beside its id, where the list shows more than its id's record.
+    std::function<QStringList()> shown = [] { return QStringList(); };
     std::shared_ptr<void> owned;
 };
 
@@ -275,6 +278,16 @@ PagedListDriver expensesList()
         return l ? l->loadMoreError : std::nullopt;
     };
     d.backendIds = [o] { return twoPagesOf([o](int p) { return expenseIds(o->repository.get(), p); }); };
+    d.shown = [o] {
+        QStringList lines;
+        if (const auto *l = loadedOf<ExpensesLoaded>(o->bloc->state())) {
+            for (const json &item : l->expenses.toVector())
+                lines << QStringList{ExpenseDisplay::title(item), ExpenseDisplay::category(item),
+                                     ExpenseDisplay::amountLabel(item), ExpenseDisplay::date(item)}
+                             .join(QLatin1Char('|'));
+        }
+        return lines;
+    };
     d.owned = o;
     return d;
 }
@@ -390,6 +403,41 @@ private Q_SLOTS:
         QVERIFY(shown->size() > first->size());
         QCOMPARE(std::set<qint64>(shown->begin(), shown->end()).size(), shown->size());  // no row twice
         QCOMPARE(*shown, paged.backendIds());  // pages 1 and 2 in the back end's order
+    }
+
+    void offlineAListShowsWhatItShowedOnline_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"invoices", "categories", "customers", "suppliers", "products", "expenses"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+
+    // Two pages seen online, then the back end is gone: the cache holds both pages, so the list
+    // shows the same rows past its first ten, in the back end's order (the sales and the
+    // expenses come newest first), each showing what it showed online.
+    void offlineAListShowsWhatItShowedOnline()
+    {
+        QFETCH(QString, list);
+        for (int i = 1; i <= 5; ++i)
+            backend().shop().insert("categories", {{"name", "تصنيف إضافي " + std::to_string(i)}});
+        PagedListDriver paged = listNamed(list);
+        paged.load();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        paged.loadMore();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        const std::optional<std::vector<qint64>> online = paged.ids();
+        QVERIFY(online);
+        QVERIFY2(online->size() > 10, "the second page was loaded online");
+        const QStringList shownOnline = paged.shown();
+
+        backend().script("GET", paged.path, Fault::sticky(Fault::reply("{\"message\": \"down\"}", 500)));
+        paged.load();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        paged.loadMore();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        QCOMPARE(paged.ids(), online);
+        QVERIFY(!paged.loadMoreError().has_value());
+        QCOMPARE(paged.shown(), shownOnline);
     }
 };
 

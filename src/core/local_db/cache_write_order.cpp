@@ -4,11 +4,11 @@ bool CacheWriteOrder::claim(const QString &key, Ticket ticket)
 {
     if (!isCurrent(key, ticket))
         return false;
-    m_written.insert(key, ticket);
+    m_written.insert(key, ticket.order);
     return true;
 }
 
 bool CacheWriteOrder::isCurrent(const QString &key, Ticket ticket) const
 {
-    return m_written.value(key, 0) <= ticket;
+    return m_written.value(key, 0) <= ticket.order;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/local_db/cache_epoch.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -7,14 +9,19 @@
 // Replies to the same cache entry may land out of order: a slow first page is overtaken by the
 // reload that followed it. Each request takes a ticket when it is sent; a reply is written only
 // when no reply sent after it has already been written to the same entry, so a late old copy
-// never replaces a newer one.
+// never replaces a newer one. The ticket also carries the cache's clear epoch of that moment,
+// which the write passes on (`CacheEpoch`): a clear or a sign-out since drops the write.
 class CacheWriteOrder
 {
 public:
-    using Ticket = quint64;
+    struct Ticket
+    {
+        quint64 order = 0;
+        quint64 epoch = 0;
+    };
 
     // Taken when the request is sent.
-    Ticket take() { return ++m_last; }
+    Ticket take() { return Ticket{++m_last, CacheEpoch::current()}; }
 
     // For a reply that replaces what `key` holds: false when a reply taken after `ticket` has
     // already been written under `key`. Otherwise true, and `key` counts as written by `ticket`
@@ -26,6 +33,6 @@ public:
     bool isCurrent(const QString &key, Ticket ticket) const;
 
 private:
-    Ticket m_last = 0;
-    QHash<QString, Ticket> m_written;
+    quint64 m_last = 0;
+    QHash<QString, quint64> m_written;
 };

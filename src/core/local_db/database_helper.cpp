@@ -1,5 +1,6 @@
 #include "core/local_db/database_helper.h"
 
+#include "core/local_db/cache_epoch.h"
 #include "core/local_db/cache_error.h"
 #include "core/local_db/product_cache_row.h"
 #include "core/local_db/sql_json.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <coroutine>
+#include <deque>
 #include <set>
 
 namespace {
@@ -57,33 +59,54 @@ const QString movingSuffix = QStringLiteral(".moving");
 const QString walSuffix = QStringLiteral("-wal");
 const QString shmSuffix = QStringLiteral("-shm");
 
-// Tables at the current version, in creation order.
+// Tables as each version first created them (the upgrades add the later columns).
 constexpr const char *createCategories =
-    "CREATE TABLE categories (id INTEGER PRIMARY KEY, name TEXT, products_count INTEGER)";
+    "CREATE TABLE categories (id INTEGER PRIMARY KEY, name TEXT, products_count INTEGER";
 constexpr const char *createExpenses =
     "CREATE TABLE expenses (id INTEGER PRIMARY KEY, title TEXT, amount REAL, date TEXT, "
-    "note TEXT, receipt_image TEXT)";
+    "note TEXT, receipt_image TEXT";
 constexpr const char *createSuppliers =
     "CREATE TABLE suppliers (id INTEGER PRIMARY KEY, name TEXT, contact_name TEXT, phone TEXT, "
-    "address TEXT, balance REAL)";
+    "address TEXT, balance REAL";
 constexpr const char *createReportsCache =
     "CREATE TABLE reports_cache (key TEXT PRIMARY KEY, data TEXT)";
 constexpr const char *createCustomers =
     "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, phone TEXT, email TEXT, "
-    "address TEXT, debt REAL)";
+    "address TEXT, debt REAL";
 constexpr const char *createInvoicesV6 =
     "CREATE TABLE invoices (id INTEGER PRIMARY KEY, number TEXT, type TEXT, customer_id INTEGER, "
     "customer_name TEXT, total REAL, paid REAL, remaining REAL, status TEXT, date TEXT, "
     "items TEXT, payments TEXT";
 constexpr const char *createProducts =
     "CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT, category_id INTEGER, "
-    "quantity INTEGER, data TEXT)";
+    "quantity INTEGER, data TEXT";
 
-std::string createInvoices(bool withDiscount)
+// Version 9 keeps each list row's place in the back end's order ("position"), and an
+// expense's category.
+constexpr const char *positionColumn = ", position INTEGER";
+
+// A list table's statement: as first created, or with the columns of the current version.
+std::string createList(const char *statement, bool current)
+{
+    return std::string(statement) + (current ? positionColumn : "") + ")";
+}
+
+std::string createInvoices(bool withDiscount, bool current)
 {
     return std::string(createInvoicesV6)
-           + (withDiscount ? ", discount_type TEXT, discount_value REAL)" : ")");
+           + (withDiscount ? ", discount_type TEXT, discount_value REAL" : "")
+           + (current ? positionColumn : "") + ")";
 }
+
+std::string createExpensesTable(bool current)
+{
+    return std::string(createExpenses) + (current ? ", category TEXT" : "")
+           + (current ? positionColumn : "") + ")";
+}
+
+// The tables that hold lists, each of which has a "position" from version 9.
+constexpr const char *listTables[] = {"categories", "expenses", "suppliers", "customers",
+                                      "invoices", "products"};
 
 struct TableColumns
 {
@@ -94,43 +117,67 @@ struct TableColumns
 const std::vector<TableColumns> &expectedSchema()
 {
     static const std::vector<TableColumns> schema = {
-        {"categories", {"id", "name", "products_count"}},
-        {"expenses", {"id", "title", "amount", "date", "note", "receipt_image"}},
-        {"suppliers", {"id", "name", "contact_name", "phone", "address", "balance"}},
+        {"categories", {"id", "name", "products_count", "position"}},
+        {"expenses", {"id", "title", "amount", "date", "note", "receipt_image", "category",
+                      "position"}},
+        {"suppliers", {"id", "name", "contact_name", "phone", "address", "balance", "position"}},
         {"reports_cache", {"key", "data"}},
-        {"customers", {"id", "name", "phone", "email", "address", "debt"}},
+        {"customers", {"id", "name", "phone", "email", "address", "debt", "position"}},
         {"invoices", {"id", "number", "type", "customer_id", "customer_name", "total", "paid",
                       "remaining", "status", "date", "items", "payments", "discount_type",
-                      "discount_value"}},
-        {"products", {"id", "name", "category_id", "quantity", "data"}},
+                      "discount_value", "position"}},
+        {"products", {"id", "name", "category_id", "quantity", "data", "position"}},
     };
     return schema;
 }
 
-constexpr const char *insertCategory =
-    "INSERT OR REPLACE INTO categories (id, name, products_count) VALUES (?, ?, ?)";
-constexpr const char *insertCustomer =
-    "INSERT OR REPLACE INTO customers (id, name, phone, email, address, debt) "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-constexpr const char *insertSupplier =
-    "INSERT OR REPLACE INTO suppliers (id, name, contact_name, phone, address, balance) "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-constexpr const char *insertProduct =
-    "INSERT OR REPLACE INTO products (id, name, category_id, quantity, data) "
-    "VALUES (?, ?, ?, ?, ?)";
-constexpr const char *insertInvoice =
-    "INSERT OR REPLACE INTO invoices (id, number, type, customer_id, customer_name, total, paid, "
-    "remaining, status, date, items, payments, discount_type, discount_value) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr const char *insertExpense =
-    "INSERT OR REPLACE INTO expenses (id, title, amount, date, note, receipt_image) "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-
+constexpr const char *categoryColumns[] = {"id", "name", "products_count"};
+constexpr const char *customerColumns[] = {"id", "name", "phone", "email", "address", "debt"};
+constexpr const char *supplierColumns[] = {"id", "name", "contact_name", "phone", "address",
+                                           "balance"};
+constexpr const char *productColumns[] = {"id", "name", "category_id", "quantity", "data"};
 constexpr const char *invoiceColumns[] = {"id", "number", "type", "customer_id", "customer_name",
                                           "total", "paid", "remaining", "status", "date", "items",
                                           "payments", "discount_type", "discount_value"};
 constexpr const char *expenseColumns[] = {"id", "title", "amount", "date", "note",
-                                          "receipt_image"};
+                                          "receipt_image", "category"};
+
+// The statement that writes one row of a saved page: its columns, then its position. A row of
+// the table's own list replaces the row with its id, place and all; a row of a narrower list
+// (position bound to null) takes the place of none: a row already held keeps its own.
+template <std::size_t N>
+std::string rowStatement(const char *table, const char *const (&columns)[N], bool placed)
+{
+    std::string names;
+    std::string values;
+    for (const char *column : columns) {
+        names += std::string(column) + ", ";
+        values += "?, ";
+    }
+    if (placed)
+        return std::string("INSERT OR REPLACE INTO ") + table + " (" + names + "position) VALUES ("
+               + values + "?)";
+    std::string updates;
+    for (const char *column : columns) {
+        if (std::string_view(column) == "id")
+            continue;
+        updates += (updates.empty() ? "" : ", ") + std::string(column) + " = excluded." + column;
+    }
+    return std::string("INSERT INTO ") + table + " (" + names + "position) VALUES (" + values
+           + "?) ON CONFLICT(id) DO UPDATE SET " + updates;
+}
+
+// The position of the `index`th row of a saved page: its place in the table's own list, or
+// null for a page of a narrower list.
+SqlValue positionOf(const CachedPage &from, std::size_t index)
+{
+    if (!from.page)
+        return SqlValue();
+    return SqlValue(qint64(std::max(*from.page, 1) - 1) * DatabaseHelper::pageSize + qint64(index));
+}
+
+// Rows in the back end's order; rows without a place after the others, oldest id first.
+constexpr const char *listOrder = " ORDER BY position IS NULL, position, id";
 
 // The stored types a list of `type` shows: the back end lists a kind with its returns ("sale"
 // takes the sale returns), so the cache keeps and clears them together. "all" is not asked here.
@@ -269,33 +316,55 @@ SqlValue optionalText(const std::optional<QString> &text)
     return text ? SqlValue(text->toStdString()) : SqlValue();
 }
 
-// Binds the values of a record's map under the given keys, in order.
+// Binds the values of a record's map under the given keys, in order, then its position.
 template <std::size_t N>
-void addMapRow(SqlBatch &batch, const char *sql, const nlohmann::json &map,
-               const char *const (&keys)[N])
+void addMapRow(SqlBatch &batch, const std::string &sql, const nlohmann::json &map,
+               const char *const (&keys)[N], SqlValue position)
 {
     std::vector<SqlValue> values;
-    values.reserve(N);
+    values.reserve(N + 1);
     for (const char *key : keys) {
         const auto found = map.find(key);
         values.push_back(found == map.end() ? SqlValue() : toSqlValue(*found, key));
     }
+    values.push_back(std::move(position));
     batch.addWithArguments(sql, std::move(values));
+}
+
+// A column the file may hold already: one that went back to an older version of the program,
+// which keeps the columns it does not know, comes back with them.
+void addColumnOnce(SqlConnection &db, const char *table, const char *column, const char *type)
+{
+    const SqlResult info = db.query(std::string("PRAGMA table_info(") + table + ")");
+    const auto nameColumn = std::find(info.columns.begin(), info.columns.end(), "name");
+    if (nameColumn == info.columns.end())
+        throw UnusableFile("cannot read the table layout");
+    const auto nameIndex = std::size_t(nameColumn - info.columns.begin());
+    for (const auto &row : info.rows) {
+        if (const auto *name = std::get_if<std::string>(&row[nameIndex]); name && *name == column)
+            return;
+    }
+    db.execute(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type);
 }
 
 } // namespace
 
+// The callers that came while the file was being opened. They are resumed once it is open, all
+// in one turn of the event loop and in the order they came, each issuing its statement before
+// the next one resumes; a caller that comes before they all have been resumed waits behind
+// them. So statements reach the worker in the order they were asked for, as they do once the
+// file is open: a write waiting for the opening is never overtaken by a later one.
 struct DatabaseHelper::PendingOpening
 {
-    bool done = false;
+    bool drained = false;  // the opening has ended and every waiter has been resumed
     std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
+    std::deque<std::coroutine_handle<>> waiters;
     QObject *resumeContext = nullptr;
 
     struct Awaiter
     {
         std::shared_ptr<PendingOpening> pending;
-        bool await_ready() const noexcept { return pending->done; }
+        bool await_ready() const noexcept { return pending->drained; }
         void await_suspend(std::coroutine_handle<> waiter) { pending->waiters.push_back(waiter); }
         void await_resume() const
         {
@@ -304,14 +373,25 @@ struct DatabaseHelper::PendingOpening
         }
     };
 
-    void finish(std::exception_ptr failure)
+    static void finish(const std::shared_ptr<PendingOpening> &pending, std::exception_ptr failure)
     {
-        done = true;
-        error = std::move(failure);
-        // Resumed from the event loop, not from inside the opening's own coroutine.
-        for (auto waiter : std::exchange(waiters, {}))
-            QMetaObject::invokeMethod(resumeContext, [waiter] { waiter.resume(); },
-                                      Qt::QueuedConnection);
+        pending->error = std::move(failure);
+        if (pending->waiters.empty()) {
+            pending->drained = true;
+            return;
+        }
+        // From the event loop, not from inside the opening's own coroutine.
+        QMetaObject::invokeMethod(
+            pending->resumeContext,
+            [pending] {
+                while (!pending->waiters.empty()) {
+                    const std::coroutine_handle<> waiter = pending->waiters.front();
+                    pending->waiters.pop_front();
+                    waiter.resume();
+                }
+                pending->drained = true;
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -370,14 +450,15 @@ void DatabaseHelper::prepareEngine()
 
 QCoro::Task<SqlDatabase *> DatabaseHelper::database()
 {
-    if (m_open)
-        co_return m_db.get();
-    if (m_pending) {
+    // An opening that runs, or whose waiters are still being resumed: after them.
+    if (m_pending && !m_pending->drained) {
         const auto pending = m_pending;
         PendingOpening::Awaiter opening{pending};
         co_await opening;
         co_return m_db.get();
     }
+    if (m_open)
+        co_return m_db.get();
 
     if (!m_db)
         m_db = std::make_unique<SqlDatabase>();
@@ -392,11 +473,11 @@ QCoro::Task<SqlDatabase *> DatabaseHelper::database()
     } catch (...) {
         failure = std::current_exception();
     }
-    m_pending.reset();  // a failed opening is not kept: the next call tries again
+    // a failed opening is not kept: once its waiters have it, the next call tries again
     m_open = !failure;
     if (m_open)
         ++m_generation;
-    pending->finish(failure);
+    PendingOpening::finish(pending, failure);
     if (failure)
         std::rethrow_exception(failure);
     co_return m_db.get();
@@ -530,13 +611,13 @@ void DatabaseHelper::_createDB(SqlConnection &db, int version)
     if (firstInteger(db.query("SELECT count(*) FROM sqlite_master")) > 0)
         throw UnusableFile("a file without a version that is not empty");
     try {
-        db.execute(createCategories);
-        db.execute(createExpenses);
-        db.execute(createSuppliers);
+        db.execute(createList(createCategories, true));
+        db.execute(createExpensesTable(true));
+        db.execute(createList(createSuppliers, true));
         db.execute(createReportsCache);
-        db.execute(createCustomers);
-        db.execute(createInvoices(true));
-        db.execute(createProducts);
+        db.execute(createList(createCustomers, true));
+        db.execute(createInvoices(true, true));
+        db.execute(createList(createProducts, true));
     } catch (const SqlError &error) {
         if (error.primaryCode() == SQLITE_ERROR)
             throw UnusableFile(error.what());
@@ -549,20 +630,27 @@ void DatabaseHelper::_upgradeDB(SqlConnection &db, int oldVersion, int newVersio
     Q_UNUSED(newVersion);
     try {
         if (oldVersion < 2)
-            db.execute(createExpenses);
+            db.execute(createExpensesTable(false));
         if (oldVersion < 3)
-            db.execute(createSuppliers);
+            db.execute(createList(createSuppliers, false));
         if (oldVersion < 4)
             db.execute(createReportsCache);
         if (oldVersion < 5)
-            db.execute(createCustomers);
+            db.execute(createList(createCustomers, false));
         if (oldVersion < 6)
-            db.execute(createInvoices(false));
+            db.execute(createInvoices(false, false));
         if (oldVersion < 7)
-            db.execute(createProducts);
+            db.execute(createList(createProducts, false));
         if (oldVersion < 8) {
             db.execute("ALTER TABLE invoices ADD COLUMN discount_type TEXT");
             db.execute("ALTER TABLE invoices ADD COLUMN discount_value REAL");
+        }
+        if (oldVersion < 9) {
+            // The rows kept so far have no place: they read after every placed row, by id,
+            // until their list is fetched again.
+            addColumnOnce(db, "expenses", "category", "TEXT");
+            for (const char *table : listTables)
+                addColumnOnce(db, table, "position", "INTEGER");
         }
     } catch (const SqlError &error) {
         // A step that clashes with what the file holds (a table already there, a column
@@ -627,9 +715,24 @@ QCoro::Task<void> DatabaseHelper::_run(std::function<void(SqlConnection &)> job)
     throw CacheError(detail);
 }
 
-QCoro::Task<void> DatabaseHelper::_write(SqlBatch batch)
+namespace {
+// Whether a write may still land; on the worker, in the job that writes, so no clear issued
+// since can come between the check and the write.
+bool stillCurrent(std::optional<quint64> sentIn)
 {
-    auto job = [batch = std::move(batch)](SqlConnection &c) { c.executeBatch(batch); };
+    if (!sentIn || *sentIn == CacheEpoch::current())
+        return true;
+    qDebug("cache write dropped: its request was sent before the cache was cleared");
+    return false;
+}
+} // namespace
+
+QCoro::Task<void> DatabaseHelper::_write(SqlBatch batch, std::optional<quint64> sentIn)
+{
+    auto job = [batch = std::move(batch), sentIn](SqlConnection &c) {
+        if (stillCurrent(sentIn))
+            c.executeBatch(batch);
+    };
     co_await _run(std::move(job));
 }
 
@@ -650,70 +753,80 @@ QCoro::Task<bool> DatabaseHelper::writeQuietly(QCoro::Task<void> write)
 // Each builds its batch from its own copy of the records.
 
 QCoro::Task<void> DatabaseHelper::saveCategories(std::vector<CategoryModel> categories,
-                                                 bool clear)
+                                                 bool clear, CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(categories.size() + 1, categories.size() * 3);
+    batch.reserve(categories.size() + 1, categories.size() * 4);
     if (clear)
         batch.add("DELETE FROM categories");
-    for (const CategoryModel &category : categories)
-        batch.add(insertCategory, category.id, category.name.toStdString(),
-                  category.productsCount);
-    co_await _write(std::move(batch));
+    const std::string insert = rowStatement("categories", categoryColumns, from.page.has_value());
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const CategoryModel &category = categories[i];
+        batch.add(insert, category.id, category.name.toStdString(), category.productsCount,
+                  positionOf(from, i));
+    }
+    co_await _write(std::move(batch), from.sentIn);
 }
 
 QCoro::Task<void> DatabaseHelper::saveCustomers(std::vector<CustomerModel> customers,
-                                                bool clear)
+                                                bool clear, CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(customers.size() + 1, customers.size() * 6);
+    batch.reserve(customers.size() + 1, customers.size() * 7);
     if (clear)
         batch.add("DELETE FROM customers");
-    for (const CustomerModel &customer : customers)
-        batch.add(insertCustomer, customer.id, customer.name.toStdString(),
+    const std::string insert = rowStatement("customers", customerColumns, from.page.has_value());
+    for (std::size_t i = 0; i < customers.size(); ++i) {
+        const CustomerModel &customer = customers[i];
+        batch.add(insert, customer.id, customer.name.toStdString(),
                   optionalText(customer.phone), optionalText(customer.email),
-                  optionalText(customer.address), customer.debt);
-    co_await _write(std::move(batch));
+                  optionalText(customer.address), customer.debt, positionOf(from, i));
+    }
+    co_await _write(std::move(batch), from.sentIn);
 }
 
 QCoro::Task<void> DatabaseHelper::saveSuppliers(std::vector<SupplierModel> suppliers,
-                                                bool clear)
+                                                bool clear, CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(suppliers.size() + 1, suppliers.size() * 6);
+    batch.reserve(suppliers.size() + 1, suppliers.size() * 7);
     if (clear)
         batch.add("DELETE FROM suppliers");
-    for (const SupplierModel &supplier : suppliers)
-        batch.add(insertSupplier, supplier.id, supplier.name.toStdString(),
+    const std::string insert = rowStatement("suppliers", supplierColumns, from.page.has_value());
+    for (std::size_t i = 0; i < suppliers.size(); ++i) {
+        const SupplierModel &supplier = suppliers[i];
+        batch.add(insert, supplier.id, supplier.name.toStdString(),
                   optionalText(supplier.contactName), optionalText(supplier.phone),
-                  optionalText(supplier.address), supplier.balance);
-    co_await _write(std::move(batch));
+                  optionalText(supplier.address), supplier.balance, positionOf(from, i));
+    }
+    co_await _write(std::move(batch), from.sentIn);
 }
 
 QCoro::Task<void> DatabaseHelper::saveProducts(std::vector<nlohmann::json> products,
-                                               bool clear)
+                                               bool clear, CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(products.size() + 1, products.size() * 5);
+    batch.reserve(products.size() + 1, products.size() * 6);
     if (clear)
         batch.add("DELETE FROM products");
+    const std::string insert = rowStatement("products", productColumns, from.page.has_value());
     try {
-        for (const nlohmann::json &product : products) {
-            ProductCacheRow row = ProductCacheRow::fromProductMap(product);
-            batch.add(insertProduct, std::move(row.id), std::move(row.name),
-                      std::move(row.categoryId), row.quantity, std::move(row.data));
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            ProductCacheRow row = ProductCacheRow::fromProductMap(products[i]);
+            batch.add(insert, std::move(row.id), std::move(row.name), std::move(row.categoryId),
+                      row.quantity, std::move(row.data), positionOf(from, i));
         }
     } catch (const std::exception &error) {
         throw CacheError(std::string("a product cannot be cached: ") + error.what());
     }
-    co_await _write(std::move(batch));
+    co_await _write(std::move(batch), from.sentIn);
 }
 
 QCoro::Task<void> DatabaseHelper::saveInvoices(std::vector<InvoiceModel> invoices,
-                                               bool clear, QString type)
+                                               bool clear, QString type, CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(invoices.size() + 1, invoices.size() * 14);
+    batch.reserve(invoices.size() + 1, invoices.size() * 15);
     if (clear) {
         if (type == InvoiceModel::filterAll) {
             batch.add("DELETE FROM invoices");
@@ -723,39 +836,44 @@ QCoro::Task<void> DatabaseHelper::saveInvoices(std::vector<InvoiceModel> invoice
             batch.addWithArguments("DELETE FROM invoices WHERE " + condition, std::move(types));
         }
     }
+    const std::string insert = rowStatement("invoices", invoiceColumns, from.page.has_value());
     try {
-        for (const InvoiceModel &invoice : invoices)
-            addMapRow(batch, insertInvoice, invoice.toMap(), invoiceColumns);
+        for (std::size_t i = 0; i < invoices.size(); ++i)
+            addMapRow(batch, insert, invoices[i].toMap(), invoiceColumns, positionOf(from, i));
     } catch (const std::exception &error) {
         throw CacheError(std::string("an invoice cannot be cached: ") + error.what());
     }
-    co_await _write(std::move(batch));
+    co_await _write(std::move(batch), from.sentIn);
 }
 
-QCoro::Task<void> DatabaseHelper::saveExpenses(std::vector<Expense> expenses, bool clear)
+QCoro::Task<void> DatabaseHelper::saveExpenses(std::vector<Expense> expenses, bool clear,
+                                               CachedPage from)
 {
     SqlBatch batch;
-    batch.reserve(expenses.size() + 1, expenses.size() * 6);
+    batch.reserve(expenses.size() + 1, expenses.size() * 8);
     if (clear)
         batch.add("DELETE FROM expenses");
+    const std::string insert = rowStatement("expenses", expenseColumns, from.page.has_value());
     try {
-        for (const Expense &expense : expenses)
-            addMapRow(batch, insertExpense, expense.toJson(), expenseColumns);
+        for (std::size_t i = 0; i < expenses.size(); ++i)
+            addMapRow(batch, insert, expenses[i].toJson(), expenseColumns, positionOf(from, i));
     } catch (const std::exception &error) {
         throw CacheError(std::string("an expense cannot be cached: ") + error.what());
     }
-    co_await _write(std::move(batch));
+    co_await _write(std::move(batch), from.sentIn);
 }
 
-QCoro::Task<void> DatabaseHelper::saveReport(QString key, nlohmann::json value)
+QCoro::Task<void> DatabaseHelper::saveReport(QString key, nlohmann::json value, quint64 sentIn)
 {
     // Written out as text on the worker: a customer's details with a thousand invoices take
     // milliseconds to write, which the user-interface thread would spend before the page shows.
     // The value is shared, not copied, by the job and whatever copy std::function makes of it.
-    auto job = [key = key.toStdString(), shared = std::make_shared<const nlohmann::json>(std::move(value))](
-                   SqlConnection &c) mutable {
+    auto job = [key = key.toStdString(), shared = std::make_shared<const nlohmann::json>(std::move(value)),
+                sentIn](SqlConnection &c) mutable {
         // taken out of the job, so it is freed here on the worker too (a job runs once)
         const std::shared_ptr<const nlohmann::json> held = std::move(shared);
+        if (!stillCurrent(sentIn))
+            return;
         c.execute("INSERT OR REPLACE INTO reports_cache (key, data) VALUES (?, ?)", {key, toJsonText(*held)});
     };
     co_await _run(std::move(job));
@@ -763,10 +881,11 @@ QCoro::Task<void> DatabaseHelper::saveReport(QString key, nlohmann::json value)
 
 QCoro::Task<void> DatabaseHelper::clearAll()
 {
+    CacheEpoch::advance();
     SqlBatch batch;
     for (const auto &table : expectedSchema())
         batch.add(std::string("DELETE FROM ") + table.table);
-    co_await _write(std::move(batch));
+    co_await _write(std::move(batch), std::nullopt);
 }
 
 // ---- local reads ---------------------------------------------------------------------------
@@ -777,7 +896,7 @@ QCoro::Task<std::vector<CategoryModel>> DatabaseHelper::getLocalCategories(int p
     std::vector<CategoryModel> categories;
     auto job = [&categories, page](SqlConnection &c) {
         const SqlResult rows = c.query(
-            "SELECT id, name, products_count FROM categories LIMIT ? OFFSET ?",
+            std::string("SELECT id, name, products_count FROM categories") + listOrder + " LIMIT ? OFFSET ?",
             {qint64(pageSize), offsetOf(page)});
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
             categories.push_back(CategoryModel::fromJson(rowToJson(rows, i)));
@@ -794,13 +913,13 @@ QCoro::Task<std::vector<CustomerModel>> DatabaseHelper::getLocalCustomers(int pa
         const char *columns = "SELECT id, name, phone, email, address, debt FROM customers";
         SqlResult rows;
         if (search.isEmpty()) {
-            rows = c.query(std::string(columns) + " LIMIT ? OFFSET ?",
+            rows = c.query(std::string(columns) + listOrder + " LIMIT ? OFFSET ?",
                            {qint64(pageSize), offsetOf(page)});
         } else {
             const std::string pattern = likePattern(search);
             rows = c.query(std::string(columns)
                                + " WHERE name LIKE ?" + likeEscape + " OR phone LIKE ?" + likeEscape
-                               + " LIMIT ? OFFSET ?",
+                               + listOrder + " LIMIT ? OFFSET ?",
                            {pattern, pattern, qint64(pageSize), offsetOf(page)});
         }
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
@@ -819,13 +938,13 @@ QCoro::Task<std::vector<SupplierModel>> DatabaseHelper::getLocalSuppliers(int pa
             "SELECT id, name, contact_name, phone, address, balance FROM suppliers";
         SqlResult rows;
         if (search.isEmpty()) {
-            rows = c.query(std::string(columns) + " LIMIT ? OFFSET ?",
+            rows = c.query(std::string(columns) + listOrder + " LIMIT ? OFFSET ?",
                            {qint64(pageSize), offsetOf(page)});
         } else {
             const std::string pattern = likePattern(search);
             rows = c.query(std::string(columns)
                                + " WHERE name LIKE ?" + likeEscape + " OR contact_name LIKE ?" + likeEscape
-                               + " LIMIT ? OFFSET ?",
+                               + listOrder + " LIMIT ? OFFSET ?",
                            {pattern, pattern, qint64(pageSize), offsetOf(page)});
         }
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
@@ -854,6 +973,7 @@ QCoro::Task<std::vector<nlohmann::json>> DatabaseHelper::getLocalProducts(
             sql += " AND quantity > 0";
         else if (stockFilter == 0)
             sql += " AND quantity <= 0";
+        sql += listOrder;
         sql += " LIMIT ? OFFSET ?";
         arguments.emplace_back(qint64(pageSize));
         arguments.emplace_back(offsetOf(page));
@@ -883,6 +1003,7 @@ QCoro::Task<std::vector<InvoiceModel>> DatabaseHelper::getLocalInvoices(int page
         }
         for (std::size_t i = 0; i < conditions.size(); ++i)
             sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+        sql += listOrder;
         sql += " LIMIT ? OFFSET ?";
         arguments.emplace_back(qint64(pageSize));
         arguments.emplace_back(offsetOf(page));
@@ -899,7 +1020,8 @@ QCoro::Task<nlohmann::json> DatabaseHelper::getLocalExpenses(int page)
     nlohmann::json rows = nlohmann::json::array();
     auto job = [&rows, page](SqlConnection &c) {
         const SqlResult result = c.query(
-            "SELECT id, title, amount, date, note, receipt_image FROM expenses LIMIT ? OFFSET ?",
+            std::string("SELECT id, title, amount, date, note, receipt_image, category FROM expenses")
+                + listOrder + " LIMIT ? OFFSET ?",
             {qint64(pageSize), offsetOf(page)});
         for (std::size_t i = 0; i < result.rows.size(); ++i)
             rows.push_back(rowToJson(result, i));

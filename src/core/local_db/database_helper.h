@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/cache_epoch.h"
 #include "features/categories/data/models/category_model.h"
 #include "features/customers/data/models/customer_model.h"
 #include "features/expenses/data/models/expense_model.h"
@@ -19,6 +20,20 @@ class SqlConnection;
 class SqlDatabase;
 class SqlBatch;
 
+// Where a page written to the cache came from.
+struct CachedPage
+{
+    // Its number in the list the table keeps (the one whose first page replaces the table: the
+    // unfiltered list, or the list of one invoice type), so that its rows read back in the back
+    // end's order. None for a page of a narrower list (a search, a filter): its rows keep the
+    // place the table's own list gave them, and rows the table did not hold go after every row
+    // that has a place.
+    std::optional<int> page = 1;
+    // The cache's clear epoch when the request was sent: after a clear or a sign-out since, the
+    // page is not written.
+    quint64 sentIn = CacheEpoch::current();
+};
+
 // The local read cache: one SQLite file, "tarvolin.db" in the application-support folder, opened
 // once on first use and kept open for the process. Every statement runs on the SQL worker
 // thread; every operation is awaited from the user-interface thread.
@@ -31,7 +46,7 @@ class SqlBatch;
 class DatabaseHelper
 {
 public:
-    static constexpr int databaseVersion = 8;
+    static constexpr int databaseVersion = 9;
     static constexpr int pageSize = 10;
     static QString fileName() { return QStringLiteral("tarvolin.db"); }
 
@@ -43,18 +58,25 @@ public:
 
     // Saves write one page in one transaction: with clear, the table is emptied first (for
     // invoices, only the rows of the given type unless it is "all"); rows with the same id are
-    // replaced. Either all of it is written or nothing.
-    QCoro::Task<void> saveCategories(std::vector<CategoryModel> categories, bool clear);
-    QCoro::Task<void> saveCustomers(std::vector<CustomerModel> customers, bool clear);
-    QCoro::Task<void> saveSuppliers(std::vector<SupplierModel> suppliers, bool clear);
-    QCoro::Task<void> saveProducts(std::vector<nlohmann::json> products, bool clear);
+    // replaced. Either all of it is written or nothing; nothing when `from.sentIn` is no longer
+    // the current epoch (checked on the worker, with the write).
+    QCoro::Task<void> saveCategories(std::vector<CategoryModel> categories, bool clear,
+                                     CachedPage from = {});
+    QCoro::Task<void> saveCustomers(std::vector<CustomerModel> customers, bool clear,
+                                    CachedPage from = {});
+    QCoro::Task<void> saveSuppliers(std::vector<SupplierModel> suppliers, bool clear,
+                                    CachedPage from = {});
+    QCoro::Task<void> saveProducts(std::vector<nlohmann::json> products, bool clear,
+                                   CachedPage from = {});
     QCoro::Task<void> saveInvoices(std::vector<InvoiceModel> invoices, bool clear,
-                                   QString type);
-    QCoro::Task<void> saveExpenses(std::vector<Expense> expenses, bool clear);
+                                   QString type, CachedPage from = {});
+    QCoro::Task<void> saveExpenses(std::vector<Expense> expenses, bool clear,
+                                   CachedPage from = {});
 
-    // Local reads return page `page` (from 1) of at most 10 rows in the table's stored order
-    // (ascending id). Searches match "%text%" with LIKE, the text taken literally ("%" and "_"
-    // in it match only themselves).
+    // Local reads return page `page` (from 1) of at most 10 rows in the back end's order: by
+    // the place each row had in the list it was saved from (`CachedPage`), rows without a place
+    // last, by ascending id. Searches match "%text%" with LIKE, the text taken literally ("%"
+    // and "_" in it match only themselves).
     QCoro::Task<std::vector<CategoryModel>> getLocalCategories(int page);
     // search on name or phone
     QCoro::Task<std::vector<CustomerModel>> getLocalCustomers(int page, QString search);
@@ -67,15 +89,18 @@ public:
                                                               std::optional<qint64> stockFilter);
     // "all" as status or type: no condition on it
     QCoro::Task<std::vector<InvoiceModel>> getLocalInvoices(int page, QString status, QString type);
-    // {"data": [rows]}, each row a map of the six expense columns
+    // {"data": [rows]}, each row a map of the seven expense columns (those of `Expense::toJson`)
     QCoro::Task<nlohmann::json> getLocalExpenses(int page);
 
-    // Any JSON value under a text key, replacing an earlier one.
-    QCoro::Task<void> saveReport(QString key, nlohmann::json value);
+    // Any JSON value under a text key, replacing an earlier one; nothing when `sentIn` is no
+    // longer the current epoch.
+    QCoro::Task<void> saveReport(QString key, nlohmann::json value,
+                                 quint64 sentIn = CacheEpoch::current());
     // The stored value; nullopt when the key has no row.
     QCoro::Task<std::optional<nlohmann::json>> getLocalReport(QString key);
 
-    // Empties every cached table in one transaction (another shop signed in).
+    // Empties every cached table in one transaction (another shop signed in). Advances the
+    // epoch first: no reply sent before the call is written after it.
     QCoro::Task<void> clearAll();
 
     // For repositories: awaits a cache write and drops its failure with one debug line, so data
@@ -117,7 +142,8 @@ private:
     // Runs a job against the open database; turns every failure into CacheError and, when the
     // file turns out to be corrupt, sets it aside so the next call starts a fresh one.
     QCoro::Task<void> _run(std::function<void(SqlConnection &)> job);
-    QCoro::Task<void> _write(SqlBatch batch);
+    // Runs the batch unless `sentIn` is given and no longer the current epoch.
+    QCoro::Task<void> _write(SqlBatch batch, std::optional<quint64> sentIn);
 
     std::unique_ptr<SqlDatabase> m_db;
     bool m_open = false;

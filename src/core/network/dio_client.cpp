@@ -1,5 +1,6 @@
 #include "core/network/dio_client.h"
 
+#include "core/local_db/cache_epoch.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/local_backend.h"
 #include "core/utils/app_exception.h"
@@ -298,7 +299,9 @@ private:
             if (!confirmed)
                 co_return;
         }
-        // Each step runs even when one before it failed: the session is over either way.
+        // Each step runs even when one before it failed: the session is over either way, and
+        // nothing it asked for is cached after it.
+        CacheEpoch::advance();
         std::exception_ptr firstFailure;
         try {
             co_await SecureStorageHelper::deleteToken();

@@ -1,11 +1,14 @@
+#include "core/local_db/cache_epoch.h"
 #include "core/local_db/cache_error.h"
 #include "core/local_db/database_helper.h"
+#include "kit/sql/sql_connection.h"
 #include "kit/sql/sql_database.h"
 #include "support/json_checks.h"
 #include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -140,6 +143,11 @@ QStringList schemaAtVersion(int version)
     if (version >= 8)
         statements << QStringLiteral("ALTER TABLE invoices ADD COLUMN discount_type TEXT")
                    << QStringLiteral("ALTER TABLE invoices ADD COLUMN discount_value REAL");
+    if (version >= 9) {
+        statements << QStringLiteral("ALTER TABLE expenses ADD COLUMN category TEXT");
+        for (const char *table : {"categories", "expenses", "suppliers", "customers", "invoices", "products"})
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN position INTEGER").arg(QLatin1String(table));
+    }
     return statements;
 }
 
@@ -167,6 +175,17 @@ const QMap<QString, QStringList> columnsV8 = {
                   "discount_value"}},
     {"products", {"id", "name", "category_id", "quantity", "data"}},
 };
+
+// Version 9: each list row's place in the back end's order, and an expense's category.
+const QMap<QString, QStringList> columnsV9 = [] {
+    QMap<QString, QStringList> columns = columnsV8;
+    columns["expenses"] << "category";
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        if (it.key() != "reports_cache")
+            it.value() << "position";
+    }
+    return columns;
+}();
 
 DatabaseHelper &db()
 {
@@ -320,19 +339,19 @@ private Q_SLOTS:
 
     // ---- file, schema and upgrades --------------------------------------------------------
 
-    void aFirstStartCreatesSevenEmptyTablesAtVersion8()
+    void aFirstStartCreatesSevenEmptyTablesAtVersion9()
     {
         QVERIFY(awaitTask(db().database()) != nullptr);
         QVERIFY(QFile::exists(supportFile()));
         RawDb raw(supportFile());
-        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 8);
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 9);
         QCOMPARE(raw.value("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
         QStringList created;
         for (const auto &row : raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))
             created << row.value(0).toString();
         QCOMPARE(created, tableOrder);
         for (const QString &table : tableOrder) {
-            QCOMPARE(raw.columns(table), columnsV8.value(table));
+            QCOMPARE(raw.columns(table), columnsV9.value(table));
             QCOMPARE(raw.value("SELECT count(*) FROM " + table).toInt(), 0);
         }
         QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type <> 'table' "
@@ -346,6 +365,7 @@ private Q_SLOTS:
         QTest::newRow("version 1") << 1;
         QTest::newRow("version 5") << 5;
         QTest::newRow("version 7") << 7;
+        QTest::newRow("version 8") << 8;
     }
 
     void anOlderFileIsUpgradedKeepingItsData()
@@ -367,12 +387,12 @@ private Q_SLOTS:
             QVERIFY(categories.empty());
         }
         RawDb raw(supportFile());
-        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 8);
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 9);
         QStringList expectedTables = tableOrder;
         expectedTables.sort();
         QCOMPARE(raw.tables(), expectedTables);
         for (const QString &table : tableOrder)
-            QCOMPARE(raw.columns(table), columnsV8.value(table));
+            QCOMPARE(raw.columns(table), columnsV9.value(table));
         if (version >= 6) {
             const auto invoices = awaitTask(db().getLocalInvoices(1, "all", "all"));
             QCOMPARE(invoices.size(), std::size_t(1));
@@ -384,20 +404,20 @@ private Q_SLOTS:
         awaitTask(db().saveProducts({product(1, "x", 1, 1)}, false));
     }
 
-    void aNewerFileIsOpenedUnchangedAtVersion8()
+    void aNewerFileIsOpenedUnchangedAtVersion9()
     {
         QVERIFY(QDir().mkpath(m_support));
-        writeFixture(supportFile(), 8,
+        writeFixture(supportFile(), 9,
                      {"CREATE TABLE future_things (x)", "INSERT INTO future_things VALUES (1)",
-                      "INSERT INTO categories VALUES (3, 'باقية', 0)"});
-        RawDb(supportFile()).exec("PRAGMA user_version = 9");
+                      "INSERT INTO categories (id, name, products_count) VALUES (3, 'باقية', 0)"});
+        RawDb(supportFile()).exec("PRAGMA user_version = 10");
 
         const auto categories = awaitTask(db().getLocalCategories(1));
         QCOMPARE(idsOf(categories), QList<qint64>{3});
         RawDb raw(supportFile());
-        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 8);
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 9);
         QCOMPARE(raw.value("SELECT count(*) FROM future_things").toInt(), 1);
-        QCOMPARE(raw.columns("invoices"), columnsV8.value("invoices"));
+        QCOMPARE(raw.columns("invoices"), columnsV9.value("invoices"));
     }
 
     // ---- moving an old file in --------------------------------------------------------------
@@ -495,7 +515,9 @@ private Q_SLOTS:
                                     "'{\"id\":' || i || ',\"name\":\"قديم\",\"category_id\":1,\"quantity\":' || i || '}' FROM n"});
         QCOMPARE(idsOf(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt))).size(), 10);
 
-        // The copied file breaks while open: damage its later pages, then read one of them.
+        // The copied file breaks while open: damage its later pages, then read one of them (the
+        // first page's read, which sorts the whole table, kept them all in memory: start anew).
+        restart();
         QFile file(supportFile());
         QVERIFY(file.open(QIODevice::ReadWrite));
         const qint64 size = file.size();
@@ -534,6 +556,192 @@ private Q_SLOTS:
         QCOMPARE(db().openingsStartedForTesting(), 1);
         QCOMPARE(awaitTask(db().database()), a);
         QCOMPARE(db().openingsStartedForTesting(), 1);
+    }
+
+    // A write that waits for the file to open is not overtaken by one asked for after it, even
+    // when the later one comes the moment the opening ends, before the waiters are resumed.
+    void aWriteWaitingForTheOpeningIsNotOvertaken()
+    {
+        // starts the opening; the moment it ends it saves the newer page
+        auto opener = []() -> QCoro::Task<void> {
+            co_await db().database();
+            QCoro::Task<void> newer = db().saveCustomers({customer(1, "بعد", "1")}, true);
+            co_await std::move(newer);
+        };
+        QCoro::Task<void> opening = opener();
+        // asked for while the opening runs: the older page
+        QCoro::Task<void> older = db().saveCustomers({customer(1, "قبل", "1")}, true);
+        awaitTask(std::move(opening));
+        awaitTask(std::move(older));
+        const auto rows = awaitTask(db().getLocalCustomers(1, {}));
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0].name, QStringLiteral("بعد"));
+        QCOMPARE(db().openingsStartedForTesting(), 1);
+    }
+
+    // ---- writes sent before a clear ---------------------------------------------------------
+
+    void aWriteSentBeforeAClearIsNotWrittenAfterIt_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const char *table : {"categories", "customers", "suppliers", "products", "invoices", "expenses", "reports_cache"})
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+
+    void aWriteSentBeforeAClearIsNotWrittenAfterIt()
+    {
+        QFETCH(QString, table);
+        const auto save = [&table](CachedPage from) -> QCoro::Task<void> {
+            if (table == "categories")
+                return db().saveCategories({category(1)}, true, from);
+            if (table == "customers")
+                return db().saveCustomers({customer(1, "a", "1")}, true, from);
+            if (table == "suppliers")
+                return db().saveSuppliers({supplier(1, "a", "x")}, true, from);
+            if (table == "products")
+                return db().saveProducts({product(1, "a", 1, 1)}, true, from);
+            if (table == "invoices")
+                return db().saveInvoices({invoice(1, "sale", "paid")}, true, QStringLiteral("all"), from);
+            if (table == "expenses")
+                return db().saveExpenses({expense(1)}, true, from);
+            return db().saveReport(QStringLiteral("k"), json{{"a", 1}}, from.sentIn);
+        };
+        const auto rowsHeld = [this, &table] {
+            return RawDb(supportFile()).value("SELECT count(*) FROM " + table).toInt();
+        };
+        QVERIFY(awaitTask(db().database()) != nullptr);
+
+        // the request goes out, then another shop signs in and the cache is emptied
+        const CachedPage sentBefore{1, CacheEpoch::current()};
+        QCoro::Task<void> clear = db().clearAll();
+        awaitTask(std::move(clear));
+        awaitTask(save(sentBefore));
+        QCOMPARE(rowsHeld(), 0);
+        // also when its write was issued before the clear and runs after it: the worker is held
+        // busy while the write is issued and the session ends
+        SqlDatabase *sql = awaitTask(db().database());
+        auto held = std::make_shared<QSemaphore>();
+        auto hold = [held](SqlConnection &) { held->acquire(); };
+        QCoro::Task<void> busy = sql->run(std::move(hold));
+        QCoro::Task<void> stale = save(CachedPage{1, CacheEpoch::current()});
+        CacheEpoch::advance();  // a sign-out
+        held->release();
+        awaitTask(std::move(busy));
+        awaitTask(std::move(stale));
+        QCOMPARE(rowsHeld(), 0);
+        // what is asked for after them is written
+        awaitTask(save(CachedPage{}));
+        QCOMPARE(rowsHeld(), 1);
+    }
+
+    // ---- the back end's order -----------------------------------------------------------------
+
+    void rowsReadBackInTheOrderTheBackEndGave_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"categories", "customers", "suppliers", "products", "invoices", "expenses"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+
+    // Newest first, as the invoices and the expenses come: two pages, then a page of a search that
+    // holds a row of the list and one it never showed.
+    void rowsReadBackInTheOrderTheBackEndGave()
+    {
+        QFETCH(QString, list);
+        const QList<qint64> pageOne = {30, 29, 28, 27, 26, 25, 24, 23, 22, 21};
+        const QList<qint64> pageTwo = {20, 19, 18, 17, 16, 15, 14, 13, 12, 5};
+        const QList<qint64> searched = {19, 3};  // 3 only in the search
+        const auto save = [&list](const QList<qint64> &ids, bool clear, CachedPage from) -> QCoro::Task<void> {
+            std::vector<CategoryModel> categories;
+            std::vector<CustomerModel> customers;
+            std::vector<SupplierModel> suppliers;
+            std::vector<json> products;
+            std::vector<InvoiceModel> invoices;
+            std::vector<Expense> expenses;
+            for (const qint64 id : ids) {
+                categories.push_back(category(id));
+                customers.push_back(customer(id, "Ali", "1"));
+                suppliers.push_back(supplier(id, "Omar", "x"));
+                products.push_back(product(id, "Cable", 1, 1));
+                invoices.push_back(invoice(id, "sale", "paid"));
+                expenses.push_back(expense(id));
+            }
+            if (list == "categories")
+                return db().saveCategories(categories, clear, from);
+            if (list == "customers")
+                return db().saveCustomers(customers, clear, from);
+            if (list == "suppliers")
+                return db().saveSuppliers(suppliers, clear, from);
+            if (list == "products")
+                return db().saveProducts(products, clear, from);
+            if (list == "invoices")
+                return db().saveInvoices(invoices, clear, QStringLiteral("sale"), from);
+            return db().saveExpenses(expenses, clear, from);
+        };
+        const auto read = [&list](int page) -> QList<qint64> {
+            if (list == "categories")
+                return idsOf(awaitTask(db().getLocalCategories(page)));
+            if (list == "customers")
+                return idsOf(awaitTask(db().getLocalCustomers(page, {})));
+            if (list == "suppliers")
+                return idsOf(awaitTask(db().getLocalSuppliers(page, {})));
+            if (list == "products")
+                return idsOf(awaitTask(db().getLocalProducts(page, {}, std::nullopt, std::nullopt)));
+            if (list == "invoices")
+                return idsOf(awaitTask(db().getLocalInvoices(page, QStringLiteral("all"), QStringLiteral("sale"))));
+            QList<qint64> ids;
+            const json body = awaitTask(db().getLocalExpenses(page));
+            for (const json &row : fieldOf(body, "data"))
+                ids << valueAs<qint64>(fieldOf(row, "id")).value_or(-1);
+            return ids;
+        };
+
+        awaitTask(save(pageOne, true, CachedPage{1}));
+        awaitTask(save(pageTwo, false, CachedPage{2}));
+        QCOMPARE(read(1), pageOne);
+        QCOMPARE(read(2), pageTwo);
+
+        // the lists without a narrower form end here
+        if (list == "categories" || list == "invoices" || list == "expenses")
+            return;
+        // 19 keeps its place; 3, which the list never showed, comes after every placed row
+        awaitTask(save(searched, false, CachedPage{std::nullopt}));
+        QCOMPARE(read(1), pageOne);
+        QCOMPARE(read(2), pageTwo);
+        QCOMPARE(read(3), QList<qint64>{3});
+    }
+
+    // A file of version 8 keeps its rows; they have no place in any list yet, so they come after
+    // the rows of a page saved since, in the order they had.
+    void anUpgradedFileReadsItsOldRowsAfterTheNewOnes()
+    {
+        QVERIFY(QDir().mkpath(m_support));
+        writeFixture(supportFile(), 8,
+                     {"INSERT INTO expenses (id, title, amount) VALUES (4, 'قديم', 1), (2, 'قديم', 1)",
+                      "INSERT INTO customers (id, name) VALUES (9, 'قديم'), (1, 'قديم')"});
+        awaitTask(db().saveExpenses({expense(7), expense(5)}, false, CachedPage{1}));
+        QList<qint64> expenses;
+        const json body = awaitTask(db().getLocalExpenses(1));
+        for (const json &row : fieldOf(body, "data"))
+            expenses << valueAs<qint64>(fieldOf(row, "id")).value_or(-1);
+        QCOMPARE(expenses, (QList<qint64>{7, 5, 2, 4}));
+        QCOMPARE(idsOf(awaitTask(db().getLocalCustomers(1, {}))), (QList<qint64>{1, 9}));
+        QCOMPARE(RawDb(supportFile()).value("PRAGMA user_version").toInt(), 9);
+    }
+
+    // A file of version 9 that an older program opened (it sets 8 and keeps the columns it does
+    // not know) is upgraded again without a clash, its rows kept.
+    void aFileBackFromAnOlderProgramIsUpgradedAgain()
+    {
+        QVERIFY(QDir().mkpath(m_support));
+        writeFixture(supportFile(), 9, {"INSERT INTO categories (id, name, position) VALUES (3, 'باقية', 0)"});
+        RawDb(supportFile()).exec("PRAGMA user_version = 8");
+        QCOMPARE(idsOf(awaitTask(db().getLocalCategories(1))), QList<qint64>{3});
+        QVERIFY(!QFile::exists(supportFile(".broken")));
+        RawDb raw(supportFile());
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 9);
+        for (const QString &table : tableOrder)
+            QCOMPARE(raw.columns(table), columnsV9.value(table));
     }
 
     void aFailedOpeningReachesEveryWaiterAndIsTriedAgain()
@@ -586,11 +794,12 @@ private Q_SLOTS:
             {
                 RawDb raw(supportFile());
                 raw.exec("PRAGMA page_size = 1024");
-                for (const QString &statement : schemaAtVersion(8))
+                for (const QString &statement : schemaAtVersion(9))
                     raw.exec(statement);
-                raw.exec("PRAGMA user_version = 8");
+                raw.exec("PRAGMA user_version = 9");
                 raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                         "INSERT INTO products SELECT i, 'p' || i, 1, i, printf('%.200c', 'x') FROM n");
+                         "INSERT INTO products (id, name, category_id, quantity, data) "
+                         "SELECT i, 'p' || i, 1, i, printf('%.200c', 'x') FROM n");
             }
             QFile file(supportFile());
             QVERIFY(file.resize(file.size() / 3));
@@ -599,14 +808,14 @@ private Q_SLOTS:
             raw.exec("CREATE TABLE mail (id INTEGER PRIMARY KEY, subject TEXT)");
             raw.exec("INSERT INTO mail VALUES (1, 'hello')");
         } else if (kind == "incomplete") {
-            writeFixture(supportFile(), 8);
+            writeFixture(supportFile(), 9);
             RawDb(supportFile()).exec("DROP TABLE reports_cache");
         } else if (kind == "view") {
-            writeFixture(supportFile(), 8,
+            writeFixture(supportFile(), 9,
                          {"DROP TABLE categories",
                           "CREATE VIEW categories AS SELECT 1 AS id, 'x' AS name, 0 AS products_count"});
         } else if (kind == "format") {
-            writeFixture(supportFile(), 8);
+            writeFixture(supportFile(), 9);
             QFile file(supportFile());
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.seek(44));  // the header's schema format number, 1 to 4
@@ -626,8 +835,8 @@ private Q_SLOTS:
         awaitTask(db().saveReport("k", json::array()));
         QVERIFY(QFile::exists(supportFile(".broken")));
         RawDb raw(supportFile());
-        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 8);
-        QCOMPARE(raw.columns("invoices"), columnsV8.value("invoices"));
+        QCOMPARE(raw.value("PRAGMA user_version").toInt(), 9);
+        QCOMPARE(raw.columns("invoices"), columnsV9.value("invoices"));
     }
 
     void aFileThatBreaksWhileOpenIsSetAsideForTheNextCall()
@@ -777,13 +986,13 @@ private Q_SLOTS:
         QVERIFY(suppliers[0] == vendor);
         QCOMPARE(suppliers[0].name, QStringLiteral("123"));
 
-        awaitTask(db().saveExpenses({Expense::fromJson(json{{"id", 2}, {"name", "أجرة"}, {"amount", "250"}})}, true));
+        awaitTask(db().saveExpenses({Expense::fromJson(json{{"id", 2}, {"name", "أجرة"}, {"amount", "250"}, {"category", "نقل"}})}, true));
         const json expenses = awaitTask(db().getLocalExpenses(1));
         QCOMPARE(expenses.size(), std::size_t(1));
         QCOMPARE(fieldOf(expenses, "data").size(), std::size_t(1));
         const json row = itemOf(fieldOf(expenses, "data"), 0);
         QCOMPARE(row, json::parse(R"({"id": 2, "title": "أجرة", "amount": 250.0, "date": "",
-                                       "note": null, "receipt_image": null})"));
+                                       "note": null, "receipt_image": null, "category": "نقل"})"));
         QVERIFY(fieldOf(row, "amount").is_number_float());
     }
 
@@ -863,30 +1072,31 @@ private Q_SLOTS:
         const std::string replaced = "بعد";
         QList<qint64> found;
         QString nameOf3;
+        const CachedPage second{clear ? 1 : 2};  // a later page is page 2 of the list
         if (list == "categories") {
             awaitTask(db().saveCategories({category(1), category(2), category(3)}, true));
-            awaitTask(db().saveCategories({category(3, "بعد"), category(4)}, clear));
+            awaitTask(db().saveCategories({category(3, "بعد"), category(4)}, clear, second));
             const auto rows = awaitTask(db().getLocalCategories(1));
             found = idsOf(rows);
             for (const auto &r : rows)
                 if (r.id == 3) nameOf3 = r.name;
         } else if (list == "customers") {
             awaitTask(db().saveCustomers({customer(1, "a", "1"), customer(2, "b", "2"), customer(3, "c", "3")}, true));
-            awaitTask(db().saveCustomers({customer(3, replaced, "3"), customer(4, "d", "4")}, clear));
+            awaitTask(db().saveCustomers({customer(3, replaced, "3"), customer(4, "d", "4")}, clear, second));
             const auto rows = awaitTask(db().getLocalCustomers(1, {}));
             found = idsOf(rows);
             for (const auto &r : rows)
                 if (r.id == 3) nameOf3 = r.name;
         } else if (list == "suppliers") {
             awaitTask(db().saveSuppliers({supplier(1, "a", "x"), supplier(2, "b", "x"), supplier(3, "c", "x")}, true));
-            awaitTask(db().saveSuppliers({supplier(3, replaced, "x"), supplier(4, "d", "x")}, clear));
+            awaitTask(db().saveSuppliers({supplier(3, replaced, "x"), supplier(4, "d", "x")}, clear, second));
             const auto rows = awaitTask(db().getLocalSuppliers(1, {}));
             found = idsOf(rows);
             for (const auto &r : rows)
                 if (r.id == 3) nameOf3 = r.name;
         } else if (list == "products") {
             awaitTask(db().saveProducts({product(1, "a", 1, 1), product(2, "b", 1, 1), product(3, "c", 1, 1)}, true));
-            awaitTask(db().saveProducts({product(3, replaced, 1, 1), product(4, "d", 1, 1)}, clear));
+            awaitTask(db().saveProducts({product(3, replaced, 1, 1), product(4, "d", 1, 1)}, clear, second));
             const auto rows = awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt));
             found = idsOf(rows);
             for (const auto &r : rows)
@@ -894,7 +1104,7 @@ private Q_SLOTS:
                     nameOf3 = QString::fromStdString(valueAs<std::string>(fieldOf(r, "name")).value_or(std::string()));
         } else if (list == "expenses") {
             awaitTask(db().saveExpenses({expense(1), expense(2), expense(3)}, true));
-            awaitTask(db().saveExpenses({expense(3, replaced), expense(4)}, clear));
+            awaitTask(db().saveExpenses({expense(3, replaced), expense(4)}, clear, second));
             const json rows = fieldOf(awaitTask(db().getLocalExpenses(1)), "data");
             QVERIFY(rows.is_array());
             for (const json &r : rows) {
@@ -910,12 +1120,13 @@ private Q_SLOTS:
             const std::string saved = type == "all" ? "sale" : type.toStdString();
             InvoiceModel three = invoice(3, saved, "paid");
             three.customerName = QString::fromStdString(replaced);
-            awaitTask(db().saveInvoices({three, invoice(4, saved, "unpaid")}, clear, type));
+            awaitTask(db().saveInvoices({three, invoice(4, saved, "unpaid")}, clear, type, second));
             const auto rows = awaitTask(db().getLocalInvoices(1, "all", "all"));
             found = idsOf(rows);
             for (const auto &r : rows)
                 if (r.id == 3) nameOf3 = r.customerName;
         }
+        std::sort(found.begin(), found.end());  // which rows stay; their order is tested apart
         QCOMPARE(found, ids);
         QCOMPARE(nameOf3, QString::fromStdString(replaced));  // the row with the same id is replaced
     }
@@ -940,7 +1151,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt))),
                  (QList<qint64>{1, 2}));
         // and the cache goes on working
-        awaitTask(db().saveProducts({product(3, "c", 1, 1)}, false));
+        awaitTask(db().saveProducts({product(3, "c", 1, 1)}, false, CachedPage{2}));
         QCOMPARE(idsOf(awaitTask(db().getLocalProducts(1, {}, std::nullopt, std::nullopt))),
                  (QList<qint64>{1, 2, 3}));
     }
@@ -1048,7 +1259,7 @@ private Q_SLOTS:
             raw.exec("INSERT INTO reports_cache VALUES ('dashboard_main_data', " + value + ")");
             QVERIFY(failsWithCacheError(db().getLocalReport("dashboard_main_data")));
         } else if (table == QLatin1String("products")) {
-            raw.exec("INSERT INTO products VALUES (1, 'x', 0, 0, " + value + ")");
+            raw.exec("INSERT INTO products (id, name, category_id, quantity, data) VALUES (1, 'x', 0, 0, " + value + ")");
             QVERIFY(failsWithCacheError(db().getLocalProducts(1, {}, std::nullopt, std::nullopt)));
         } else {
             raw.exec("INSERT INTO invoices (id, type, status, items) VALUES (1, 'sale', 'paid', " + value + ")");

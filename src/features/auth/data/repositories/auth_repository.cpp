@@ -148,6 +148,8 @@ QCoro::Task<void> AuthRepository::claimCacheForShop(qint64 shopId)
 
 QCoro::Task<void> AuthRepository::logout()
 {
+    // the session ends here: nothing it asked for is cached once it is over
+    CacheEpoch::advance();
     const QString address = ApiEndpoints::logout();
     co_await m_client.post(address);
     co_await _clearLocalData();

@@ -33,6 +33,7 @@ QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getCategories(int 
 
 QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readCategories(int page)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<CategoryModel>> fetched;
     std::exception_ptr failure;
     try {
@@ -47,8 +48,11 @@ QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readCate
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        // a failed cache write must not hide what the back end sent
-        co_await DatabaseHelper::writeQuietly(db.saveCategories(*fetched, page == 1));
+        // a reply overtaken by a newer page 1 is not cached; a failed cache write must not hide
+        // what the back end sent
+        const QString key = QStringLiteral("categories");
+        if (page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket))
+            co_await DatabaseHelper::writeQuietly(db.saveCategories(*fetched, page == 1, CachedPage{page, ticket.epoch}));
         ListPage<std::vector<CategoryModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }

@@ -32,6 +32,7 @@ QCoro::Task<std::vector<CustomerModel>> CustomersRepository::getCustomers(int pa
 
 QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCustomers(int page, QString search)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<CustomerModel>> fetched;
     std::exception_ptr failure;
     try {
@@ -47,8 +48,16 @@ QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCusto
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        // a failed cache write must not hide what the back end sent
-        co_await DatabaseHelper::writeQuietly(db.saveCustomers(*fetched, page == 1 && search.isEmpty()));
+        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. A
+        // page that replaces rows (page 1, or any page of a search) is not cached once a reply
+        // sent after it has been; a later page of the list, once a newer page 1 has been. A
+        // failed cache write must not hide what the back end sent.
+        const bool ownList = search.isEmpty();
+        const QString key = QStringLiteral("customers");
+        const bool current = page == 1 || !ownList ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
+        if (current)
+            co_await DatabaseHelper::writeQuietly(db.saveCustomers(
+                *fetched, ownList && page == 1, CachedPage{ownList ? std::optional<int>(page) : std::nullopt, ticket.epoch}));
         ListPage<std::vector<CustomerModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
@@ -60,6 +69,7 @@ QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCusto
 QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
 {
     const QString key = detailsCacheKey(id);
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::exception_ptr failure;
     std::optional<CustomerModel> fetched;
     nlohmann::json value;
@@ -75,7 +85,9 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
+        // a reply overtaken by a newer one of the same customer is not cached
+        if (m_writeOrder.claim(key, ticket))
+            co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value), ticket.epoch));
         CustomerModel customer = std::move(*fetched);
         co_return customer;
     }

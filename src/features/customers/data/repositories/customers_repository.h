@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
 #include "core/local_db/list_page.h"
 #include "features/customers/data/models/customer_model.h"
 
@@ -45,4 +46,5 @@ public:
 
 private:
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

@@ -9,6 +9,7 @@
 QCoro::Task<DashboardReply> DashboardRepository::getDashboardData()
 {
     const QString address = ApiEndpoints::dashboard();
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     bool requestFailed = false;
     ApiResponse response;
     try {
@@ -22,7 +23,9 @@ QCoro::Task<DashboardReply> DashboardRepository::getDashboardData()
         const auto inner = body.is_object() ? body.find("data") : body.end();
         nlohmann::json data = (body.is_object() && inner != body.end() && !inner->is_null()) ? *inner : body;
         if (data.is_object()) {
-            co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(cacheKey, data));
+            // a reply overtaken by a newer one is not cached
+            if (m_writeOrder.claim(cacheKey, ticket))
+                co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(cacheKey, data, ticket.epoch));
             DashboardReply reply;
             reply.data = std::move(data);
             co_return reply;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
+
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
@@ -32,4 +34,5 @@ private:
     QCoro::Task<DashboardReply> cachedData();
 
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

@@ -27,6 +27,7 @@ Expense Expense::fromJson(const nlohmann::json &json)
     expense.date = jsonTextFormOf(jsonField(json, "date")).value_or(QString());
     expense.note = jsonTextFormOf(jsonField(json, "note"));
     expense.receiptImage = jsonTextFormOf(jsonField(json, "receipt_image"));
+    expense.category = jsonTextFormOf(jsonField(json, "category"));
     return expense;
 }
 
@@ -37,5 +38,6 @@ nlohmann::json Expense::toJson() const
                           {"amount", amount},
                           {"date", toStd(date)},
                           {"note", optionalText(note)},
-                          {"receipt_image", optionalText(receiptImage)}};
+                          {"receipt_image", optionalText(receiptImage)},
+                          {"category", optionalText(category)}};
 }

@@ -15,12 +15,13 @@ struct Expense
     QString date;
     std::optional<QString> note;
     std::optional<QString> receiptImage;
+    std::optional<QString> category;  // the kind the list shows with it
 
     // Never fails on odd values: every field has a default. Throws JsonTypeError only when json
     // is not an object.
     static Expense fromJson(const nlohmann::json &json);
 
-    // "id", "title", "amount", "date", "note", "receipt_image": also the cache row.
+    // "id", "title", "amount", "date", "note", "receipt_image", "category": also the cache row.
     nlohmann::json toJson() const;
     nlohmann::json toMap() const { return toJson(); }
 

@@ -64,7 +64,7 @@ QCoro::Task<ListPage<nlohmann::json>> ExpensesRepository::readExpenses(int page)
         // a reply overtaken by a newer page 1 is not cached
         const QString key = QStringLiteral("expenses");
         if (page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket))
-            co_await DatabaseHelper::writeQuietly(db.saveExpenses(std::move(records), page == 1));
+            co_await DatabaseHelper::writeQuietly(db.saveExpenses(std::move(records), page == 1, CachedPage{page, ticket.epoch}));
         ListPage<nlohmann::json> fetched{std::move(*body), nullptr};
         co_return fetched;
     }

@@ -55,7 +55,7 @@ QCoro::Task<ListPage<std::vector<InvoiceModel>>> InvoicesRepository::readInvoice
         const bool current = page == 1 ? m_writeOrder.claim(type, ticket) : m_writeOrder.isCurrent(type, ticket);
         // a failed cache write must not hide what the back end sent
         if (current)
-            co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type));
+            co_await DatabaseHelper::writeQuietly(db.saveInvoices(*fetched, page == 1, type, CachedPage{page, ticket.epoch}));
         ListPage<std::vector<InvoiceModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
@@ -73,6 +73,7 @@ QCoro::Task<InvoiceModel> InvoicesRepository::getInvoiceDetails(qint64 id)
 QCoro::Task<InvoicesRepository::Details> InvoicesRepository::readInvoiceDetails(qint64 id)
 {
     const QString key = detailsCacheKey(id);
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::exception_ptr failure;
     std::optional<InvoiceModel> fetched;
     nlohmann::json value;
@@ -88,7 +89,9 @@ QCoro::Task<InvoicesRepository::Details> InvoicesRepository::readInvoiceDetails(
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
+        // a reply overtaken by a newer one of the same invoice is not cached
+        if (m_writeOrder.claim(key, ticket))
+            co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value), ticket.epoch));
         Details details{std::move(*fetched), false};
         co_return details;
     }

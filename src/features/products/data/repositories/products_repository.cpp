@@ -63,6 +63,7 @@ QCoro::Task<ListPage<std::vector<nlohmann::json>>> ProductsRepository::readProdu
                                                                                     std::optional<qint64> inStock,
                                                                                     QString search)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<nlohmann::json>> fetched;
     std::exception_ptr failure;
     try {
@@ -76,9 +77,17 @@ QCoro::Task<ListPage<std::vector<nlohmann::json>>> ProductsRepository::readProdu
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        // a failed cache write must not hide what the back end sent
+        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. A
+        // page that replaces rows (page 1, or any page of a search or filter) is not cached once
+        // a reply sent after it has been; a later page of the list, once a newer page 1 has been.
+        // A failed cache write must not hide what the back end sent.
+        const bool ownList = replacesCache(1, categoryId, inStock, search);
         const bool clear = replacesCache(page, categoryId, inStock, search);
-        co_await DatabaseHelper::writeQuietly(db.saveProducts(*fetched, clear));
+        const QString key = QStringLiteral("products");
+        const bool current = page == 1 || !ownList ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
+        if (current)
+            co_await DatabaseHelper::writeQuietly(db.saveProducts(
+                *fetched, clear, CachedPage{ownList ? std::optional<int>(page) : std::nullopt, ticket.epoch}));
         ListPage<std::vector<nlohmann::json>> result{std::move(*fetched), nullptr};
         co_return result;
     }

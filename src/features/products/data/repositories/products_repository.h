@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/cache_write_order.h"
 #include "core/local_db/list_page.h"
 
 #include <QString>
@@ -54,4 +55,5 @@ private:
     QCoro::Task<void> sendForm(QString address, ProductFields fields, std::optional<QString> imagePath);
 
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

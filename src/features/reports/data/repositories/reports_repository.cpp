@@ -79,7 +79,7 @@ QCoro::Task<nlohmann::json> ReportsRepository::fetch(QString address, QString qu
     if (fresh) {
         // a reply overtaken by a newer one for the same key is not cached
         if (m_writeOrder.claim(key, ticket))
-            co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(key, *fresh));
+            co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(key, *fresh, ticket.epoch));
         nlohmann::json report = std::move(*fresh);
         co_return report;
     }

@@ -9,6 +9,7 @@ QCoro::Task<nlohmann::json> TrashRepository::getTrashItems(QString type)
 {
     const QString address = ApiEndpoints::trashCategory(type);
     const QString key = cacheKey(type);
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     bool requestFailed = false;
     ApiResponse response;
     try {
@@ -17,7 +18,9 @@ QCoro::Task<nlohmann::json> TrashRepository::getTrashItems(QString type)
         requestFailed = true;
     }
     if (!requestFailed) {
-        co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(key, response.data));
+        // a reply overtaken by a newer one of the same trash list is not cached
+        if (m_writeOrder.claim(key, ticket))
+            co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(key, response.data, ticket.epoch));
         nlohmann::json body = std::move(response.data);
         co_return body;
     }

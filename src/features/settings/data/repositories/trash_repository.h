@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include "core/local_db/cache_write_order.h"
+
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
@@ -25,4 +27,5 @@ public:
 
 private:
     DioClient &m_client;
+    CacheWriteOrder m_writeOrder;
 };

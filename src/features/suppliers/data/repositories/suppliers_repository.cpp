@@ -32,6 +32,7 @@ QCoro::Task<std::vector<SupplierModel>> SuppliersRepository::getSuppliers(int pa
 
 QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppliers(int page, QString search)
 {
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::optional<std::vector<SupplierModel>> fetched;
     std::exception_ptr failure;
     try {
@@ -47,7 +48,15 @@ QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppl
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveSuppliers(*fetched, page == 1 && search.isEmpty()));
+        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. A
+        // page that replaces rows (page 1, or any page of a search) is not cached once a reply
+        // sent after it has been; a later page of the list, once a newer page 1 has been.
+        const bool ownList = search.isEmpty();
+        const QString key = QStringLiteral("suppliers");
+        const bool current = page == 1 || !ownList ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
+        if (current)
+            co_await DatabaseHelper::writeQuietly(db.saveSuppliers(
+                *fetched, ownList && page == 1, CachedPage{ownList ? std::optional<int>(page) : std::nullopt, ticket.epoch}));
         ListPage<std::vector<SupplierModel>> result{std::move(*fetched), nullptr};
         co_return result;
     }
@@ -59,6 +68,7 @@ QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppl
 QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
 {
     const QString key = detailsCacheKey(id);
+    const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::exception_ptr failure;
     std::optional<SupplierModel> fetched;
     nlohmann::json value;
@@ -76,7 +86,9 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
+        // a reply overtaken by a newer one of the same supplier is not cached
+        if (m_writeOrder.claim(key, ticket))
+            co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value), ticket.epoch));
         SupplierModel supplier = std::move(*fetched);
         co_return supplier;
     }
