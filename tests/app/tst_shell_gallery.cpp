@@ -313,6 +313,18 @@ private Q_SLOTS:
                                                              w->objectName() + QLatin1Char(' ') + w->accessibleName());
         }
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+
+        // a page opened and closed while it shows: it follows the bottom bar away and back
+        if (!desktop && dash->isVisible()) {
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("over_the_shell"));
+            m_app->navigator()->push(page);
+            QVERIFY(m_app->waitForPage(QStringLiteral("over_the_shell")));
+            QTRY_COMPARE(notice->geometry().bottom() + 1, window->height() - 10);
+            m_app->navigator()->pop();
+            QTRY_VERIFY(dash->isVisible());
+            QTRY_COMPARE(notice->geometry().bottom() + 1, shownBox(dash->bottomBar(), window).top() - 10);
+        }
     }
 
     void screens()

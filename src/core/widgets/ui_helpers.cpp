@@ -146,6 +146,13 @@ public:
         deleteLater();
     }
 
+    // Takes its place again (the window's navigation came or went).
+    void replace()
+    {
+        m_placed = false;
+        place();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -351,6 +358,9 @@ public:
 
     int pendingCount() const { return int(m_queue.size()); }
 
+    // Places the bar shown again (the window's navigation came or went).
+    void replace() { place(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -415,12 +425,61 @@ private:
     QQueue<Pending> m_queue;
 };
 
+// Places the notices of a marked bar's window again when the bar shows, hides, moves or is
+// resized (a page pushed over the shell hides its bottom bar; one popped shows it again).
+class FrameBarWatcher : public QObject
+{
+public:
+    explicit FrameBarWatcher(QWidget *bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+                schedule();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void schedule()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            QWidget *window = m_bar->window();
+            for (QObject *child : window->children()) {
+                if (auto *host = qobject_cast<SnackBarHost *>(child))
+                    host->replace();
+                else if (auto *note = qobject_cast<OverlayNotification *>(child))
+                    note->replace();
+            }
+        });
+    }
+
+    QWidget *m_bar;
+    bool m_pending = false;
+};
+
 } // namespace
 
 void keepNoticesOff(QWidget *bar)
 {
-    if (bar && !g_frameBars.contains(bar))
-        g_frameBars.append(QPointer<QWidget>(bar));
+    if (!bar || g_frameBars.contains(bar))
+        return;
+    g_frameBars.append(QPointer<QWidget>(bar));
+    new FrameBarWatcher(bar);
 }
 
 QRect noticeArea(const QWidget *window)
