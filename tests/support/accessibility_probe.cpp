@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,12 +38,18 @@ public:
     TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
     QStringList texts;
+    // Runs whose ink reaches beyond the device or the clip they were drawn under, with by how much.
+    QStringList cut;
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
     Type type() const override { return QPaintEngine::User; }
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    void drawTextItem(const QPointF &origin, const QTextItem &item) override
+    {
+        texts << item.text();
+        noteCut(origin, item);
+    }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
@@ -56,6 +64,33 @@ public:
     void drawEllipse(const QRect &) override {}
     void drawPoints(const QPointF *, int) override {}
     void drawPoints(const QPoint *, int) override {}
+
+private:
+    // The ink of the run (its glyphs' tight bounds, marks below and above the letters included)
+    // set against what the painter lets through: the device, cut to the clip when there is one.
+    void noteCut(const QPointF &origin, const QTextItem &item)
+    {
+        QPainter *p = painter();
+        if (!p || item.text().trimmed().isEmpty())
+            return;
+        const QFontMetricsF metrics(item.font());
+        const QRectF ink = metrics.tightBoundingRect(item.text()).translated(origin);
+        if (ink.isEmpty())
+            return;
+        const QTransform toDevice = p->transform();
+        const QRectF inkOnDevice = toDevice.mapRect(ink);
+        QRectF allowed(QPointF(0, 0), QSizeF(paintDevice()->width(), paintDevice()->height()));
+        if (p->hasClipping())
+            allowed &= toDevice.mapRect(p->clipBoundingRect());
+        constexpr double slack = 1.0;  // antialiasing and rounding
+        const double above = allowed.top() - inkOnDevice.top();
+        const double below = inkOnDevice.bottom() - allowed.bottom();
+        if (above > slack || below > slack)
+            cut << QStringLiteral("\"%1\" cut %2 px at its top, %3 px at its foot")
+                       .arg(item.text())
+                       .arg(std::max(0.0, above), 0, 'f', 1)
+                       .arg(std::max(0.0, below), 0, 'f', 1);
+    }
 };
 
 class TextRecordingDevice final : public QPaintDevice
@@ -66,6 +101,7 @@ public:
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
     QStringList texts() const { return m_engine.texts; }
+    QStringList cut() const { return m_engine.cut; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -255,6 +291,23 @@ QStringList paintedTexts(QWidget *widget)
     TextRecordingDevice device(widget->size());
     widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
     return device.texts();
+}
+
+QStringList cutTexts(const QList<QWidget *> &windows)
+{
+    QStringList problems;
+    for (QWidget *window : windows) {
+        for (QWidget *w : shownWidgets(window)) {
+            if (w->width() <= 0 || w->height() <= 0)
+                continue;
+            TextRecordingDevice device(w->size());
+            w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+            for (const QString &run : device.cut())
+                problems << describe(w) + QStringLiteral(": ") + run;
+        }
+    }
+    problems.removeDuplicates();
+    return problems;
 }
 
 QStringList spokenTexts(QWidget *widget)

@@ -15,6 +15,11 @@ namespace a11y {
 // paint device that keeps the text and draws nothing.
 QStringList paintedTexts(QWidget *widget);
 
+// Painted text runs in `windows` cut along their top or their foot: the ink of the glyphs (a
+// hamza below, the tail of a letter) reaches beyond the widget or beyond the clip the text was
+// drawn under (a box lower than the font). One line per run, naming the widget.
+QStringList cutTexts(const QList<QWidget *> &windows);
+
 // Everything the accessibility tree says at `widget` and below: names, descriptions and values,
 // one entry per interface that is not marked invisible.
 QStringList spokenTexts(QWidget *widget);

@@ -1,8 +1,10 @@
 #include "core/widgets/floating_action_button.h"
 
+#include "kit/ui/lazy_list_view.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QPainter>
 
 FloatingActionButton::FloatingActionButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent)
@@ -13,6 +15,8 @@ FloatingActionButton::FloatingActionButton(AppIcon icon, const QColor &color, co
     setToolTip(name);
     setAccessibleName(name);
     parent->installEventFilter(this);
+    // the lists under it keep their last row clear of it
+    LazyListView::markFloatingOverLists(this);
     ScreenScale::instance().bind(this, [this] { applyScale(); });
     raise();
 }
@@ -43,6 +47,14 @@ bool FloatingActionButton::eventFilter(QObject *watched, QEvent *event)
     return QAbstractButton::eventFilter(watched, event);
 }
 
+void FloatingActionButton::placeAll(QWidget *window)
+{
+    if (!window)
+        return;
+    for (FloatingActionButton *button : window->findChildren<FloatingActionButton *>())
+        button->place();
+}
+
 void FloatingActionButton::place()
 {
     QWidget *host = parentWidget();
@@ -54,7 +66,21 @@ void FloatingActionButton::place()
     const int inset = margin + (s.wi(56) - width()) / 2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int x = rtl ? inset : host->width() - width() - inset;
-    move(x, host->height() - height() - margin - s.hi(m_lift));
+    // the column stands on the host's foot, or on a snack bar shown across it
+    int foot = host->height() - margin;
+    const int column = margin + s.wi(56) + margin;
+    const int columnLeft = rtl ? 0 : host->width() - column;
+    QWidget *top = window();
+    for (QObject *child : top->children()) {
+        auto *bar = qobject_cast<QWidget *>(child);
+        if (!bar || !bar->isVisible() || bar->objectName() != QLatin1String("appSnackBar"))
+            continue;
+        const QRect box(host->mapFrom(top, bar->pos()), bar->size());
+        if (box.left() < columnLeft + column && box.right() >= columnLeft && box.top() < host->height()
+            && box.bottom() >= 0)
+            foot = std::min(foot, box.top() - s.hi(8));
+    }
+    move(x, foot - height() - s.hi(m_lift));
     raise();
 }
 

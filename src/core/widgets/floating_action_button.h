@@ -7,6 +7,8 @@
 
 // A round button floating over the bottom end corner of its parent (bottom left in a
 // right-to-left window), 56 units across with a soft shadow; it follows the parent's resizes.
+// The parent's lists scroll their last row clear of it, and it rises above a snack bar that
+// would stand over it.
 // `name` is its tooltip and accessible name.
 class FloatingActionButton : public QAbstractButton
 {
@@ -19,6 +21,9 @@ public:
     // column of a regular button.
     void setDiameter(double designDiameter);
     void setLift(double designLift);
+
+    // Places every floating button of `window` again (a snack bar came or went).
+    static void placeAll(QWidget *window);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

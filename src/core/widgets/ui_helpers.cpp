@@ -1,11 +1,15 @@
 #include "core/widgets/ui_helpers.h"
 
+#include "core/utils/bidi_text.h"
+
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/card_paint.h"
+#include "core/widgets/floating_action_button.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/responsive_layout.h"
+#include "kit/ui/lazy_list_view.h"
 #include "kit/ui/screen_scale.h"
 
 #include <QAbstractButton>
@@ -24,12 +28,14 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 std::chrono::milliseconds g_notificationDuration = 4000ms;
+QList<QPointer<QWidget>> g_frameBars;  // the bars notices keep off (rail, bottom bar)
 std::chrono::milliseconds g_snackBarDuration = 4000ms;
 constexpr int kEnterAnimationMs = 300;
 constexpr int kShadowBlur = 12;
@@ -52,8 +58,9 @@ void paintSoftShadow(QPainter &painter, const QRectF &card, double radius, int b
     painter.restore();
 }
 
-// The desktop notification: a white card at the top right of the window, or as near to it as it
-// can stand without covering a control, with an icon tile, the message and a close icon. It slides in and fades in once; it has no exit animation.
+// The desktop notification: a white card at the bottom right of the window's page area, with an
+// icon tile, the message and a close icon. It slides in and fades in once; it has no exit
+// animation.
 class OverlayNotification : public QWidget
 {
     Q_OBJECT
@@ -72,7 +79,8 @@ public:
         m_tile->setObjectName(QStringLiteral("appNotificationIcon"));
         m_tile->installEventFilter(this);
 
-        m_label = new QLabel(message, this);
+        // a path or an English run keeps its own reading order, as one piece
+        m_label = new QLabel(isolateLeftToRightRuns(message), this);
         m_label->setObjectName(QStringLiteral("appNotificationMessage"));
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
@@ -94,6 +102,8 @@ public:
 
         ScreenScale::instance().bind(this, [this] { applyScale(); });
         window->installEventFilter(this);
+        // the rows under it scroll clear of it
+        LazyListView::markFloatingOverLists(this);
 
         m_opacity = new QGraphicsOpacityEffect(this);
         m_opacity->setOpacity(0.0);
@@ -136,11 +146,24 @@ public:
         deleteLater();
     }
 
+    // Takes its place again (the window's navigation came or went).
+    void replace()
+    {
+        m_placed = false;
+        place();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Resize)
+        if (watched == m_window && event->type() == QEvent::Resize) {
             place();
+            // the rail comes or goes as the window crosses the desktop width, after this event
+            QTimer::singleShot(0, this, [this] {
+                m_placed = false;
+                place();
+            });
+        }
         if (watched == m_window && event->type() == QEvent::Hide && m_root && m_root != m_window && isVisible()) {
             m_window->removeEventFilter(this);
             m_window = m_root.data();
@@ -220,53 +243,18 @@ private:
         move(int(std::lround(m_spot.x() + slide)), m_spot.y());
     }
 
-    // The window's controls that show, as boxes in its coordinates (cut to what their scroll areas
-    // show).
-    QList<QRect> controlBoxes() const
-    {
-        QList<QRect> boxes;
-        for (QWidget *w : m_window->findChildren<QWidget *>()) {
-            if (w == this || isAncestorOf(w) || w->window() != m_window || !w->isVisible() || !w->isEnabled()
-                || !(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractScrollArea *>(w))
-                continue;
-            QRect box(w->mapTo(m_window, QPoint(0, 0)), w->size());
-            for (QWidget *up = w->parentWidget(); up && up != m_window && !box.isEmpty(); up = up->parentWidget())
-                box &= QRect(up->mapTo(m_window, QPoint(0, 0)), up->size());
-            if (!box.isEmpty())
-                boxes << box;
-        }
-        return boxes;
-    }
-
-    // Where the card covers no control: as near the top right as that allows, down the right
-    // edge, then down the left one; where every place covers one, the place covering the fewest.
-    // The card's edge keeps 16 from the window's edges, whatever the direction.
+    // The bottom right of the page area, the same for every notice: at the top, a page's own
+    // controls (a switch, a search field) stand at that edge, and beside the rail lists show only
+    // their rows, which scroll clear of the card. The card's edges keep 16 from the area's.
     QPoint freeSpot() const
     {
         const ScreenScale &s = ScreenScale::instance();
         const int cardWidth = width() - 2 * kShadowBlur;
         const int cardHeight = height() - 2 * kShadowBlur - kShadowOffset;
-        const int side = s.wi(16);
-        const int top = s.hi(16);
-        const QList<QRect> controls = controlBoxes();
-        const int lowest = std::max(top, m_window->height() - top - cardHeight);
-        const int step = std::max(4, s.hi(8));
-        QPoint best;
-        qsizetype fewest = -1;
-        for (const int x : {m_window->width() - side - cardWidth, side}) {
-            for (int y = top; y <= lowest; y += step) {
-                const QRect card(x, y, cardWidth, cardHeight);
-                const qsizetype covered = std::count_if(controls.begin(), controls.end(),
-                                                        [&card](const QRect &box) { return box.intersects(card); });
-                if (fewest < 0 || covered < fewest) {
-                    fewest = covered;
-                    best = QPoint(x - kShadowBlur, y - kShadowBlur);
-                }
-                if (covered == 0)
-                    return best;
-            }
-        }
-        return best;
+        const QRect area = noticeArea(m_window);
+        const int x = area.right() + 1 - s.wi(16) - cardWidth;
+        const int y = std::max(area.top(), area.bottom() + 1 - s.hi(16) - cardHeight);
+        return QPoint(x - kShadowBlur, y - kShadowBlur);
     }
 
     QString m_message;
@@ -298,7 +286,7 @@ public:
         setObjectName(QStringLiteral("appSnackBar"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
-        m_label = new QLabel(message, this);
+        m_label = new QLabel(isolateLeftToRightRuns(message), this);
         m_label->setObjectName(QStringLiteral("appSnackBarMessage"));
         m_label->setTextFormat(Qt::PlainText);
         m_label->setWordWrap(true);
@@ -307,6 +295,8 @@ public:
         m_label->setPalette(pal);
         row->addWidget(m_label, 1);
         ScreenScale::instance().bind(this, [this] { m_label->setFont(AppTheme::font(14)); });
+        // the rows under it scroll clear of it
+        LazyListView::markFloatingOverLists(this);
     }
 
     bool isError() const { return m_isError; }
@@ -329,7 +319,8 @@ private:
     QLabel *m_label = nullptr;
 };
 
-// The window's message area: shows snack bars one after another at the bottom of the window.
+// The window's message area: shows snack bars one after another at the bottom of the window, above
+// its bottom navigation bar while that shows; the window's floating buttons rise above each.
 class SnackBarHost : public QObject
 {
     Q_OBJECT
@@ -367,11 +358,17 @@ public:
 
     int pendingCount() const { return int(m_queue.size()); }
 
+    // Places the bar shown again (the window's navigation came or went).
+    void replace() { place(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Resize)
+        if (watched == m_window && event->type() == QEvent::Resize) {
             place();
+            // the bottom bar comes or goes as the window crosses the desktop width, after this event
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -393,6 +390,7 @@ private:
         place();
         m_current->show();
         m_current->raise();
+        FloatingActionButton::placeAll(m_window);
         QTimer::singleShot(g_snackBarDuration, m_current, [this] {
             if (m_current) {
                 m_current->hide();
@@ -400,6 +398,8 @@ private:
                 m_current = nullptr;
             }
             showNext();
+            if (!m_current && m_window)
+                FloatingActionButton::placeAll(m_window);
         });
     }
 
@@ -407,12 +407,17 @@ private:
     {
         if (!m_current || !m_window)
             return;
-        // floating: inset from the window's sides and bottom
+        // floating: inset from the sides and the foot of the page area (above the bottom bar)
+        const QRect area = noticeArea(m_window);
         const int side = 15;
         const int bottom = 10;
-        const int w = std::max(0, m_window->width() - 2 * side);
+        const int w = std::max(0, area.width() - 2 * side);
         const int h = m_current->layout()->totalHeightForWidth(w);
-        m_current->setGeometry(side, m_window->height() - bottom - h, w, h);
+        const QRect box(area.left() + side, area.bottom() + 1 - bottom - h, w, h);
+        if (box == m_current->geometry())
+            return;
+        m_current->setGeometry(box);
+        FloatingActionButton::placeAll(m_window);
     }
 
     QPointer<QWidget> m_window;
@@ -420,7 +425,85 @@ private:
     QQueue<Pending> m_queue;
 };
 
+// Places the notices of a marked bar's window again when the bar shows, hides, moves or is
+// resized (a page pushed over the shell hides its bottom bar; one popped shows it again).
+class FrameBarWatcher : public QObject
+{
+public:
+    explicit FrameBarWatcher(QWidget *bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+                schedule();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void schedule()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            QWidget *window = m_bar->window();
+            for (QObject *child : window->children()) {
+                if (auto *host = qobject_cast<SnackBarHost *>(child))
+                    host->replace();
+                else if (auto *note = qobject_cast<OverlayNotification *>(child))
+                    note->replace();
+            }
+        });
+    }
+
+    QWidget *m_bar;
+    bool m_pending = false;
+};
+
 } // namespace
+
+void keepNoticesOff(QWidget *bar)
+{
+    if (!bar || g_frameBars.contains(bar))
+        return;
+    g_frameBars.append(QPointer<QWidget>(bar));
+    new FrameBarWatcher(bar);
+}
+
+QRect noticeArea(const QWidget *window)
+{
+    QRect area = window->rect();
+    g_frameBars.removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget> &bar : std::as_const(g_frameBars)) {
+        if (bar->window() != window || !bar->isVisible())
+            continue;
+        const QRect box(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        if (box.height() > box.width()) {
+            // a rail along a side
+            if (box.center().x() > window->width() / 2)
+                area.setRight(std::min(area.right(), box.left() - 1));
+            else
+                area.setLeft(std::max(area.left(), box.right() + 1));
+        } else if (box.center().y() > window->height() / 2) {
+            area.setBottom(std::min(area.bottom(), box.top() - 1));
+        } else {
+            area.setTop(std::max(area.top(), box.bottom() + 1));
+        }
+    }
+    return area;
+}
 
 void showAppSnackBar(QWidget *context, const QString &message, bool isError)
 {

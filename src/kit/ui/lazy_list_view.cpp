@@ -14,7 +14,109 @@
 
 namespace {
 constexpr int kWheelStep = 20;  // logical pixels per scroll step (three per wheel notch)
+constexpr int kFloatGap = 8;    // between the last row and a floating widget over it
+const char *const kFloatsOverLists = "floatsOverLists";
+
+// Tells the lists beside a floating widget when it moved, was resized, shown or hidden, once the
+// layouts of that turn of the event loop have settled.
+class FloatingWatcher : public QObject
+{
+public:
+    explicit FloatingWatcher(QWidget *floating) : QObject(floating), m_floating(floating)
+    {
+        floating->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_floating) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ParentChange:
+                schedule();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void schedule()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            if (QWidget *host = m_floating->parentWidget())
+                for (LazyListView *list : host->findChildren<LazyListView *>())
+                    list->updateFloatRoom();
+        });
+    }
+
+    QWidget *m_floating;
+    bool m_pending = false;
+};
 } // namespace
+
+void LazyListView::markFloatingOverLists(QWidget *floating)
+{
+    if (!floating || floating->property(kFloatsOverLists).toBool())
+        return;
+    floating->setProperty(kFloatsOverLists, true);
+    new FloatingWatcher(floating);
+}
+
+int LazyListView::floatRoom() const
+{
+    const QWidget *view = viewport();
+    const int viewHeight = view->height();
+    if (viewHeight <= 0)
+        return 0;
+    int room = 0;
+    // floating widgets are children of one of the list's ancestors (the screen), laid over it
+    for (QWidget *up = parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        for (QObject *child : up->children()) {
+            auto *floating = qobject_cast<QWidget *>(child);
+            if (!floating || !floating->property(kFloatsOverLists).toBool() || floating->isAncestorOf(this)
+                || !floating->isVisibleTo(up))
+                continue;
+            const QRect box(view->mapFrom(up, floating->pos()), floating->size());
+            const bool over = box.left() < view->width() && box.right() >= 0 && box.top() < viewHeight
+                              && box.bottom() >= 0;
+            if (over)
+                room = std::max(room, viewHeight - box.top() + kFloatGap);
+        }
+    }
+    return room;
+}
+
+void LazyListView::updateFloatRoom()
+{
+    const int room = floatRoom();
+    if (room == m_floatRoom)
+        return;
+    m_floatRoom = room;
+    relayout();
+}
+
+void LazyListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateFloatRoom();
+}
+
+void LazyListView::moveEvent(QMoveEvent *event)
+{
+    QAbstractScrollArea::moveEvent(event);
+    updateFloatRoom();
+}
 
 LazyListView::LazyListView(QWidget *parent) : QAbstractScrollArea(parent)
 {
@@ -224,7 +326,7 @@ int LazyListView::contentHeight() const
 {
     const int cell = cellHeight();
     const bool footer = m_footer && m_footerVisible;
-    int height = m_margins.top() + m_margins.bottom() + headerBlock();
+    int height = m_margins.top() + bottomRoom() + headerBlock();
     if (m_grid) {
         const int cells = m_count + (footer ? 1 : 0);
         const int rows = (cells + m_columns - 1) / m_columns;
@@ -425,6 +527,7 @@ void LazyListView::scrollContentsBy(int dx, int dy)
 void LazyListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_floatRoom = floatRoom();
     relayout();
     // Only a list that grew can have come nearer its end. A list that shrank (a list that grows
     // with its rows, losing its loader row after a failed next page) asking again would repeat
@@ -451,8 +554,10 @@ void LazyListView::wheelEvent(QWheelEvent *event)
 
 bool LazyListView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
+        m_floatRoom = floatRoom();
         relayout();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -491,7 +596,7 @@ void LazyListView::scrollToContent(const QRect &rect)
     if (rect.top() < bar->value())
         bar->setValue(rect.top() - m_margins.top());
     else if (rect.bottom() + 1 > bar->value() + viewHeight)
-        bar->setValue(rect.bottom() + 1 - viewHeight + m_margins.bottom());
+        bar->setValue(rect.bottom() + 1 - viewHeight + bottomRoom());
 }
 
 void LazyListView::onFocusChanged(QWidget *now)

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,17 @@ public:
     int spacing() const { return m_spacing; }
     void setContentMargins(const QMargins &margins);
     QMargins contentMargins() const { return m_margins; }
+    // The room below the last row: the bottom content margin, or more where a floating widget
+    // stands over the list's lower part, so that the last row scrolls clear of it.
+    int bottomRoom() const { return std::max(m_margins.bottom(), m_floatRoom); }
+
+    // Marks `floating` (a floating button, a child of a screen that holds lists) as standing over
+    // the lists of its parent. Each of those lists keeps room below its last row up to above the
+    // floating widget wherever it covers the list, and is told again when it moves, shows or hides.
+    static void markFloatingOverLists(QWidget *floating);
+    // Works out again the room that floating widgets over the list need below its last row (the
+    // list does it itself as it is resized, moved or shown, and as a marked widget moves).
+    void updateFloatRoom();
 
     int count() const { return m_count; }
     // The height of all rows, the footer and the margins (logical pixels).
@@ -119,6 +131,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     struct Slot
@@ -130,6 +144,7 @@ private:
 
     void relayout();
     void layoutOnce();
+    int floatRoom() const;
     void updateScrollRange();
     void checkNearEnd();
     void scheduleEndCheck();
@@ -168,4 +183,5 @@ private:
     bool m_focusByMouse = false;  // the last focus taken inside a row came from a mouse press
     bool m_relayoutAgain = false;
     int m_created = 0;
+    int m_floatRoom = 0;  // below the last row, to clear floating widgets over the list
 };

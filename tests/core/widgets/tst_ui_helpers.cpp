@@ -1,5 +1,6 @@
 #include "core/widgets/app_colors.h"
 #include "core/widgets/app_theme.h"
+#include "core/widgets/floating_action_button.h"
 #include "core/widgets/ui_helpers.h"
 #include "kit/ui/screen_scale.h"
 
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -59,8 +62,10 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void desktopNotificationsStack();
-    void aNotificationCoversNoControl_data();
-    void aNotificationCoversNoControl();
+    void aNoticeStandsInOnePlaceBesideTheNavigation_data();
+    void aNoticeStandsInOnePlaceBesideTheNavigation();
+    void leftToRightRunsReadAsOnePiece_data();
+    void leftToRightRunsReadAsOnePiece();
     void eachNotificationHasItsOwnTimer();
     void closeIconRemovesAtOnce();
     void notificationFromADialogOutlivesIt();
@@ -111,7 +116,7 @@ void TestUiHelpers::desktopNotificationsStack()
     // the newest is on top (last among the window's children) ...
     QCOMPARE(window.children().last(), shown[1]);
     // ... and both settle at the same place: the card's right edge 16 units from the window's
-    // right edge, its width 360 units
+    // right edge, its foot 16 units above the window's, its width 360 units
     const ScreenScale &s = ScreenScale::instance();
     const int expectedRight = window.width() - int(std::lround(s.w(16)));
     auto cardRight = [](QWidget *w) {
@@ -121,62 +126,168 @@ void TestUiHelpers::desktopNotificationsStack()
     QTRY_COMPARE(cardRight(shown[1]), expectedRight);
     QCOMPARE(shown[0]->pos(), shown[1]->pos());
     QCOMPARE(shown[0]->width() - 24, s.wi(360));
-    QCOMPARE(shown[0]->y() + 12, int(std::lround(s.h(16))));
+    QCOMPARE(shown[0]->geometry().bottom() + 1 - 16, window.height() - int(std::lround(s.h(16))));
 }
 
-// A control where the notice would stand (a switch across the top, a strip's first button at the
-// top right) keeps it away: it stands lower at the right edge, or, with the whole right edge taken,
-// at the left; with no place free, where it covers the fewest.
-void TestUiHelpers::aNotificationCoversNoControl_data()
+// A notice stands in one place of its layout, whatever the page shows: on a desktop-wide window
+// at the bottom right of the page, left of the navigation rail; narrow, across the foot of the
+// page just above the bottom navigation bar, with the page's floating buttons risen above it. It
+// never covers the navigation, nor a switch or a button the page has at its top.
+void TestUiHelpers::aNoticeStandsInOnePlaceBesideTheNavigation_data()
 {
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QList<QRect>>("controls");
-    QTest::addColumn<bool>("atRight");
-    QTest::addColumn<int>("covered");
-    QTest::newRow("a switch across the top") << QList<QRect>{QRect(0, 0, 1280, 120)} << true << 0;
-    QTest::newRow("a button at the top right") << QList<QRect>{QRect(1100, 20, 160, 40)} << true << 0;
-    QTest::newRow("the right edge taken") << QList<QRect>{QRect(700, 0, 580, 800)} << false << 0;
-    QTest::newRow("no place free") << QList<QRect>{QRect(0, 0, 1280, 400), QRect(0, 400, 1280, 400)} << true << 1;
+    for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QTest::addRow("%s, a bare page", qPrintable(name)) << size << QList<QRect>{};
+        QTest::addRow("%s, a switch across the top", qPrintable(name)) << size << QList<QRect>{QRect(0, 0, 1280, 120)};
+        QTest::addRow("%s, a button at the top right", qPrintable(name))
+            << size << QList<QRect>{QRect(size.width() - 260, 20, 160, 40)};
+    }
 }
 
-void TestUiHelpers::aNotificationCoversNoControl()
+void TestUiHelpers::aNoticeStandsInOnePlaceBesideTheNavigation()
 {
+    QFETCH(QSize, size);
     QFETCH(QList<QRect>, controls);
-    QFETCH(bool, atRight);
-    QFETCH(int, covered);
+    const bool desktop = size.width() >= 1100;
+    ScreenScale::instance().setWindowSize(size);
+    const ScreenScale &s = ScreenScale::instance();
     QWidget window;
-    window.resize(1280, 800);
+    window.resize(size);
+    // the shell: a rail of 72 along the right edge, or a bottom bar of 70 under the page
+    auto *bar = new QWidget(&window);
+    bar->setGeometry(desktop ? QRect(size.width() - 72, 0, 72, size.height())
+                             : QRect(0, size.height() - 70, size.width(), 70));
+    auto *barButton = new QPushButton(QStringLiteral("الرئيسية"), bar);
+    barButton->setGeometry(bar->rect().adjusted(4, 4, -4, -4));
+    keepNoticesOff(bar);
     auto *page = new QWidget(&window);
-    page->setGeometry(window.rect());
-    QList<QPushButton *> buttons;
-    for (const QRect &box : controls) {
-        auto *button = new QPushButton(QStringLiteral("زر"), page);
-        button->setGeometry(box);
-        buttons << button;
-    }
-    // a label takes no focus: it is no control to keep clear of
-    auto *caption = new QLabel(QStringLiteral("عنوان"), page);
-    caption->setGeometry(1000, 130, 280, 60);
+    page->setGeometry(desktop ? QRect(0, 0, size.width() - 72, size.height())
+                              : QRect(0, 0, size.width(), size.height() - 70));
+    for (const QRect &box : controls)
+        (new QPushButton(QStringLiteral("زر"), page))->setGeometry(box & page->rect());
+    auto *fab = new FloatingActionButton(AppIcon::add, AppColors::green, QStringLiteral("إضافة"), page);
+    fab->setVisible(!desktop);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect fabBefore = fab->geometry();
 
     showAppSnackBar(page, QStringLiteral("تم الحفظ"));
-    const QList<QWidget *> shown = notifications(&window);
-    QCOMPARE(shown.size(), 1);
-    const ScreenScale &s = ScreenScale::instance();
-    const int side = int(std::lround(s.w(16)));
-    // the card lies 12 px inside the widget (its shadow), 4 more above its foot
-    const auto card = [&] { return shown[0]->geometry().adjusted(12, 12, -12, -16); };
-    QTRY_COMPARE(atRight ? card().right() + 1 : card().left(), atRight ? window.width() - side : side);
-    int hit = 0;
-    for (QPushButton *button : buttons)
-        hit += button->geometry().intersects(card()) ? 1 : 0;
-    QCOMPARE(hit, covered);
-    QVERIFY(window.rect().contains(card()));
-    // as near the top as that allows: just under a control that takes the top right
-    if (controls.size() == 1 && atRight) {
-        QVERIFY(card().top() > controls[0].bottom());
-        QVERIFY(card().top() <= controls[0].bottom() + 1 + std::max(4, s.hi(8)));
+    QRect card;
+    QWidget *notice = nullptr;
+    if (desktop) {
+        const QList<QWidget *> shown = notifications(&window);
+        QCOMPARE(shown.size(), 1);
+        notice = shown[0];
+        // the card lies 12 px inside the widget (its shadow), 4 more above its foot
+        QTRY_COMPARE(shown[0]->geometry().right() + 1 - 12, size.width() - 72 - int(std::lround(s.w(16))));
+        card = shown[0]->geometry().adjusted(12, 12, -12, -16);
+        QCOMPARE(card.bottom() + 1, size.height() - int(std::lround(s.h(16))));
+    } else {
+        QWidget *snack = window.findChild<QWidget *>(QStringLiteral("appSnackBar"));
+        QVERIFY(snack && snack->isVisible());
+        notice = snack;
+        card = snack->geometry();
+        QCOMPARE(card.bottom() + 1, size.height() - 70 - 10);
+        QCOMPARE(card.left(), 15);
+        QCOMPARE(card.right() + 1, size.width() - 15);
     }
+    QStringList covered;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        if (button->isVisible() && !notice->isAncestorOf(button)
+            && QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).intersects(card))
+            covered << button->text() + button->accessibleName();
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral(", "))));
+    if (!desktop) {
+        // the floating button rose above the snack bar, and goes back down once it is gone
+        QVERIFY(fab->geometry().bottom() < card.top());
+        notice->hide();
+        FloatingActionButton::placeAll(&window);
+        QCOMPARE(fab->geometry(), fabBefore);
+    }
+}
+
+// A path or an English run inside an Arabic notice reads in its own direction, as one piece:
+// laid out right to left, its characters stand left to right, side by side, with the Arabic
+// text wholly to their right.
+void TestUiHelpers::leftToRightRunsReadAsOnePiece_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("run");
+    const QString saved = QStringLiteral("تم حفظ الملف على سطح المكتب: ");
+    for (const QSize size : {QSize(1280, 800), QSize(960, 700)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QTest::addRow("%s, a saved invoice", qPrintable(name))
+            << size << saved << QStringLiteral("/home/owner/Desktop/invoice_S-1004.pdf");
+        QTest::addRow("%s, a file named in Arabic", qPrintable(name))
+            << size << saved << QStringLiteral("/home/owner/Desktop/فاتورة_سارة_S-1004.pdf");
+        QTest::addRow("%s, a folder with a blank", qPrintable(name))
+            << size << saved << QStringLiteral("/home/shop owner/Desktop/statement (2).pdf");
+        QTest::addRow("%s, an English failure", qPrintable(name))
+            << size << QStringLiteral("تعذّر الاتصال: ") << QStringLiteral("Connection refused (127.0.0.1:8080)");
+    }
+}
+
+void TestUiHelpers::leftToRightRunsReadAsOnePiece()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, prefix);
+    QFETCH(QString, run);
+    ScreenScale::instance().setWindowSize(size);
+    QWidget window;
+    window.resize(size);
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.show();
+    showAppSnackBar(&window, prefix + run);
+    const bool desktop = size.width() >= 1100;
+    auto *label = window.findChild<QLabel *>(desktop ? QStringLiteral("appNotificationMessage")
+                                                     : QStringLiteral("appSnackBarMessage"));
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget()->property("message").toString(), prefix + run);
+
+    // the shown text on one line, right to left, as the label sets it
+    const QString shown = label->text();
+    QTextLayout layout(shown, label->font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    // where each character of the run and of the Arabic text before it stands
+    const qsizetype start = shown.indexOf(run.left(1), shown.indexOf(QStringLiteral(": ")));
+    QVERIFY(start > 0);
+    QCOMPARE(shown.mid(start, run.size()), run);
+    // where character `i` is drawn: the left edge of its glyphs
+    const auto xOf = [&layout](qsizetype i) {
+        double x = 1e9;
+        for (const QGlyphRun &glyphs : layout.glyphRuns(int(i), 1))
+            for (const QPointF &p : glyphs.positions())
+                x = std::min(x, p.x());
+        return x;
+    };
+    QList<double> at;
+    for (qsizetype i = start; i < start + run.size(); ++i)
+        at << xOf(i);
+    // its first character leftmost, its last rightmost, the Latin stretches left to right
+    const double left = *std::min_element(at.begin(), at.end());
+    const double right = *std::max_element(at.begin(), at.end());
+    QCOMPARE(at.first(), left);
+    QCOMPARE(at.last(), right);
+    for (qsizetype i = 1; i < run.size(); ++i) {
+        const bool latin = run[i].unicode() < 0x80 && run[i - 1].unicode() < 0x80 && run[i] != u' '
+                        && run[i - 1] != u' ';
+        if (latin)
+            QVERIFY2(at[i] > at[i - 1], qPrintable(QStringLiteral("\"%1\" stands before \"%2\"").arg(run[i]).arg(run[i - 1])));
+    }
+    // the Arabic letters before it wholly to its right
+    for (qsizetype i = 0; i < start; ++i)
+        if (shown[i].direction() == QChar::DirAL || shown[i].direction() == QChar::DirR)
+            QVERIFY(xOf(i) > right);
 }
 
 void TestUiHelpers::eachNotificationHasItsOwnTimer()

@@ -51,9 +51,9 @@ class TestLoginView : public QObject
     std::unique_ptr<QMainWindow> m_window;
     AppRoot *m_root = nullptr;
 
-    LoginView *openLogin(int width)
+    LoginView *openLogin(int width, int height = 800)
     {
-        m_window = openAppWindow(m_root, width, 800);
+        m_window = openAppWindow(m_root, width, height);
         if (!QTest::qWaitFor([this] { return m_root->firstScreen() != nullptr; }))
             return nullptr;
         auto *login = qobject_cast<LoginView *>(m_root->firstScreen());
@@ -163,45 +163,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DashboardView *>(m_root->app()->navigator()->top()), 10000);
     }
 
-    void enterSubmitsOnlyOnDesktop_data()
+    void enterSubmitsAtEveryWidth_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<int>("expectedRequests");
-        QTest::newRow("desktop 1280") << 1280 << 1;
-        QTest::newRow("desktop 1100") << 1100 << 1;
-        QTest::newRow("narrow 1099") << 1099 << 0;
-        QTest::newRow("narrow 960") << 960 << 0;
+        QTest::addColumn<int>("height");
+        QTest::newRow("desktop 1280x800") << 1280 << 800;
+        QTest::newRow("desktop 1100x800") << 1100 << 800;
+        QTest::newRow("narrow 1099x800") << 1099 << 800;
+        QTest::newRow("narrow 960x700") << 960 << 700;
     }
 
-    void enterSubmitsOnlyOnDesktop()
+    // A keyboard is a keyboard: Enter in the password field signs in on the narrow layout too.
+    void enterSubmitsAtEveryWidth()
     {
         QFETCH(int, width);
-        QFETCH(int, expectedRequests);
-        LoginView *login = openLogin(width);
+        QFETCH(int, height);
+        LoginView *login = openLogin(width, height);
         QVERIFY(login);
         QTest::keyClicks(login->emailField()->lineEdit(), QStringLiteral("owner@shop.test"));
         QTest::keyClicks(login->passwordField()->lineEdit(), QStringLiteral("secret"));
         QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
         // A submission starts at once: the state holder is loading before the key is handled.
-        const bool submitted = std::holds_alternative<AuthLoading>(m_root->authBloc().state());
-        QCOMPARE(submitted, expectedRequests == 1);
-        if (submitted) {
-            QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
-            return;
-        }
-        // The button still submits on a narrow window, and only its press reaches the back end.
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QVERIFY(std::holds_alternative<AuthLoading>(m_root->authBloc().state()));
         QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<AuthLoading>(m_root->authBloc().state()), 10000);
-        QCOMPARE(loginRequests(), 1);
     }
+
+    void loadingDisablesTheButtonAndEnter_data() { enterSubmitsAtEveryWidth_data(); }
 
     void loadingDisablesTheButtonAndEnter()
     {
+        QFETCH(int, width);
+        QFETCH(int, height);
         Fault slow;
         slow.delayMs = 400;
         m_backend->backend().script("POST", QStringLiteral("/api/login"), slow);
-        LoginView *login = openLogin(1280);
+        LoginView *login = openLogin(width, height);
         QVERIFY(login);
         QTest::mouseClick(login->loginButton(), Qt::LeftButton);
         QTRY_VERIFY(!login->loginButton()->isEnabled());
@@ -211,6 +207,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(login->loginButton()->isEnabled(), 5000);
         QCOMPARE(loginRequests(), 1);
         QCOMPARE(login->loginButton()->text(), QStringLiteral("تسجيل الدخول"));
+        // Enter signs in again once the first sign-in has ended.
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(loginRequests(), 2, 10000);
     }
 
     void eyeButtonShowsAndHidesThePassword()

@@ -1,5 +1,6 @@
 // The catalog's screens at the two window sizes, against the demo shop: each must come up with
-// its content, and with VORTELAN_SCREENS_DIR set each is saved as a picture to look at.
+// its content with no text cut along its top or foot, and with VORTELAN_SCREENS_DIR set each is
+// saved as a picture to look at.
 #include "features/categories/presentation/views/categories_view.h"
 #include "features/categories/presentation/views/category_form_view.h"
 #include "features/products/presentation/views/product_details_view.h"
@@ -9,6 +10,7 @@
 #include "features/products/presentation/widgets/product_card.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/side_panel.h"
+#include "support/accessibility_probe.h"
 #include "support/catalog_screen_fixture.h"
 
 #include <QBuffer>
@@ -41,6 +43,15 @@ void givePictures(TestBackend &backend)
     }
 }
 
+// Painted texts of the shown windows cut along their top or foot, one line each.
+QString cutTexts()
+{
+    const QString cut = a11y::cutTexts(a11y::shownWindows()).join(QStringLiteral("; "));
+    if (!cut.isEmpty())
+        qWarning().noquote() << "cut:" << cut;
+    return cut;
+}
+
 QString sizeName(QSize size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -69,11 +80,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(categories->bodyName(), QStringLiteral("list"), 10000);
         QTest::qWait(100);
         CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("categories_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
 
         categories->_goToForm();
         QTRY_VERIFY(CatalogScreenFixture::visibleDialog() || f.topPage()->objectName() == QLatin1String("category_form"));
         QTest::qWait(100);
         CatalogScreenFixture::saveScreenshot(f.grab(true), QStringLiteral("category_form_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
         if (QDialog *dialog = CatalogScreenFixture::visibleDialog())
             dialog->reject();
         else
@@ -86,6 +99,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(products->bodyName(), body, 10000);
         QTest::qWait(1500);  // the pictures
         CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
 
         if (desktop) {
             auto *card = qobject_cast<ProductCard *>(products->grid()->widgetForIndex(1));
@@ -94,6 +108,7 @@ private Q_SLOTS:
             QTRY_COMPARE(products->sidePanel()->currentWidth(), 380);
             QTest::qWait(1000);
             CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_panel_") + tag);
+            QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
             products->select(std::nullopt);
         }
 
@@ -101,6 +116,7 @@ private Q_SLOTS:
         QTRY_VERIFY(CatalogScreenFixture::visibleDialog() || f.topPage()->objectName() == QLatin1String("product_form"));
         QTest::qWait(800);
         CatalogScreenFixture::saveScreenshot(f.grab(true), QStringLiteral("product_form_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
         if (QDialog *dialog = CatalogScreenFixture::visibleDialog())
             dialog->reject();
         else
@@ -113,12 +129,14 @@ private Q_SLOTS:
         auto *details = f.show(new ProductDetailsView(card->product(), false));
         QTest::qWait(1200);
         CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("product_details_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
         Q_UNUSED(details);
 
         f.navigator()->pop();
         auto *form = f.show(new ProductFormView(card->product()));
         QTest::qWait(1200);
         CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("product_form_edit_") + tag);
+        QVERIFY2(cutTexts().isEmpty(), "a painted text is cut (see the lines above)");
         Q_UNUSED(form);
     }
 

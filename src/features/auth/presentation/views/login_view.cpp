@@ -83,9 +83,9 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     m_password = new AuthInputField(QStringLiteral("كلمة المرور"), QStringLiteral("••••••••"),
                                     AppIcon::lock, true, {}, m_formBox);
     m_password->setObjectName(QStringLiteral("login_password"));
-    // Enter signs in only on the desktop layout and never while a sign-in runs.
+    // Enter signs in at every width (a keyboard is a keyboard), never while a sign-in runs.
     m_password->setSubmitAction([this] {
-        if (isDesktop() && !isLoading())
+        if (!isLoading())
             submit();
     });
     form->addWidget(m_password);

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/widgets/bottom_navigation_bar.h"
 
 #include "core/widgets/app_colors.h"
+#include "core/widgets/ui_helpers.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "kit/ui/arrow_key_navigation.h"
@@ -13,6 +14,8 @@ BottomNavigationBar::BottomNavigationBar(int selectedIndex, std::function<void(i
     : QWidget(parent), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("bottom_navigation_bar"));
+    // notices stand beside the navigation, never over it
+    keepNoticesOff(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     NavigationItem::Style style;

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/widgets/desktop_navigation_rail.h"
 
 #include "core/widgets/app_colors.h"
+#include "core/widgets/ui_helpers.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/asset_image_loader.h"
 #include "features/dashboard/presentation/views/dashboard_destinations.h"
@@ -21,6 +22,8 @@ DesktopNavigationRail::DesktopNavigationRail(int selectedIndex, std::function<vo
     : QWidget(parent), m_onSelected(std::move(onDestinationSelected))
 {
     setObjectName(QStringLiteral("navigation_rail"));
+    // notices stand beside the navigation, never over it
+    keepNoticesOff(this);
     setFixedWidth(kRailWidth);
 
     auto *column = new QVBoxLayout(this);

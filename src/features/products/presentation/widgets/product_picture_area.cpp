@@ -7,7 +7,10 @@
 #include "core/widgets/network_image_view.h"
 #include "kit/ui/screen_scale.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 ProductPictureArea::ProductPictureArea(QWidget *parent) : QAbstractButton(parent)
 {
@@ -73,11 +76,17 @@ void ProductPictureArea::paintEvent(QPaintEvent *)
     drawRoundedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), radius);
     if (!showsPrompt())
         return;
+    // the icon and the prompt's whole line (Cairo's marks reach well below the letters) stand
+    // centred together
+    const QFont font = AppTheme::font(12);
+    const double line = QFontMetricsF(font).height();
     const double icon = s.w(36);
-    const QRectF iconBox(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2 - s.h(10), icon, icon);
+    const double gap = s.h(6);
+    const double top = std::max(0.0, (height() - icon - gap - line) / 2);
+    const QRectF iconBox(width() / 2.0 - icon / 2, top, icon, icon);
     AppIcons::paint(&p, iconBox, AppIcon::image, AppColors::muted, layoutDirection());
-    p.setFont(AppTheme::font(12));
+    p.setFont(font);
     p.setPen(AppColors::muted);
-    p.drawText(QRectF(0, iconBox.bottom() + s.h(6), width(), s.h(24)), Qt::AlignHCenter | Qt::AlignTop,
+    p.drawText(QRectF(0, iconBox.bottom() + gap, width(), line), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("اضغط لإضافة صورة"));
 }
