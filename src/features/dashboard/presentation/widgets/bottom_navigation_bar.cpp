@@ -13,6 +13,8 @@ BottomNavigationBar::BottomNavigationBar(int selectedIndex, std::function<void(i
     : QWidget(parent), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("bottom_navigation_bar"));
+    // painted white edge to edge: the shell below is not filled first at every repaint
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     NavigationItem::Style style;

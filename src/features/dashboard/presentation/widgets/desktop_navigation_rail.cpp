@@ -21,6 +21,8 @@ DesktopNavigationRail::DesktopNavigationRail(int selectedIndex, std::function<vo
     : QWidget(parent), m_onSelected(std::move(onDestinationSelected))
 {
     setObjectName(QStringLiteral("navigation_rail"));
+    // its gradient covers every pixel: the shell below is not filled first at every repaint
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedWidth(kRailWidth);
 
     auto *column = new QVBoxLayout(this);
