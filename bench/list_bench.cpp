@@ -13,13 +13,19 @@
 //     that come into view bound and the frame painted), median and worst;
 //   - memory: the resident memory the 10,000 rows added, per 1,000 rows, and the row widgets the
 //     list made;
-// and the ratios to the bare view. Run a Release build:
+// and the ratios to the bare view. Each time is given by the clock and in the user-interface
+// thread's processor time: on a busy machine the clock also counts the waits for a processor
+// (a frame of 1 ms can take 40 by the clock at a load of 20), the processor time does not. Run a
+// Release build, as the checks do:
+//
+//   QT_QPA_PLATFORM=offscreen /work/shared/tools/session.sh build-release/bin/bench_list_bench
 //
 //   bench_list_bench [--with-back-end] [--only <word>] [rows]
 //
 // --only runs the bare views and the lists whose names hold the word ("invoices", "report"),
 // for a profile of one list.
 
+#include "app/startup.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
@@ -45,6 +51,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -52,6 +59,14 @@
 #include <vector>
 
 namespace {
+
+// The processor time this thread has used (it does not run on while the thread waits for one).
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Times every event the application delivers; the longest one since the last reset is the
 // longest stretch the user-interface thread could not paint or take input.
@@ -71,16 +86,26 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
-        m_longest = std::max(m_longest, timer.nsecsElapsed());
+        noteLongest(timer.nsecsElapsed(), threadCpuNs() - cpu);
         --m_depth;
         return handled;
     }
 
     void setTimeBackEnd(bool time) { m_timeBackEnd = time; }
-    void resetLongest() { m_longest = 0; }
-    void noteLongest(qint64 ns) { m_longest = std::max(m_longest, ns); }
+    void resetLongest()
+    {
+        m_longest = 0;
+        m_longestCpu = 0;
+    }
+    void noteLongest(qint64 ns, qint64 cpuNs)
+    {
+        m_longest = std::max(m_longest, ns);
+        m_longestCpu = std::max(m_longestCpu, cpuNs);
+    }
     double longestMs() const { return m_longest / 1e6; }
+    double longestCpuMs() const { return m_longestCpu / 1e6; }
 
 private:
     // the server, its connections and their sockets (and the sockets' notifiers)
@@ -95,6 +120,7 @@ private:
 
     int m_depth = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
     bool m_timeBackEnd = false;
 };
 
@@ -112,6 +138,9 @@ struct Figures
 {
     double appendMedian = 0, appendWorst = 0;
     double scrollMedian = 0, scrollWorst = 0;
+    // the same in the thread's processor time
+    double appendCpuMedian = 0, appendCpuWorst = 0;
+    double scrollCpuMedian = 0, scrollCpuWorst = 0;
     double mibPerThousand = 0;
     int widgets = 0;
 };
@@ -130,7 +159,7 @@ double worst(const std::vector<double> &values)
 }
 
 // One screen down at a time, from the top to the end and back, each frame painted at once.
-void scrollScreens(QAbstractScrollArea *area, std::vector<double> &frames, int screens)
+void scrollScreens(QAbstractScrollArea *area, std::vector<double> &frames, std::vector<double> &cpuFrames, int screens)
 {
     QScrollBar *bar = area->verticalScrollBar();
     bar->setValue(0);
@@ -144,9 +173,11 @@ void scrollScreens(QAbstractScrollArea *area, std::vector<double> &frames, int s
         }
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         bar->setValue(target);
         area->viewport()->repaint();
         frames.push_back(timer.nsecsElapsed() / 1e6);
+        cpuFrames.push_back((threadCpuNs() - cpu) / 1e6);
         QCoreApplication::processEvents();
     }
 }
@@ -172,7 +203,7 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
 {
     if (!QTest::qWaitFor([&] { return list->count() > 0; }, 20000))
         qFatal("the first page never came");
-    std::vector<double> appends;
+    std::vector<double> appends, cpuAppends;
     // The longest event is taken over the whole stretch since the last figure, not only from the
     // request on: a page the list asked for by itself (its end came near) may arrive before the
     // next request or while the previous frame is painted, and would be missed otherwise.
@@ -181,25 +212,32 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
         const int was = list->count();
         QElapsedTimer asking;
         asking.start();
+        const qint64 cpu = threadCpuNs();
         loadMore();  // called here, outside any event: timed on its own
-        app()->noteLongest(asking.nsecsElapsed());
+        app()->noteLongest(asking.nsecsElapsed(), threadCpuNs() - cpu);
         if (!QTest::qWaitFor([&] { return list->count() > was; }, 20000))
             qFatal("a page never came at %d rows", was);
         // the frame that shows it
         list->viewport()->repaint();
         QCoreApplication::processEvents();
-        if (list->count() > rows * 9 / 10)
+        if (list->count() > rows * 9 / 10) {
             appends.push_back(app()->longestMs());
+            cpuAppends.push_back(app()->longestCpuMs());
+        }
         app()->resetLongest();
     }
     Figures figures;
     figures.mibPerThousand = (residentMiB() - before) / (rows / 1000.0);
-    std::vector<double> frames;
-    scrollScreens(list, frames, 60);
+    std::vector<double> frames, cpuFrames;
+    scrollScreens(list, frames, cpuFrames, 60);
     figures.appendMedian = median(appends);
     figures.appendWorst = worst(appends);
     figures.scrollMedian = median(frames);
     figures.scrollWorst = worst(frames);
+    figures.appendCpuMedian = median(cpuAppends);
+    figures.appendCpuWorst = worst(cpuAppends);
+    figures.scrollCpuMedian = median(cpuFrames);
+    figures.scrollCpuWorst = worst(cpuFrames);
     figures.widgets = list->createdRowWidgetCount();
     return figures;
 }
@@ -320,28 +358,35 @@ Figures benchBareView(int rows, QSize size)
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the bare view was never shown");
     const double before = residentMiB();
-    std::vector<double> appends;
+    std::vector<double> appends, cpuAppends;
     for (int start = 0; start < rows; start += 10) {
         app()->resetLongest();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const int at = model->rowCount();
         model->insertRows(at, 10);
         for (int i = 0; i < 10; ++i)
             model->setData(model->index(at + i), QStringLiteral("منتج تجريبي رقم %1").arg(at + i + 1));
         view->viewport()->repaint();
         QCoreApplication::processEvents();
-        if (start >= rows * 9 / 10)
+        if (start >= rows * 9 / 10) {
             appends.push_back(std::max(app()->longestMs(), timer.nsecsElapsed() / 1e6));
+            cpuAppends.push_back(std::max(app()->longestCpuMs(), (threadCpuNs() - cpu) / 1e6));
+        }
     }
     Figures figures;
     figures.mibPerThousand = (residentMiB() - before) / (rows / 1000.0);
-    std::vector<double> frames;
-    scrollScreens(view, frames, 60);
+    std::vector<double> frames, cpuFrames;
+    scrollScreens(view, frames, cpuFrames, 60);
     figures.appendMedian = median(appends);
     figures.appendWorst = worst(appends);
     figures.scrollMedian = median(frames);
     figures.scrollWorst = worst(frames);
+    figures.appendCpuMedian = median(cpuAppends);
+    figures.appendCpuWorst = worst(cpuAppends);
+    figures.scrollCpuMedian = median(cpuFrames);
+    figures.scrollCpuWorst = worst(cpuFrames);
     return figures;
 }
 
@@ -352,10 +397,14 @@ void print(const char *name, const Figures &f, const Figures *bare)
     if (f.widgets > 0)
         std::printf("   %d row widgets", f.widgets);
     std::printf("\n");
+    std::printf("%-22s processor time: append %6.2f ms (worst %6.2f)   scroll frame %6.2f ms (worst %6.2f)\n", "",
+                f.appendCpuMedian, f.appendCpuWorst, f.scrollCpuMedian, f.scrollCpuWorst);
     if (bare) {
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-22s append x%.2f   scroll x%.2f   memory x%.2f (of the bare view)\n", "", ratio(f.appendMedian, bare->appendMedian),
-                    ratio(f.scrollMedian, bare->scrollMedian), ratio(f.mibPerThousand, bare->mibPerThousand));
+        std::printf("%-22s append x%.2f   scroll x%.2f   memory x%.2f (of the bare view); in processor time append x%.2f"
+                    "   scroll x%.2f\n", "", ratio(f.appendMedian, bare->appendMedian),
+                    ratio(f.scrollMedian, bare->scrollMedian), ratio(f.mibPerThousand, bare->mibPerThousand),
+                    ratio(f.appendCpuMedian, bare->appendCpuMedian), ratio(f.scrollCpuMedian, bare->scrollCpuMedian));
     }
 }
 
@@ -366,6 +415,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // the program's own allocator settings: with the default ones each page's larger buffers are
+    // mapped and unmapped again, each time with fresh pages to fault in
+    tuneAllocator();
     TimedApplication application(argc, argv);
     int rows = 10000;
     QString only;
@@ -380,7 +432,8 @@ int main(int argc, char **argv)
     const auto wanted = [&only](const char *name) { return only.isEmpty() || QString::fromUtf8(name).contains(only); };
     setAppNotificationDuration(std::chrono::milliseconds(60000));
 
-    std::printf("%d rows; frames under 16 ms and within 1.5x of the bare view are the goals%s\n", rows,
+    std::printf("%d rows; frames under 16 ms and within 1.5x of the bare view are the goals (in processor time on a"
+                " busy machine)%s\n", rows,
                 qApp->arguments().contains(QStringLiteral("--with-back-end")) ? " (the back end's own events timed too)" : "");
     const Figures bareGrid = benchBareView(rows, QSize(1280, 800));
     print("bare QListView 1280", bareGrid, nullptr);

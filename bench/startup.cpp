@@ -4,12 +4,20 @@
 // (bench_startup_empty_window); then reads each one's resident memory once idle, and prints the
 // ratios to the empty window with the application's own probe of where its start-up time goes.
 //
+// With an X display (DISPLAY) it also measures the start as an outside probe does (--outside N,
+// 7 by default, 0 to skip): from before the process is started (its exec and dynamic linking
+// counted) to the X server mapping its first window, and the resident memory three seconds after
+// that, alternating with the empty window, both on the X display (QT_QPA_PLATFORM=xcb), without
+// the start-up probe. The frame figures above them run on the platform given (offscreen, when
+// QT_QPA_PLATFORM says so), which loads neither the X plugin nor its libraries: a start on a
+// display costs more, the application's relatively more.
+//
 // Runs on the display it is given (DISPLAY, or QT_QPA_PLATFORM). The signed-in start writes a
 // token to the session's keyring and removes it afterwards, so it runs only when asked with
 // --signed-in, inside a D-Bus session of its own with an unlocked Secret Service (DESIGN, "Secret
 // Service headless"), never in a desktop session whose sign-in it would end. Use a Release build.
 //
-//   bench_startup [--runs N] [--pause MS] [--signed-in]
+//   bench_startup [--runs N] [--pause MS] [--outside N] [--signed-in]
 //   (VORTELAN_LOCAL_BACKEND_URL=http://127.0.0.1:<port>: the signed-in run's back end listens there)
 
 #include "core/network/api_endpoints.h"
@@ -27,8 +35,15 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QCoro/QCoroTask>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <unistd.h>
+
+#ifdef VORTELAN_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -51,12 +66,22 @@ struct Run
     QMap<QString, double> probe;       // the application's own marks (ms since its main)
 };
 
+// Runs the event loop until `done` or the time-out; `done` is asked every few milliseconds. The
+// loop sleeps in between: a benchmark that spun would take a processor from the start it times.
 void waitEvents(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    tick.start();
+    loop.exec();
 }
 
 // User and system time of the process so far, from /proc (clock ticks).
@@ -128,6 +153,113 @@ Run measure(const QString &program, const QString &frame, const QProcessEnvironm
     process.waitForFinished(5000);
     return run;
 }
+
+#ifdef VORTELAN_BENCH_XCB
+// The X server's view of a start: told of every window mapped on the root (no window manager runs
+// under Xvfb, so a program's top-level window is the root's child), it finds the first one whose
+// _NET_WM_PID is the started process.
+class MapWatcher
+{
+public:
+    MapWatcher()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+            return;
+        }
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        m_pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        xcb_flush(m_connection);
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    }
+    ~MapWatcher()
+    {
+        m_notifier.reset();
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    bool ok() const { return m_connection && m_pidAtom != XCB_ATOM_NONE; }
+
+    // Forgets the windows mapped so far (another process's).
+    void drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+
+    // Whether a window of `pid` was mapped since the last call.
+    bool mappedBy(qint64 pid)
+    {
+        bool found = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !found) {
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+                found = !map->override_redirect && pidOf(map->window) == pid;
+            }
+            free(event);
+        }
+        return found;
+    }
+
+private:
+    qint64 pidOf(xcb_window_t window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        free(reply);
+        return pid;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// Starts `program` and times it from before the start to its window's map; the resident memory
+// three seconds later.
+Run measureOutside(MapWatcher &watcher, const QString &program, const QProcessEnvironment &env)
+{
+    waitEvents([] { return false; }, std::max(g_pauseMs, 300));
+    watcher.drain();
+    Run run;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return run;
+    const qint64 pid = process.processId();
+    waitEvents([&] {
+        if (run.frameMs < 0 && watcher.mappedBy(pid)) {
+            run.frameMs = clock.nsecsElapsed() / 1e6;
+            run.cpuMs = processorMs(pid);
+        }
+        return run.frameMs >= 0 || process.state() == QProcess::NotRunning;
+    }, 30000);
+    if (run.frameMs >= 0) {
+        waitEvents([] { return false; }, 3000);
+        run.rssMb = residentMb(pid);
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return run;
+}
+#endif
 
 double median(QList<double> values)
 {
@@ -223,6 +355,9 @@ int main(int argc, char **argv)
         runs = std::max(1, args[at + 1].toInt());
     if (const qsizetype at = args.indexOf(QStringLiteral("--pause")); at >= 0 && at + 1 < args.size())
         g_pauseMs = std::max(0, args[at + 1].toInt());
+    int outsideRuns = 7;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--outside")); at >= 0 && at + 1 < args.size())
+        outsideRuns = std::max(0, args[at + 1].toInt());
 
     const QString bin = QCoreApplication::applicationDirPath();
     const QString vortelan = bin + QStringLiteral("/vortelan");
@@ -246,6 +381,30 @@ int main(int argc, char **argv)
         emptyRuns << measure(empty, QStringLiteral("window"), loginEnv);
         loginRuns << measure(vortelan, QStringLiteral("login"), loginEnv);
     }
+
+    // from outside, on the X display: exec to the window mapped
+    QString outsideNote;
+    QList<Run> outsideEmpty, outsideLogin;
+#ifdef VORTELAN_BENCH_XCB
+    if (outsideRuns > 0 && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        MapWatcher watcher;
+        if (!watcher.ok()) {
+            outsideNote = QStringLiteral("the X display could not be watched");
+        } else {
+            QProcessEnvironment outsideEnv = loginEnv;
+            outsideEnv.remove(QStringLiteral("VORTELAN_STARTUP_PROBE"));
+            outsideEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            for (int i = 0; i < outsideRuns; ++i) {
+                outsideEmpty << measureOutside(watcher, empty, outsideEnv);
+                outsideLogin << measureOutside(watcher, vortelan, outsideEnv);
+            }
+        }
+    } else if (outsideRuns > 0) {
+        outsideNote = QStringLiteral("no X display (DISPLAY)");
+    }
+#else
+    outsideNote = QStringLiteral("built without XCB");
+#endif
 
     // signed in: a token in the keyring, the account in the preferences, the back end here
     QString shellNote;
@@ -297,6 +456,22 @@ int main(int argc, char **argv)
                 "   the waits for a busy machine's processors or for other processes, the clock does)\n");
     if (!shellNote.isEmpty())
         std::printf("  shell, signed in: not measured: %s\n", qPrintable(shellNote));
+    if (!outsideEmpty.isEmpty()) {
+        const Summary outsideBase = summarize(QStringLiteral("empty Qt Widgets window"), outsideEmpty);
+        const Summary outside = summarize(QStringLiteral("login screen"), outsideLogin);
+        std::printf("startup from outside: medians of %d runs each, alternating, on the X display (xcb): from before\n"
+                    "  the process is started to its window mapped, resident memory 3 s after the map\n",
+                    int(outsideEmpty.size()));
+        std::printf("  %-26s %12s %7s %14s %7s %12s %7s\n", "", "window mapped", "ratio", "processor time", "ratio",
+                    "memory", "ratio");
+        for (const Summary &s : {outsideBase, outside}) {
+            std::printf("  %-26s %9.1f ms %6.2fx %11.0f ms %6.2fx %9.1f MB %6.2fx\n", qPrintable(s.name), s.frameMs,
+                        ratio(s.frameMs, outsideBase.frameMs), s.cpuMs, ratio(s.cpuMs, outsideBase.cpuMs), s.rssMb,
+                        ratio(s.rssMb, outsideBase.rssMb));
+        }
+    } else if (!outsideNote.isEmpty()) {
+        std::printf("startup from outside: not measured: %s\n", qPrintable(outsideNote));
+    }
     std::printf("  goals: within 1.30x in time, 1.80x in memory\n");
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const Summary &s = rows[i];

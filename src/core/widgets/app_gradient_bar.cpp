@@ -16,6 +16,11 @@ AppGradientBar::AppGradientBar(const QString &title, bool showBackButton, const 
     : QWidget(parent), m_gradient(gradient)
 {
     setObjectName(QStringLiteral("appGradientBar"));
+    // The gradient covers every pixel: what lies below is not filled first at every repaint.
+    bool opaque = true;
+    for (const QGradientStop &stop : m_gradient.stops())
+        opaque = opaque && stop.second.alpha() == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

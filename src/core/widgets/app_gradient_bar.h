@@ -63,7 +63,8 @@ class GradientStrip : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GradientStrip(QWidget *parent = nullptr) : QWidget(parent) {}
+    // the dark gradient covers every pixel
+    explicit GradientStrip(QWidget *parent = nullptr) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

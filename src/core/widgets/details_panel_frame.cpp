@@ -27,6 +27,8 @@ QString footerButtonStyle(const QColor &fill, int radius, int padding)
 DetailsPanelFrame::DetailsPanelFrame(const QString &title, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("detailsPanel"));
+    // painted white edge to edge: the screen below is not filled first at every repaint
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_column = new QVBoxLayout(this);
     m_column->setSpacing(0);
 

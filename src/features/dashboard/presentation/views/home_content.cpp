@@ -186,6 +186,8 @@ public:
     explicit HomeHeader(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("home_header"));
+        // its gradient covers every pixel
+        setAttribute(Qt::WA_OpaquePaintEvent);
         m_greeting = makeLabel(QStringLiteral("مرحباً،"), QColor(255, 255, 255, 178), this);
         m_name = makeLabel(QString(), Qt::white, this);
         m_name->setObjectName(QStringLiteral("home_header_name"));

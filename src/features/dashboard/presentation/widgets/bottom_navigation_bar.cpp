@@ -16,6 +16,8 @@ BottomNavigationBar::BottomNavigationBar(int selectedIndex, std::function<void(i
     setObjectName(QStringLiteral("bottom_navigation_bar"));
     // notices stand beside the navigation, never over it
     keepNoticesOff(this);
+    // painted white edge to edge: the shell below is not filled first at every repaint
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     NavigationItem::Style style;

@@ -24,6 +24,8 @@ DesktopNavigationRail::DesktopNavigationRail(int selectedIndex, std::function<vo
     setObjectName(QStringLiteral("navigation_rail"));
     // notices stand beside the navigation, never over it
     keepNoticesOff(this);
+    // its gradient covers every pixel: the shell below is not filled first at every repaint
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedWidth(kRailWidth);
 
     auto *column = new QVBoxLayout(this);

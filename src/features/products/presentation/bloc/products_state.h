@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/categories/data/models/category_model.h"
+#include "kit/bloc/paged_list.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -10,8 +11,7 @@
 #include <variant>
 #include <vector>
 
-// One product map, shared by the states and views that hold it: a list of ten thousand products
-// is copied as ten thousand pointers, not maps, each time a page is appended. Compares by value.
+// One product map, shared by the states and views that hold it. Compares by value.
 class ProductRef
 {
 public:
@@ -34,7 +34,9 @@ private:
     std::shared_ptr<const nlohmann::json> m_map;
 };
 
-using ProductList = std::vector<ProductRef>;
+// The products loaded so far, shared by the state holder, its states and the screen: a page
+// appended costs its own rows, not a copy of every product's pointer (and its count) at each step.
+using ProductList = PagedItems<ProductRef>;
 
 struct ProductsInitial
 {

@@ -52,7 +52,8 @@ enum BodyPage { loadingPage, emptyPage, listPage, gridPage, errorPage, blankPage
 class HeaderBar : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    // painted white edge to edge: the screen below is not filled first at every repaint
+    explicit HeaderBar(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *) override
