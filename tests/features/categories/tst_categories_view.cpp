@@ -263,9 +263,15 @@ private Q_SLOTS:
         QCOMPARE(eleventh->category().name, QStringLiteral("قرطاسية"));
         QTRY_VERIFY(eleventh->isLast());
         QVERIFY(!rowAt(view, 9) || !rowAt(view, 9)->isLast());
-        // all of it in sight
-        QTRY_COMPARE(eleventh->visibleRegion().boundingRect().size(), eleventh->size());
         CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("categories_eleventh_%1").arg(size.width()));
+        // all of it in sight, in the list and in the window
+        QWidget *viewport = view->list()->viewport();
+        const QRect inList(eleventh->mapTo(viewport, QPoint()), eleventh->size());
+        QVERIFY2(viewport->rect().contains(inList), qPrintable(QStringLiteral("%1,%2 %3x%4 of %5x%6").arg(inList.x()).arg(inList.y())
+                                                                   .arg(inList.width()).arg(inList.height())
+                                                                   .arg(viewport->width()).arg(viewport->height())));
+        const QRect inWindow(eleventh->mapTo(f.window(), QPoint()), eleventh->size());
+        QVERIFY(f.window()->rect().contains(inWindow));
     }
 
     void formButtonRulesAndValidation()

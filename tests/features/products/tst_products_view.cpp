@@ -585,7 +585,11 @@ private Q_SLOTS:
         QCOMPARE(view->chipRow()->findChildren<QPushButton *>().size(), 12);  // "الكل" and eleven
         // the keyboard brings it into view, and a tap filters by it
         chip->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(chip->visibleRegion().boundingRect().width() == chip->width());
+        QWidget *chipViewport = view->chipRow()->parentWidget();
+        const auto chipRect = [&] { return QRect(chip->mapTo(chipViewport, QPoint()), chip->size()); };
+        QTRY_VERIFY2(chipViewport->rect().contains(chipRect()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(chipRect().x()).arg(chipRect().y()).arg(chip->width())
+                                    .arg(chip->height()).arg(chipViewport->width()).arg(chipViewport->height())));
         chip->click();
         QTRY_VERIFY(f.backend().lastRequestTo(kPath)
                     && f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")) == QString::number(id));
@@ -604,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(screen->filtered().size(), std::size_t(1));
         screen->select(screen->filtered().front());
         QTRY_COMPARE(f.topPage(), form);
-        QCOMPARE(form->chosenCategoryId().value_or(-1), id);
+        QTRY_COMPARE(form->chosenCategoryId().value_or(-1), id);
         QCOMPARE(form->categoryField()->shownText(), QStringLiteral("قرطاسية"));
     }
 

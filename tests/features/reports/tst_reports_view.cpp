@@ -438,11 +438,12 @@ private Q_SLOTS:
         const QImage picture = chart->grab().toImage();
         const double ratio = picture.devicePixelRatio();
         const auto pixel = [&](QPointF at) { return picture.pixelColor((at * ratio).toPoint()); };
+        shot(QStringLiteral("reports_profit_loss_month_%1").arg(size.width()));
+        // (a month before the last is drawn lighter: red at 20 %, on white)
         const QColor lossInk = pixel(QPointF(loss.center().x(), loss.top() + loss.height() * 0.6));
-        QVERIFY2(lossInk.red() > 200 && lossInk.green() < 200, qPrintable(lossInk.name()));
+        QVERIFY2(lossInk.red() - lossInk.green() > 25 && lossInk.red() - lossInk.blue() > 20, qPrintable(lossInk.name()));
         const QColor background = pixel(QPointF(1, 1));  // beside the bars, above the line
         QCOMPARE(pixel(QPointF(empty.center().x(), base + loss.height() * 0.6)), background);
-        shot(QStringLiteral("reports_profit_loss_month_%1").arg(size.width()));
     }
 
     // Each bar of the sales chart and of the profits chart reaches the accessibility tree on its
