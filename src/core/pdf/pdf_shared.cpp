@@ -3,6 +3,7 @@
 #include "core/utils/cache_helper.h"
 #include "core/utils/json_text.h"
 #include "core/utils/money.h"
+#include "kit/pdf/pdf_error.h"
 
 #include <QDate>
 
@@ -58,6 +59,41 @@ QString dateOnly(const QString &date)
 QString today()
 {
     return QDate::currentDate().toString(Qt::ISODate);
+}
+
+QString saveFailureReason(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return {};
+    // a path or a system message reads in its own direction inside the Arabic sentence
+    const auto isolated = [](const QString &text) { return QChar(0x2068) + text + QChar(0x2069); };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const pdf::SaveError &e) {
+        switch (e.kind()) {
+        case pdf::SaveError::Kind::noFolder:
+            return QStringLiteral("لا يوجد مجلد لسطح المكتب في هذا الحساب");
+        case pdf::SaveError::Kind::noName:
+            return QStringLiteral("لا اسم للملف");
+        case pdf::SaveError::Kind::folderNotMade:
+            return QStringLiteral("تعذّر إنشاء مجلد سطح المكتب ") + isolated(e.path());
+        case pdf::SaveError::Kind::folderNotWritable:
+            return QStringLiteral("لا يُسمح بالكتابة في المجلد ") + isolated(e.path());
+        case pdf::SaveError::Kind::nameTaken:
+            return QStringLiteral("يوجد مجلد بالاسم نفسه في مكان الملف ") + isolated(e.path());
+        case pdf::SaveError::Kind::writeFailed:
+            return QStringLiteral("تعذّرت كتابة الملف ") + isolated(e.path())
+                   + (e.systemMessage().isEmpty() ? QString() : QStringLiteral(" (") + isolated(e.systemMessage()) + QLatin1Char(')'));
+        }
+    } catch (...) {
+    }
+    return {};
+}
+
+QString withSaveFailureReason(const QString &notice, const std::exception_ptr &failure)
+{
+    const QString reason = saveFailureReason(failure);
+    return reason.isEmpty() ? notice : notice + QStringLiteral(": ") + reason;
 }
 
 } // namespace PdfShared

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+
 // What the shop's PDF documents (statements and invoices) share.
 namespace PdfShared {
 
@@ -28,5 +30,11 @@ QString dateOnly(const QString &date);
 
 // Today's local date as yyyy-mm-dd.
 QString today();
+
+// Why a PDF could not be saved, in the user's words, for the notice after "تعذّرت مشاركة …: ";
+// empty for a failure that is not a file that could not be saved.
+QString saveFailureReason(const std::exception_ptr &failure);
+// `notice` alone, or followed by ": " and the reason when there is one.
+QString withSaveFailureReason(const QString &notice, const std::exception_ptr &failure);
 
 } // namespace PdfShared

@@ -1,5 +1,6 @@
 #include "core/widgets/account_details_actions.h"
 
+#include "core/pdf/pdf_shared.h"
 #include "core/widgets/account_details_body.h"
 #include "core/widgets/app_colors.h"
 #include "core/widgets/confirm_dialog.h"
@@ -36,17 +37,17 @@ QMenu *makeMenu(QWidget *parent, const MenuSetup &setup)
 
 QCoro::Task<> reportSaved(QPointer<QWidget> context, QCoro::Task<QString> saving, bool fromMenu)
 {
-    bool failed = false;
+    std::exception_ptr failure;
     QString path;
     try {
         path = co_await saving;
     } catch (const std::exception &) {
-        failed = true;
+        failure = std::current_exception();
     }
     if (!context)
         co_return;
-    if (failed)
-        showAppSnackBar(context, QStringLiteral("تعذّرت مشاركة التقرير"), true);
+    if (failure)
+        showAppSnackBar(context, PdfShared::withSaveFailureReason(QStringLiteral("تعذّرت مشاركة التقرير"), failure), true);
     else if (fromMenu)
         showAppSnackBar(context, QStringLiteral("تم حفظ الملف على سطح المكتب"));
     else

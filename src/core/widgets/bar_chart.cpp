@@ -109,9 +109,18 @@ QRectF BarChart::barRect(int index) const
     const Column &c = cols[index];
     const double side = s.w(m_style.sideGap);
     const double w = m_style.barWidth > 0 ? std::min(s.w(m_style.barWidth), c.width) : std::max(0.0, c.width - 2 * side);
-    const double h = s.h(std::max(0.0, m_bars[index].height));
-    const double base = s.h(m_style.bandHeight);
-    return QRectF(c.x + (c.width - w) / 2, base - h, w, h);
+    const double height = m_bars[index].height;
+    const double h = s.h(std::abs(height));
+    const double base = baseLine();
+    return QRectF(c.x + (c.width - w) / 2, height >= 0 ? base - h : base, w, h);
+}
+
+double BarChart::baseLine() const
+{
+    double depth = 0;
+    for (const Bar &bar : m_bars)
+        depth = std::max(depth, -bar.height);
+    return ScreenScale::instance().h(m_style.bandHeight - std::min(depth, m_style.bandHeight));
 }
 
 QSize BarChart::sizeHint() const

@@ -10,6 +10,8 @@
 // A small bar chart painted in one widget: one column per bar, every bar standing on one base
 // line, its label under it; no axis and no figures. The first bar stands at the start edge (the
 // right one, right to left). Lengths are design units, scaled like the rest of the screen.
+// A bar of a negative height hangs below the base line (a loss): the base line then rises by the
+// deepest such bar, so the band holds the tallest bar above it and the deepest below together.
 //
 // Columns either share the width evenly (a chart that fits its box) or are packed from the start
 // edge at their own width, so the chart is as wide as its bars and scrolls in a scroll area. A
@@ -21,7 +23,7 @@ class BarChart : public QWidget
 public:
     struct Bar
     {
-        double height = 0;     // design units above the base line
+        double height = 0;     // design units above the base line; below it when negative
         QColor color;
         QString label;
         bool boldLabel = false;
@@ -54,6 +56,8 @@ public:
 
     // Where bar `index` is drawn, in the widget's coordinates (an empty rectangle for none).
     QRectF barRect(int index) const;
+    // The base line's height in the widget (logical pixels from the top).
+    double baseLine() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

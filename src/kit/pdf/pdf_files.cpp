@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
@@ -85,22 +86,40 @@ QString desktopFolder()
 QCoro::Task<QString> saveToFolder(QByteArray bytes, QString folder, QString fileName)
 {
     if (folder.isEmpty())
-        throw PdfError("no desktop folder is known");
+        throw SaveError(SaveError::Kind::noFolder, {}, {}, "no desktop folder is known");
     if (fileName.isEmpty())
-        throw PdfError("the file has no name");
+        throw SaveError(SaveError::Kind::noName, {}, {}, "the file has no name");
     const QString path = QDir::toNativeSeparators(QDir(folder).filePath(fileName));
 
-    auto write = [bytes = std::move(bytes), path] {
+    struct Outcome
+    {
+        bool saved = false;
+        SaveError::Kind kind = SaveError::Kind::writeFailed;
+        QString where;
+        QString why;
+    };
+    auto write = [bytes = std::move(bytes), folder, path]() -> Outcome {
+        // a profile without the folder (a new account, one never opened on a desktop) gets it
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            return {false, SaveError::Kind::folderNotMade, QDir::toNativeSeparators(folder), {}};
+        if (QFileInfo(path).isDir())
+            return {false, SaveError::Kind::nameTaken, path, {}};
         // QSaveFile writes beside the target and renames it over the old file only once complete.
         QSaveFile file(path);
         file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return QString();
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return {true, {}, {}, {}};
+        const QString why = file.errorString();
+        file.cancelWriting();
+        if (!QFileInfo(folder).isWritable())
+            return {false, SaveError::Kind::folderNotWritable, QDir::toNativeSeparators(folder), why};
+        return {false, SaveError::Kind::writeFailed, path, why};
     };
-    const QString error = co_await detail::runInBackground<QString>(std::move(write));  // a local lambda
-    if (!error.isEmpty())
-        throw PdfError(error.toStdString());
+    const Outcome outcome = co_await detail::runInBackground<Outcome>(std::move(write));  // a local lambda
+    if (!outcome.saved) {
+        const QString message = QStringLiteral("cannot write %1: %2").arg(outcome.where, outcome.why);
+        throw SaveError(outcome.kind, outcome.where, outcome.why, message.toStdString());
+    }
     co_return path;
 }
 

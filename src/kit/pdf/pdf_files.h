@@ -34,8 +34,9 @@ QString profileDesktopFolder(const QProcessEnvironment &environment);
 
 // Writes the bytes as `fileName` into the desktop folder, replacing a file of that name, through
 // a QSaveFile on a worker thread (an old file stays whole until the new one is complete), and
-// returns the file's full path. The folder is not created. Throws PdfError when no folder is
-// known, the name is empty or the file cannot be written; the path returned is never empty.
+// returns the file's full path. A missing folder is made first. Throws SaveError (a PdfError)
+// saying what stood in the way when no folder is known, the name is empty, the folder cannot be
+// made or the file cannot be written; the path returned is never empty.
 QCoro::Task<QString> saveToDesktop(QByteArray bytes, QString fileName);
 // The same into a given folder.
 QCoro::Task<QString> saveToFolder(QByteArray bytes, QString folder, QString fileName);

@@ -8,6 +8,7 @@
 #include "support/catalog_fixture.h"
 #include "support/state_recorder.h"
 
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -141,6 +142,52 @@ private Q_SLOTS:
         QCOMPARE(namesOf(third), namesOf(std::vector<CategoryModel>(all.begin() + 20, all.end())));
         // nothing was written over the cache
         QCOMPARE(cachedNames(1).size(), 10);
+    }
+
+    // Every category, page after page, each page cached; the walk ends at a short page, at a
+    // page that brings nothing new (a back end that ignores "page") and, offline, where the
+    // cache ends.
+    void allCategoriesWalkThePages_data()
+    {
+        QTest::addColumn<int>("count");      // categories in the shop (the demo shop's ten, and more)
+        QTest::addColumn<QString>("answer"); // "shop", "the same page" or "offline"
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("ten: a full page, then an empty one") << 10 << "shop" << 10 << 2;
+        QTest::newRow("twenty-five") << 25 << "shop" << 25 << 3;
+        QTest::newRow("a back end that gives page 1 for every page") << 10 << "the same page" << 10 << 2;
+        QTest::newRow("offline, from the cache") << 25 << "offline" << 25 << -1;  // -1: not counted (a dropped request may be sent again)
+    }
+    void allCategoriesWalkThePages()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, answer);
+        QFETCH(int, expected);
+        QFETCH(int, requests);
+        for (int i = 11; i <= count; ++i)
+            backend().shop().insert("categories", {{"name", QStringLiteral("رف %1").arg(i).toStdString()}});
+        if (answer == QStringLiteral("the same page")) {
+            Fault same = Fault::reply(categoriesBody(namesOf(someCategories(10))));
+            backend().script("GET", kPath, Fault::sticky(same));
+        }
+        if (answer == QStringLiteral("offline")) {
+            QVERIFY_THROWS_NO_EXCEPTION(awaitTask(repo().getAllCategories()));
+            m_env->goOffline(kPath);
+            backend().clearRequests();
+        }
+        std::vector<CategoryModel> all;
+        QVERIFY_THROWS_NO_EXCEPTION(all = awaitTask(repo().getAllCategories()));
+        QCOMPARE(int(all.size()), expected);
+        if (requests >= 0)
+            QCOMPARE(backend().requestCount(kPath), requests);
+        QSet<qint64> ids;
+        for (const CategoryModel &c : all)
+            ids.insert(c.id);
+        QCOMPARE(int(ids.size()), expected);  // each once
+        if (answer == QStringLiteral("shop")) {
+            QCOMPARE(all.back().name, count > 10 ? QStringLiteral("رف %1").arg(count) : QStringLiteral("أدوات منزلية"));
+            QCOMPARE(cachedNames(3).size(), std::max(0, count - 20));  // every page cached
+        }
     }
 
     void aFailedCacheWriteStillGivesWhatWasFetched()

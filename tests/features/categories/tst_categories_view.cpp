@@ -226,6 +226,54 @@ private Q_SLOTS:
         QCOMPARE(firstPages(f.backend()), before + 1 + formReloads);
     }
 
+    // The demo shop's ten categories are one full page; an 11th added through the form is on
+    // page 2: the reloaded list asks for it and shows it, at both sizes.
+    void anEleventhCategoryIsReached_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+
+    void anEleventhCategoryIsReached()
+    {
+        QFETCH(QSize, size);
+        CatalogScreenFixture f(size);
+        auto *view = f.show(new CategoriesView);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("list"));
+        QTRY_COMPARE(f.backend().requestCount(kPath), 2);  // page 2, empty: ten in all
+        QTRY_VERIFY(rowAt(view, 9) && rowAt(view, 9)->isLast());
+        const bool desktop = size.width() >= 1100;
+        QAbstractButton *add = desktop ? static_cast<QAbstractButton *>(view->findChild<QPushButton *>(QStringLiteral("categories_add")))
+                                       : view->findChild<FloatingActionButton *>(QStringLiteral("categories_add_btn"));
+        QVERIFY(add && add->isVisible());
+        add->click();
+        CategoryFormView *form = nullptr;
+        QTRY_VERIFY((form = desktop ? (CatalogScreenFixture::visibleDialog(QStringLiteral("page_dialog"))
+                                           ? CatalogScreenFixture::visibleDialog(QStringLiteral("page_dialog"))->findChild<CategoryFormView *>()
+                                           : nullptr)
+                                    : qobject_cast<CategoryFormView *>(f.topPage())) != nullptr);
+        form->nameField()->lineEdit()->insert(QStringLiteral("قرطاسية"));
+        form->saveButton()->click();
+        QTRY_COMPARE(view->list()->count(), 11);
+        QTRY_COMPARE(view->bodyName(), QStringLiteral("list"));
+        view->list()->scrollToIndex(10);
+        CategoryListItem *eleventh = nullptr;
+        QTRY_VERIFY((eleventh = rowAt(view, 10)) != nullptr && eleventh->isVisible());
+        QCOMPARE(eleventh->category().name, QStringLiteral("قرطاسية"));
+        QTRY_VERIFY(eleventh->isLast());
+        QVERIFY(!rowAt(view, 9) || !rowAt(view, 9)->isLast());
+        CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("categories_eleventh_%1").arg(size.width()));
+        // all of it in sight, in the list and in the window
+        QWidget *viewport = view->list()->viewport();
+        const QRect inList(eleventh->mapTo(viewport, QPoint()), eleventh->size());
+        QVERIFY2(viewport->rect().contains(inList), qPrintable(QStringLiteral("%1,%2 %3x%4 of %5x%6").arg(inList.x()).arg(inList.y())
+                                                                   .arg(inList.width()).arg(inList.height())
+                                                                   .arg(viewport->width()).arg(viewport->height())));
+        const QRect inWindow(eleventh->mapTo(f.window(), QPoint()), eleventh->size());
+        QVERIFY(f.window()->rect().contains(inWindow));
+    }
+
     void formButtonRulesAndValidation()
     {
         CatalogScreenFixture f;

@@ -598,6 +598,48 @@ private Q_SLOTS:
         QCOMPARE(storedInvoice(id).items.front().quantity, stock + 2);
     }
 
+    // A stored line below 1 (a quantity of 0 or less, as the back end may hold one) is raised by
+    // "+" to 1, the least a line holds, and from there one at a time; never refused in silence.
+    void plusRaisesALineBelowOneToOne_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("sale at -3, wide") << "sale" << -3 << QSize(1280, 800);
+        QTest::newRow("sale at -3, narrow") << "sale" << -3 << QSize(960, 700);
+        QTest::newRow("sale at 0, narrow") << "sale" << 0 << QSize(960, 700);
+        QTest::newRow("purchase at -3, wide") << "purchase" << -3 << QSize(1280, 800);
+    }
+
+    void plusRaisesALineBelowOneToOne()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, quantity);
+        QFETCH(QSize, size);
+        const std::vector<json> products = stockedProducts(1, 6);
+        QVERIFY(!products.empty());
+        const qint64 productId = valueAs<qint64>(fieldOf(products.front(), "id")).value_or(0);
+        const bool sale = type == QLatin1String("sale");
+        const json created = backend().shop().insert("invoices", {
+            {"type", type.toStdString()}, {sale ? "customer_id" : "supplier_id", 2}, {"number", "X-9300"},
+            {"total", 3.0 * quantity}, {"paid", 0.0}, {"remaining", 3.0 * quantity}, {"status", "unpaid"},
+            {"date", "2026-02-05"}, {"payments", json::array()},
+            {"items", json::array({{{"product_id", productId}, {"quantity", quantity}, {"unit_price", 3.0},
+                                    {"total", 3.0 * quantity}}})}});
+        open(QString(), storedInvoice(valueAs<qint64>(fieldOf(created, "id")).value_or(0)), size, true);
+        QVERIFY(editor());
+        QCOMPARE(editor()->cartRows().size(), 1);
+        QCOMPARE(editor()->draft().cart().front().quantity, qint64(quantity));
+        InvoiceCartItemWidget *row = editor()->cartRows().front();
+        row->plusButton()->click();
+        QCOMPARE(editor()->draft().cart().front().quantity, qint64(1));
+        QCOMPARE(row->quantityButton()->text(), QStringLiteral("1"));
+        QCOMPARE(row->totalLabel()->accessibleName(), QStringLiteral("3.00 $"));
+        row->plusButton()->click();
+        QCOMPARE(editor()->draft().cart().front().quantity, qint64(2));
+        QVERIFY2(m_screen->notices().isEmpty(), qPrintable(m_screen->notices().join(QLatin1Char('\n'))));
+    }
+
     // The note of an invoice paid in pounds is the only record of the pounds and the rate: an
     // edit sends it back unchanged, unless a new pounds entry replaces it.
     void anEditKeepsTheNoteUnlessNewPoundsReplaceIt_data()

@@ -22,6 +22,7 @@
 #include "support/backend_fixture.h"
 #include "support/button_text.h"
 #include "support/catalog_screen_fixture.h"
+#include "support/json_checks.h"
 
 #include <QAccessibleActionInterface>
 #include <QFileDialog>
@@ -560,6 +561,56 @@ private Q_SLOTS:
         QTRY_COMPARE(f.topPage(), form);
         QTRY_COMPARE(form->chosenCategoryId().value_or(-1), qint64(2));
         QCOMPARE(form->categoryField()->shownText(), QStringLiteral("مشروبات"));
+    }
+
+    // A shop with more categories than one page: the 11th is a chip the keyboard and a tap reach,
+    // and the form's chooser lists and finds it, at both sizes.
+    void everyCategoryIsInTheChipsAndTheChooser_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+
+    void everyCategoryIsInTheChipsAndTheChooser()
+    {
+        QFETCH(QSize, size);
+        CatalogScreenFixture f(size);
+        const nlohmann::json added = f.backend().shop().insert("categories", {{"name", "قرطاسية"}});
+        const qint64 id = valueAs<qint64>(fieldOf(added, "id")).value_or(-1);
+        QVERIFY(id > 10);
+        auto *view = f.show(new ProductsView);
+        QPushButton *chip = nullptr;
+        QTRY_VERIFY((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_%1").arg(id))) != nullptr);
+        QCOMPARE(chip->text(), QStringLiteral("قرطاسية"));
+        QCOMPARE(view->chipRow()->findChildren<QPushButton *>().size(), 12);  // "الكل" and eleven
+        // the keyboard brings it into view, and a tap filters by it
+        chip->setFocus(Qt::TabFocusReason);
+        QWidget *chipViewport = view->chipRow()->parentWidget();
+        const auto chipRect = [&] { return QRect(chip->mapTo(chipViewport, QPoint()), chip->size()); };
+        QTRY_VERIFY2(chipViewport->rect().contains(chipRect()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(chipRect().x()).arg(chipRect().y()).arg(chip->width())
+                                    .arg(chip->height()).arg(chipViewport->width()).arg(chipViewport->height())));
+        chip->click();
+        QTRY_VERIFY(f.backend().lastRequestTo(kPath)
+                    && f.backend().lastRequestTo(kPath)->queryValue(QStringLiteral("category_id")) == QString::number(id));
+        CatalogScreenFixture::saveScreenshot(f.grab(), QStringLiteral("products_eleventh_chip_%1").arg(size.width()));
+        f.navigator()->pop();
+
+        auto *form = f.show(new ProductFormView);
+        QTRY_VERIFY(!form->isDimmed());
+        QCOMPARE(form->categoryField()->categories().size(), std::size_t(11));
+        form->categoryField()->click();
+        CategorySearchScreen *screen = nullptr;
+        QTRY_VERIFY((screen = qobject_cast<CategorySearchScreen *>(f.topPage())) != nullptr);
+        QCOMPARE(screen->list()->count(), 11);
+        screen->searchField()->insert(QStringLiteral("قرطاس"));
+        QVERIFY(!screen->noResults()->isVisibleTo(screen));
+        QCOMPARE(screen->filtered().size(), std::size_t(1));
+        screen->select(screen->filtered().front());
+        QTRY_COMPARE(f.topPage(), form);
+        QTRY_COMPARE(form->chosenCategoryId().value_or(-1), id);
+        QCOMPARE(form->categoryField()->shownText(), QStringLiteral("قرطاسية"));
     }
 
     // Every kind the file dialog offers is read: a png, and a webp as phones save them.

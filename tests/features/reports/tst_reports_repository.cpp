@@ -54,13 +54,35 @@ class TestReportsRepository : public QObject
     std::unique_ptr<ReportsRepository> m_repository;
 
     ReportsRepository &repository() { return *m_repository; }
+    // Every await goes through these: a task that throws where a value was expected reads as
+    // nothing (its reason in the log), so the check on it fails and the program goes on.
+    static std::optional<json> answer(QCoro::Task<json> task)
+    {
+        try {
+            return awaitTask(std::move(task));
+        } catch (const std::exception &e) {
+            qWarning("the report failed: %s", e.what());
+            return std::nullopt;
+        }
+    }
     std::optional<json> stored(const QString &key)
     {
-        return awaitTask(DatabaseHelper::instance().getLocalReport(key));
+        try {
+            return awaitTask(DatabaseHelper::instance().getLocalReport(key));
+        } catch (const std::exception &e) {
+            qWarning("the cached report cannot be read: %s", e.what());
+            return std::nullopt;
+        }
     }
-    void store(const QString &key, const json &value)
+    [[nodiscard]] bool store(const QString &key, const json &value)
     {
-        awaitTask(DatabaseHelper::instance().saveReport(key, value));
+        try {
+            awaitTask(DatabaseHelper::instance().saveReport(key, value));
+            return true;
+        } catch (const std::exception &e) {
+            qWarning("the report cannot be cached: %s", e.what());
+            return false;
+        }
     }
 
 private Q_SLOTS:
@@ -104,7 +126,9 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QByteArray, query);
         QFETCH(QString, key);
-        const json report = awaitTask(run(repository(), operation, period, page));
+        const std::optional<json> reportRead = answer(run(repository(), operation, period, page));
+        QVERIFY(reportRead);
+        const json report = *reportRead;
         const auto request = m_shop->backend().lastRequestTo(pathOf(operation));
         QVERIFY(request);
         QCOMPARE(request->rawQuery, query);
@@ -116,8 +140,8 @@ private Q_SLOTS:
 
     void theSalesOfOnePeriodLeaveTheOthersAlone()
     {
-        store(QStringLiteral("sales_report_today"), json{{"total_sales", 1}});
-        awaitTask(repository().getSalesReport(QStringLiteral("week")));
+        QVERIFY(store(QStringLiteral("sales_report_today"), json{{"total_sales", 1}}));
+        QVERIFY(answer(repository().getSalesReport(QStringLiteral("week"))));
         QCOMPARE(stored(QStringLiteral("sales_report_today")), std::optional<json>(json{{"total_sales", 1}}));
         QVERIFY(stored(QStringLiteral("sales_report_week")));
     }
@@ -149,7 +173,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, payload);
         m_shop->answerOnce(pathOf(operation), body);
         const json expected = json::parse(payload.toStdString());
-        const json report = awaitTask(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> reportRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+        QVERIFY(reportRead);
+        const json report = *reportRead;
         QCOMPARE(report, expected);
         const QString key = operation == Operation::sales ? QStringLiteral("sales_report_today")
                             : operation == Operation::profitLoss ? QStringLiteral("profit_loss_report")
@@ -182,11 +208,17 @@ private Q_SLOTS:
             QFAIL("a refused reply with nothing cached must fail");
         } catch (const AppException &e) {
             QCOMPARE(e.message(), QStringLiteral("لا توجد بيانات محفوظة"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
         }
 
-        const json good = awaitTask(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> goodRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+
+        QVERIFY(goodRead);
+
+        const json good = *goodRead;
         m_shop->answerOnce(pathOf(operation), body);
-        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
+        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
     }
 
     // A 200 reply holding an error map, or any map without one of the report's own keys, is no
@@ -210,13 +242,15 @@ private Q_SLOTS:
     {
         QFETCH(Operation, operation);
         QFETCH(QByteArray, body);
-        const json good = awaitTask(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> goodRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+        QVERIFY(goodRead);
+        const json good = *goodRead;
         QVERIFY(good.is_object() || good.is_array());
         QVERIFY(!good.empty());
         m_shop->answerOnce(pathOf(operation), body);
-        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
+        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
         m_shop->goOffline(pathOf(operation));
-        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("today"), 1)), good);
+        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
     }
 
     // Replies for one key may land out of order: one sent before a reply already stored reaches
@@ -230,11 +264,11 @@ private Q_SLOTS:
         m_shop->answerOnce(path, R"({"data": {"net_profit": 2}})");
         auto older = repository().getProfitLossReport();
         QTRY_COMPARE(m_shop->backend().requestCount(path), 1);
-        QCOMPARE(awaitTask(repository().getProfitLossReport()), (json{{"net_profit", 2}}));
-        QCOMPARE(awaitTask(std::move(older)), (json{{"net_profit", 1}}));
+        QCOMPARE(answer(repository().getProfitLossReport()), std::optional<json>((json{{"net_profit", 2}})));
+        QCOMPARE(answer(std::move(older)), std::optional<json>((json{{"net_profit", 1}})));
         QCOMPARE(stored(ReportsRepository::profitLossKey()), std::optional<json>(json{{"net_profit", 2}}));
         // another key is ordered on its own
-        awaitTask(repository().getSalesReport(QStringLiteral("week")));
+        QVERIFY(answer(repository().getSalesReport(QStringLiteral("week"))));
         QVERIFY(stored(ReportsRepository::salesKey(QStringLiteral("week"))));
     }
 
@@ -242,14 +276,16 @@ private Q_SLOTS:
     // answers.
     void aReplyOfTooManyValuesKeepsTheLastGoodReport()
     {
-        const json good = awaitTask(repository().getInventoryReport(1));
+        const std::optional<json> goodRead = answer(repository().getInventoryReport(1));
+        QVERIFY(goodRead);
+        const json good = *goodRead;
         QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
         QByteArray body = "{\"data\":[";
         for (int i = 0; i < 2'000'000; ++i)
             body += i == 0 ? "{}" : ",{}";
         body += "]}";
         m_shop->answerOnce(pathOf(Operation::inventory), body);
-        QCOMPARE(awaitTask(repository().getInventoryReport(1)), good);
+        QCOMPARE(answer(repository().getInventoryReport(1)), std::optional<json>(good));
         QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
     }
 
@@ -272,34 +308,38 @@ private Q_SLOTS:
             QFAIL("a key never stored must fail");
         } catch (const AppException &e) {
             QCOMPARE(e.message(), QStringLiteral("لا توجد بيانات محفوظة"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
         }
         m_shop->backend().clearFaults();
-        const json fresh = awaitTask(run(repository(), operation, QStringLiteral("month"), 2));
+        const std::optional<json> freshRead = answer(run(repository(), operation, QStringLiteral("month"), 2));
+        QVERIFY(freshRead);
+        const json fresh = *freshRead;
         m_shop->goOffline(pathOf(operation));
-        QCOMPARE(awaitTask(run(repository(), operation, QStringLiteral("month"), 2)), fresh);
+        QCOMPARE(answer(run(repository(), operation, QStringLiteral("month"), 2)), std::optional<json>(fresh));
     }
 
     // A status that the client turns into a failure (here a server error) answers from the cache too.
     void aServerErrorAnswersFromTheCache()
     {
-        store(QStringLiteral("profit_loss_report"), json{{"net_profit", 10}});
+        QVERIFY(store(QStringLiteral("profit_loss_report"), json{{"net_profit", 10}}));
         Fault fault;
         fault.status = 500;
         fault.body = R"({"message": "boom"})";
         m_shop->backend().script("GET", QStringLiteral("/api/reports/profit-loss"), fault);
-        QCOMPARE(awaitTask(repository().getProfitLossReport()), (json{{"net_profit", 10}}));
+        QCOMPARE(answer(repository().getProfitLossReport()), std::optional<json>((json{{"net_profit", 10}})));
     }
 
     // An entry an older version kept that is no map is no sales report.
     void aCachedSalesEntryThatIsNoMapFails()
     {
-        store(QStringLiteral("sales_report_today"), json::array({1}));
+        QVERIFY(store(QStringLiteral("sales_report_today"), json::array({1})));
         m_shop->goOffline(QStringLiteral("/api/reports/sales"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, awaitTask(repository().getSalesReport(QStringLiteral("today"))));
         // a paged report takes any entry kept
-        store(QStringLiteral("inventory_report_page_1"), json::array({1}));
+        QVERIFY(store(QStringLiteral("inventory_report_page_1"), json::array({1})));
         m_shop->goOffline(QStringLiteral("/api/reports/inventory"));
-        QCOMPARE(awaitTask(repository().getInventoryReport(1)), json::array({1}));
+        QCOMPARE(answer(repository().getInventoryReport(1)), std::optional<json>(json::array({1})));
     }
 
     // A cache that cannot be written does not hide the fresh report; one that cannot be read
@@ -307,13 +347,17 @@ private Q_SLOTS:
     void aBrokenCache()
     {
         m_shop->breakCache();
-        const json fresh = awaitTask(repository().getSalesReport(QStringLiteral("today")));
+        const std::optional<json> freshRead = answer(repository().getSalesReport(QStringLiteral("today")));
+        QVERIFY(freshRead);
+        const json fresh = *freshRead;
         QVERIFY(fresh.contains("total_sales"));
         m_shop->goOffline(QStringLiteral("/api/reports/sales"));
         try {
             awaitTask(repository().getSalesReport(QStringLiteral("today")));
             QFAIL("an unreadable cache must fail");
         } catch (const CacheError &) {
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
         }
     }
 };

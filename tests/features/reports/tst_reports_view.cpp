@@ -363,14 +363,22 @@ private Q_SLOTS:
         QCOMPARE(firstBarX(), before + 160);
     }
 
+    // The highest month reaches 60 and a month without sales is a stub of 5 on the base line,
+    // dark (the last month solid, the others at 20 %). A month at a loss hangs below the line in
+    // red: with losses, the 60 units go to the highest gain and the deepest loss in proportion,
+    // at least 5 to each side.
     void theMonthsBars_data()
     {
         QTest::addColumn<json>("values");
-        QTest::addColumn<QList<double>>("heights");
+        QTest::addColumn<QList<double>>("heights");  // below the base line when negative
         QTest::newRow("100, 50") << json::array({100, 50}) << QList<double>{60, 30};
         QTest::newRow("0, 0, 0") << json::array({0, 0, 0}) << QList<double>{5, 5, 5};
-        QTest::newRow("200, -40") << json::array({200, -40}) << QList<double>{60, 5};
+        QTest::newRow("200, -40") << json::array({200, -40}) << QList<double>{50, -10};
         QTest::newRow("texts") << json::array({"250.5", "abc", nullptr}) << QList<double>{60, 5, 5};
+        QTest::newRow("a loss between a gain and an empty month") << json::array({150, -50, 0}) << QList<double>{45, -15, 5};
+        QTest::newRow("a loss as text, last") << json::array({150, "-50"}) << QList<double>{45, -15};
+        QTest::newRow("losses only") << json::array({-20, -80, 0}) << QList<double>{-13.75, -55, 5};
+        QTest::newRow("a cent's loss beside a large gain") << json::array({1000, -0.01}) << QList<double>{55, -5};
     }
 
     void theMonthsBars()
@@ -391,10 +399,51 @@ private Q_SLOTS:
         for (int i = 0; i < bars.size(); ++i) {
             QVERIFY2(qAbs(bars[i].height - heights[i]) < 1e-9, qPrintable(QString::number(bars[i].height)));
             const bool last = i + 1 == bars.size();
-            QCOMPARE(bars[i].color, last ? QColor(0x1A, 0x1A, 0x2E) : QColor(0x1A, 0x1A, 0x2E, 51));
+            const QColor ink = heights[i] < 0 ? QColor(0xEF, 0x44, 0x44) : QColor(0x1A, 0x1A, 0x2E);
+            QCOMPARE(bars[i].color, last ? ink : QColor(ink.red(), ink.green(), ink.blue(), 51));
             QCOMPARE(bars[i].boldLabel, last);
         }
         QVERIFY(m_view->profitBody()->emptyChartText()->isHidden());
+    }
+
+    // On screen, at both sizes: October's loss hangs below the line the other months stand on,
+    // in red, and never reaches the month names; an empty month stays a stub on the line.
+    void aMonthAtALossIsDrawnAsALoss_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("960x700") << QSize(960, 700);
+    }
+
+    void aMonthAtALossIsDrawnAsALoss()
+    {
+        QFETCH(QSize, size);
+        answer(kProfit, json{{"data", {{"net_profit", 240.5},
+                                       {"monthly_chart", {{{"month", "آب"}, {"value", 620}},
+                                                          {{"month", "أيلول"}, {"value", 0}},
+                                                          {{"month", "تشرين الأول"}, {"value", -146.79}},
+                                                          {{"month", "تشرين الثاني"}, {"value", 310.25}}}}}}});
+        open(size);
+        m_view->selectTab(ReportsView::profitsTab);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->profitBody() && m_view->profitBody()->isVisible(), 30000);
+        BarChart *chart = m_view->profitBody()->miniChart();
+        QTRY_VERIFY(chart->isVisible() && chart->width() > 0);
+        const double base = chart->baseLine();
+        const QRectF gain = chart->barRect(0), empty = chart->barRect(1), loss = chart->barRect(2);
+        QVERIFY2(qAbs(gain.bottom() - base) < 0.5 && qAbs(empty.bottom() - base) < 0.5, qPrintable(QString::number(base)));
+        QVERIFY2(qAbs(loss.top() - base) < 0.5, qPrintable(QString::number(loss.top())));
+        QVERIFY(loss.height() > empty.height());  // -146.79 of 620 is more than a stub
+        QVERIFY(loss.bottom() <= chart->height());
+        // the pixels: red below the line where the loss hangs, nothing there under the empty month
+        const QImage picture = chart->grab().toImage();
+        const double ratio = picture.devicePixelRatio();
+        const auto pixel = [&](QPointF at) { return picture.pixelColor((at * ratio).toPoint()); };
+        shot(QStringLiteral("reports_profit_loss_month_%1").arg(size.width()));
+        // (a month before the last is drawn lighter: red at 20 %, on white)
+        const QColor lossInk = pixel(QPointF(loss.center().x(), loss.top() + loss.height() * 0.6));
+        QVERIFY2(lossInk.red() - lossInk.green() > 25 && lossInk.red() - lossInk.blue() > 20, qPrintable(lossInk.name()));
+        const QColor background = pixel(QPointF(1, 1));  // beside the bars, above the line
+        QCOMPARE(pixel(QPointF(empty.center().x(), base + loss.height() * 0.6)), background);
     }
 
     // Each bar of the sales chart and of the profits chart reaches the accessibility tree on its

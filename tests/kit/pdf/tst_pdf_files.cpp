@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace pdf;
@@ -152,25 +154,55 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray("pdf"));
     }
 
+    // A desktop folder that does not exist yet (a profile that never had one) is made, parents
+    // and all, and the file is saved in it.
+    void aMissingFolderIsMade()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("made/for/the/file"));
+        QVERIFY(!QFileInfo::exists(folder));
+        QString path;
+        QVERIFY_THROWS_NO_EXCEPTION(path = awaitTask(saveToFolder("pdf", folder, QStringLiteral("كشف.pdf"))));
+        QCOMPARE(QDir::fromNativeSeparators(path), folder + QStringLiteral("/كشف.pdf"));
+        QCOMPARE(readAll(path), QByteArray("pdf"));
+    }
+
+    // Every failure says what stood in the way (the program tells the user from it), and leaves
+    // no file behind.
     void savingFailsWhereTheFileCannotBeWritten_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("where");
         const QString base = m_dir.filePath(QStringLiteral("failing"));
         QVERIFY(QDir().mkpath(base + QStringLiteral("/taken.pdf")));
         QFile plain(base + QStringLiteral("/plain-file"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
-        QTest::newRow("no folder known") << QString() << QStringLiteral("a.pdf");
-        QTest::newRow("folder missing") << base + QStringLiteral("/missing") << QStringLiteral("a.pdf");
-        QTest::newRow("folder is a file") << base + QStringLiteral("/plain-file") << QStringLiteral("a.pdf");
-        QTest::newRow("name taken by a folder") << base << QStringLiteral("taken.pdf");
-        QTest::newRow("no name") << base << QString();
+        QTest::newRow("no folder known") << QString() << QStringLiteral("a.pdf") << int(SaveError::Kind::noFolder) << QString();
+        QTest::newRow("folder is a file") << base + QStringLiteral("/plain-file") << QStringLiteral("a.pdf")
+                                          << int(SaveError::Kind::folderNotMade) << base + QStringLiteral("/plain-file");
+        QTest::newRow("folder inside a file") << base + QStringLiteral("/plain-file/Desktop") << QStringLiteral("a.pdf")
+                                              << int(SaveError::Kind::folderNotMade)
+                                              << base + QStringLiteral("/plain-file/Desktop");
+        QTest::newRow("name taken by a folder") << base << QStringLiteral("taken.pdf") << int(SaveError::Kind::nameTaken)
+                                                << base + QStringLiteral("/taken.pdf");
+        QTest::newRow("no name") << base << QString() << int(SaveError::Kind::noName) << QString();
     }
     void savingFailsWhereTheFileCannotBeWritten()
     {
         QFETCH(QString, folder);
         QFETCH(QString, name);
-        QVERIFY_THROWS_EXCEPTION(PdfError, awaitTask(saveToFolder("pdf", folder, name)));
+        QFETCH(int, kind);
+        QFETCH(QString, where);
+        try {
+            awaitTask(saveToFolder("pdf", folder, name));
+            QFAIL("saved where it cannot be");
+        } catch (const SaveError &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QCOMPARE(QDir::fromNativeSeparators(e.path()), where);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             QVERIFY(!QFileInfo(QDir(folder).filePath(name)).isFile());
     }
@@ -182,8 +214,15 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("read-only"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        QVERIFY_THROWS_EXCEPTION(PdfError, awaitTask(saveToFolder("pdf", folder, QStringLiteral("a.pdf"))));
+        std::optional<SaveError::Kind> kind;
+        try {
+            awaitTask(saveToFolder("pdf", folder, QStringLiteral("a.pdf")));
+        } catch (const SaveError &e) {
+            kind = e.kind();
+        } catch (const std::exception &) {
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(kind, std::optional<SaveError::Kind>(SaveError::Kind::folderNotWritable));
         QVERIFY(QDir(folder).isEmpty());
     }
 };

@@ -244,19 +244,28 @@ private Q_SLOTS:
     }
 
     // A text held to a few lines keeps its start and ends its last line with an ellipsis,
-    // however long it is; a shorter one is set whole.
+    // however long it is, also when it is only one line too long; one that fills its lines
+    // exactly, or fewer, is set whole.
     void aTextHeldToLinesEndsWithAnEllipsis_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("letters without a blank") << QStringLiteral("abcdefghij").repeated(3000) << true;
-        QTest::newRow("words") << QStringLiteral("word ").repeated(4000) << true;
-        QTest::newRow("short") << QStringLiteral("short text") << false;
+        QTest::addColumn<int>("lineCount");
+        // a word of 26 letters at 10 points takes more than half of the 200 points: one a line
+        const QString word = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        const auto words = [&word](int count) { return QStringList(qsizetype(count), word).join(QLatin1Char(' ')); };
+        QTest::newRow("letters without a blank") << QStringLiteral("abcdefghij").repeated(3000) << true << 3;
+        QTest::newRow("words") << QStringLiteral("word ").repeated(4000) << true << 3;
+        QTest::newRow("one line too long") << words(4) << true << 3;
+        QTest::newRow("exactly its lines") << words(3) << false << 3;
+        QTest::newRow("a line short") << words(2) << false << 2;
+        QTest::newRow("short") << QStringLiteral("short text") << false << 1;
     }
     void aTextHeldToLinesEndsWithAnEllipsis()
     {
         QFETCH(QString, text);
         QFETCH(bool, cut);
+        QFETCH(int, lineCount);
         Row row;
         row.items = {RowItem{Text{text, {10}, Align::start, false, 3}, 0, 200.0}};
         const PdfDocument document = documentOf({row}, {}, Qt::LeftToRight);
@@ -268,9 +277,11 @@ private Q_SLOTS:
             QVERIFY2(word.box.right() <= A4PageLayout::margin + 200 + 0.5, qPrintable(QString::number(word.box.right())));
         }
         const QString shown = PdfProbe::text(bytes);
-        QCOMPARE(lines.size(), cut ? 3 : 1);
+        QCOMPARE(lines.size(), lineCount);
         QCOMPARE(shown.contains(QStringLiteral("...")), cut);  // the ellipsis, as pdftotext reads it back
         QVERIFY2(PdfProbe::compact(shown).startsWith(PdfProbe::compact(text.left(20))), qPrintable(shown));
+        if (!cut)
+            QCOMPARE(PdfProbe::compact(shown), PdfProbe::compact(text));  // whole
     }
 
     // Intrinsic columns wider than the table together: the widest gives way, the narrow keep

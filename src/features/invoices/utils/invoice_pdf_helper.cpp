@@ -59,7 +59,7 @@ Block headerBlock(const InvoiceModel &invoice, const QString &shopName)
     };
     Column numberAndDate;
     numberAndDate.items = {
-        Text{QStringLiteral("رقم الفاتورة: ") + isolateLtr(QStringLiteral("INV-%1#").arg(invoice.id)),
+        Text{QStringLiteral("رقم الفاتورة: ") + isolateAuto(InvoicePdfHelper::printedNumber(invoice) + QLatin1Char('#')),
              {14, true, hex(0x37474F)}, Align::end},
         Space{4},
         Text{QStringLiteral("التاريخ: ") + isolateAuto(PdfShared::dateOnly(invoice.date)), {12, false, hex(0x616161)},
@@ -256,6 +256,12 @@ QString InvoicePdfHelper::title(const QString &type)
 QString InvoicePdfHelper::partyLabel(const QString &type)
 {
     return type.contains(QStringLiteral("sale")) ? QStringLiteral("الزبون") : QStringLiteral("المورد");
+}
+
+QString InvoicePdfHelper::printedNumber(const InvoiceModel &invoice)
+{
+    // the number the screens and the books know it by; the id stands in only when there is none
+    return invoice.number.isEmpty() ? QStringLiteral("INV-") + QString::number(invoice.id) : invoice.number;
 }
 
 QString InvoicePdfHelper::jobName(const InvoiceModel &invoice)

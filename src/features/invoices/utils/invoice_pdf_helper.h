@@ -30,6 +30,8 @@ public:
     // path, never an empty one.
     static QCoro::Task<QString> sharePdfDirectly(InvoiceModel invoice);
 
+    // The number printed in the header: the invoice's own, "INV-" and the id when it has none.
+    static QString printedNumber(const InvoiceModel &invoice);
     // "فاتورة_" + the person's name with blanks as "_" + "_INV-" + the id + ".pdf"; any other
     // character is kept (it names a print job, not a file).
     static QString jobName(const InvoiceModel &invoice);

@@ -324,12 +324,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<QString>("action");   // share or print
-        QTest::addColumn<QString>("obstacle"); // none, no desktop, too long a name
-        QTest::addColumn<QString>("notice");   // %1: the saved file's path
+        QTest::addColumn<QString>("obstacle"); // none, no desktop, desktop is a file, too long a name
+        QTest::addColumn<QString>("notice");   // %1: the saved file's path, %2: the Desktop folder (isolated)
         QTest::newRow("toolbar save") << true << "share" << "none" << "تم حفظ الملف على سطح المكتب: %1";
         QTest::newRow("menu save") << false << "share" << "none" << "تم حفظ الملف على سطح المكتب";
-        QTest::newRow("toolbar save, no desktop") << true << "share" << "no desktop" << "تعذّرت مشاركة التقرير";
-        QTest::newRow("menu save, no desktop") << false << "share" << "no desktop" << "تعذّرت مشاركة التقرير";
+        // a profile without a Desktop folder gets one; a file in its place is told, with why
+        QTest::newRow("toolbar save, no desktop yet") << true << "share" << "no desktop" << "تم حفظ الملف على سطح المكتب: %1";
+        QTest::newRow("menu save, no desktop yet") << false << "share" << "no desktop" << "تم حفظ الملف على سطح المكتب";
+        QTest::newRow("toolbar save, a file for the desktop")
+            << true << "share" << "desktop is a file" << "تعذّرت مشاركة التقرير: تعذّر إنشاء مجلد سطح المكتب \u2068%2\u2069";
+        QTest::newRow("menu save, a file for the desktop")
+            << false << "share" << "desktop is a file" << "تعذّرت مشاركة التقرير: تعذّر إنشاء مجلد سطح المكتب \u2068%2\u2069";
         QTest::newRow("toolbar print fails") << true << "print" << "long name" << "تعذّرت طباعة التقرير";
         QTest::newRow("menu print fails") << false << "print" << "long name"
                                           << "تعذّرت طباعة التقرير، تأكد من اتصالك بالإنترنت";
@@ -356,17 +361,23 @@ private Q_SLOTS:
         if (obstacle == QStringLiteral("long name"))
             QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"),
                                                          json(QStringLiteral("اسم ").repeated(6000).toStdString()))));
-        if (obstacle == QStringLiteral("no desktop"))
+        if (obstacle == QStringLiteral("no desktop") || obstacle == QStringLiteral("desktop is a file"))
             QVERIFY(QDir(m_desktop).removeRecursively());
+        if (obstacle == QStringLiteral("desktop is a file")) {
+            QFile blocker(m_desktop);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         if (embedded)
             (action == QStringLiteral("share") ? body()->shareButton() : body()->printButton())->click();
         else
             trigger(action);
         const QString path = m_desktop + QStringLiteral("/كشف_حساب_سامر_الحلبي.pdf");
-        const QString expected = notice.contains(QStringLiteral("%1")) ? notice.arg(path) : notice;
+        const QString expected = QString(notice).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), m_desktop);
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(expected), 30000);
         QCOMPARE(m_screen->notices().size(), 1);
-        QCOMPARE(QFile::exists(path), obstacle == QStringLiteral("none"));
+        const bool saved = action == QStringLiteral("share")
+                           && (obstacle == QStringLiteral("none") || obstacle == QStringLiteral("no desktop"));
+        QCOMPARE(QFile::exists(path), saved);
         QVERIFY(!m_view->findChild<QDialog *>(QStringLiteral("pdf_print_preview")));
     }
 

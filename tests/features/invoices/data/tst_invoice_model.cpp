@@ -238,6 +238,50 @@ private Q_SLOTS:
         QCOMPARE(InvoiceModel::fromJson(invoice.toMap()).discountValue, std::optional<double>(0.0));
     }
 
+    // The subtotal adds every line's amount (its total when above 0, else quantity × price) to
+    // the cent; a line too large to count, or a sum beyond 64-bit cents, makes the whole subtotal
+    // uncountable: never the other lines' sum, never a wrapped figure.
+    void theSubtotalCountsEveryLineOrNone_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<qint64>("cents");  // -1: cannot be counted
+        QTest::newRow("no lines") << "[]" << qint64(0);
+        QTest::newRow("totals and quantity × price")
+            << R"([{"quantity": 2, "price": 2.5, "total": 5}, {"quantity": 3, "price": 2.675, "total": 0}])" << qint64(1303);
+        QTest::newRow("one line too large to count")
+            << R"([{"quantity": 1, "price": 1e300, "total": 1e300}])" << qint64(-1);
+        QTest::newRow("one line too large beside two that count")
+            << R"([{"quantity": 1, "price": 5, "total": 5}, {"quantity": 1, "price": 1e300, "total": 1e300},
+                  {"quantity": 2, "price": 1.5, "total": 3}])" << qint64(-1);
+        QTest::newRow("a price times a quantity too large beside one that counts")
+            << R"([{"quantity": 1, "price": 7, "total": 7}, {"quantity": 2000000000, "price": 1e13, "total": 0}])"
+            << qint64(-1);
+        QTest::newRow("lines that count, a sum that does not")
+            << R"([{"quantity": 1, "price": 5e16, "total": 5e16}, {"quantity": 1, "price": 5e16, "total": 5e16}])"
+            << qint64(-1);
+    }
+
+    void theSubtotalCountsEveryLineOrNone()
+    {
+        QFETCH(QString, items);
+        QFETCH(qint64, cents);
+        json input;
+        try {
+            input = json{{"id", 1}, {"type", "sale"}, {"items", json::parse(items.toStdString())},
+                         {"discount_type", "percentage"}, {"discount_value", 10}};
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        InvoiceModel invoice;
+        QVERIFY_THROWS_NO_EXCEPTION(invoice = InvoiceModel::fromJson(input));
+        const std::optional<qint64> expected = cents < 0 ? std::nullopt : std::optional<qint64>(cents);
+        QCOMPARE(invoice.subtotalCents(), expected);
+        const InvoiceFigures figures = invoice.figures();
+        QCOMPARE(figures.subtotalCents, expected);
+        // the percentage of a subtotal that cannot be counted cannot be counted either
+        QCOMPARE(figures.discountCents.has_value(), expected.has_value());
+    }
+
     // A person's history names the person in none of its entries: each entry reads as though it
     // held {"name": <the person>} under the person's key, whatever else it names.
     void aHistoryEntryReadsAsThoughItNamedItsPerson_data()

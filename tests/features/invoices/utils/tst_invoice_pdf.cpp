@@ -52,9 +52,16 @@ json invoiceJson(const std::string &type = "sale")
                                             {"price", 25}, {"total", 100}}})}};
 }
 
-InvoiceModel invoiceOf(const json &j)
+// The invoice read from `j`; nullopt (with the reason in the log) when the reader refuses it, so
+// the check on it fails and the rest of the program still runs.
+std::optional<InvoiceModel> invoiceOf(const json &j)
 {
-    return InvoiceModel::fromJson(j);
+    try {
+        return InvoiceModel::fromJson(j);
+    } catch (const std::exception &e) {
+        qWarning("the invoice cannot be read: %s", e.what());
+        return std::nullopt;
+    }
 }
 
 QString bare(const QString &text)
@@ -97,9 +104,20 @@ private:
     QTemporaryDir m_dir;
     QString m_desktop;
 
-    QByteArray saved(const InvoiceModel &invoice)
+    // The bytes of the PDF saved for the invoice read from `j`; empty (with the reason in the log)
+    // when it cannot be read, built or saved: the caller's check fails, and the next test runs.
+    QByteArray saved(const json &j)
     {
-        const QString path = awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice));
+        const std::optional<InvoiceModel> invoice = invoiceOf(j);
+        if (!invoice)
+            return {};
+        QString path;
+        try {
+            path = awaitTask(InvoicePdfHelper::sharePdfDirectly(*invoice));
+        } catch (const std::exception &e) {
+            qWarning("the invoice PDF cannot be saved: %s", e.what());
+            return {};
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             qWarning("cannot read %s", qPrintable(path));
@@ -145,7 +163,8 @@ private Q_SLOTS:
         json j = invoiceJson(type.toStdString());
         j["discount_type"] = "percentage";
         j["discount_value"] = 10;
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
         const QString text = PdfProbe::text(pdf);
         QVERIFY2(contains(text, title), qPrintable(text));
         QVERIFY2(contains(text, QStringLiteral("المطلوب من ") + party), qPrintable(text));
@@ -194,7 +213,8 @@ private Q_SLOTS:
         QFETCH(QString, subtotal);
         json j = invoiceJson();
         j.update(discount);
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
         const QString text = PdfProbe::text(pdf);
         if (label.isEmpty()) {
             QVERIFY2(!contains(text, QStringLiteral("الحسم")), qPrintable(text));
@@ -222,7 +242,8 @@ private Q_SLOTS:
         j["items"].push_back(json{{"product_id", 3}, {"product_name", "سكر"}, {"quantity", 3}, {"price", 1.1}, {"total", 0}});
         // 3 × 2.675 is 8.025 exactly: 8.03 (not the price rounded first, 8.04, nor the binary product, 8.02)
         j["items"].push_back(json{{"product_id", 4}, {"product_name", "ملح"}, {"quantity", 3}, {"price", 2.675}, {"total", 0}});
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
 
         const std::vector<QStringList> rows = lineRows(pdf);
         QCOMPARE(rows.size(), std::size_t(4));
@@ -242,8 +263,8 @@ private Q_SLOTS:
         for (const QString &label : {QStringLiteral("الإجمالي الكلي"), QStringLiteral("المبلغ المدفوع"),
                                      QStringLiteral("الرصيد المتبقي")})
             QVERIFY2(contains(text, label), qPrintable(label));
-        // the header: the id (not the number) and the date without its time
-        QVERIFY2(text.contains(QStringLiteral("INV-12#")), qPrintable(text));
+        // the header: the invoice's own number and the date without its time
+        QVERIFY2(text.contains(QStringLiteral("S-2024-12#")), qPrintable(text));
         QVERIFY2(contains(text, QStringLiteral("رقم الفاتورة")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2024-05-01")) && !text.contains(QStringLiteral("10:30")), qPrintable(text));
         QVERIFY(contains(text, QStringLiteral("اسم المحل التجاري")));
@@ -255,6 +276,33 @@ private Q_SLOTS:
         QCOMPARE(info.pages, 1);
         QVERIFY2(info.pageSize.contains(QStringLiteral("(A4)")), qPrintable(info.pageSize));
         QVERIFY(contains(text, QStringLiteral("صفحة 1 من 1")));
+    }
+
+    // The header prints the number the screens and the file name show, so the paper can be
+    // matched to the books; "INV-" and the id only for an invoice without a number.
+    void theHeaderPrintsTheInvoicesOwnNumber_data()
+    {
+        QTest::addColumn<json>("number");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("its number") << json("S-1118") << QStringLiteral("S-1118#") << QStringLiteral("فاتورة_سامر_الحلبي_S-1118.pdf");
+        QTest::newRow("no number") << json("") << QStringLiteral("INV-12#") << QStringLiteral("فاتورة_سامر_الحلبي_12.pdf");
+        QTest::newRow("a null number") << json() << QStringLiteral("INV-12#") << QStringLiteral("فاتورة_سامر_الحلبي_12.pdf");
+    }
+    void theHeaderPrintsTheInvoicesOwnNumber()
+    {
+        QFETCH(json, number);
+        QFETCH(QString, printed);
+        QFETCH(QString, fileName);
+        json j = invoiceJson();
+        j["number"] = number;
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(m_desktop).filePath(fileName)));
+        const QString text = PdfProbe::text(pdf);
+        QVERIFY2(text.contains(printed), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("INV-")), printed.startsWith(QStringLiteral("INV-")) ? 1 : 0);
+        QVERIFY2(contains(text, QStringLiteral("رقم الفاتورة")), qPrintable(text));
     }
 
     // Lines from a bad reply that no 64-bit sum holds: the box says the sum cannot be worked out,
@@ -277,7 +325,8 @@ private Q_SLOTS:
         j.update(discount);
         j["items"] = json::array({json{{"product_id", 1}, {"product_name", "أ"}, {"quantity", 1}, {"price", 5e16}, {"total", 5e16}},
                                   json{{"product_id", 2}, {"product_name", "ب"}, {"quantity", 1}, {"price", 5e16}, {"total", 5e16}}});
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
         const QString text = PdfProbe::text(pdf);
         QCOMPARE(bare(text).count(bare(QStringLiteral("أكبر من أن يُحسب"))), failures);
         QVERIFY2(!text.contains(QStringLiteral("$ -")) && !text.contains(QStringLiteral("- $ -")), qPrintable(text));
@@ -308,7 +357,7 @@ private Q_SLOTS:
         j["items"] = json::array({json{{"product_id", 1}, {"product_name", product.toStdString()}, {"quantity", 2},
                                        {"price", 12.5}, {"total", 25}},
                                   json{{"product_id", 2}, {"product_name", "سكر"}, {"quantity", 4}, {"price", 25}, {"total", 100}}});
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
         QVERIFY(!pdf.isEmpty());
         const PdfProbe::Info info = PdfProbe::info(pdf);
         QCOMPARE(info.pages, 1);
@@ -327,7 +376,9 @@ private Q_SLOTS:
     {
         json j = invoiceJson("sale_return");
         j["total"] = 35;
-        const QString text = PdfProbe::text(saved(invoiceOf(j)));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
+        const QString text = PdfProbe::text(pdf);
         QVERIFY2(text.contains(QStringLiteral("$ 35.00")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("- $ 35.00")));
     }
@@ -336,7 +387,8 @@ private Q_SLOTS:
     {
         json j = invoiceJson();
         j.erase("items");
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
         QVERIFY(lineRows(pdf).empty());
         QVERIFY(contains(PdfProbe::text(pdf), QStringLiteral("اسم المنتج")));
     }
@@ -344,7 +396,9 @@ private Q_SLOTS:
     void theShopNameOrItsPlaceholder()
     {
         QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("shop_name"), "متجر النور")));
-        const QString text = PdfProbe::text(saved(invoiceOf(invoiceJson())));
+        const QByteArray pdf = saved(invoiceJson());
+        QVERIFY(!pdf.isEmpty());
+        const QString text = PdfProbe::text(pdf);
         QVERIFY2(contains(text, QStringLiteral("متجر النور")), qPrintable(text));
         QVERIFY(!contains(text, QStringLiteral("اسم المحل التجاري")));
     }
@@ -354,7 +408,8 @@ private Q_SLOTS:
         json j = invoiceJson();
         const int count = 150;
         j["items"] = lines(count);
-        const QByteArray pdf = saved(invoiceOf(j));
+        const QByteArray pdf = saved(j);
+        QVERIFY(!pdf.isEmpty());
 
         const PdfProbe::Info info = PdfProbe::info(pdf);
         QVERIFY2(info.pages >= 3, qPrintable(QString::number(info.pages)));
@@ -412,9 +467,12 @@ private Q_SLOTS:
         json j = invoiceJson();
         j["customer_name"] = name.toStdString();
         j["number"] = number.toStdString();
-        const InvoiceModel invoice = invoiceOf(j);
+        const std::optional<InvoiceModel> read = invoiceOf(j);
+        QVERIFY(read);
+        const InvoiceModel invoice = *read;
         QCOMPARE(InvoicePdfHelper::fileName(invoice), fileName);
-        const QString path = awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice));
+        QString path;
+        QVERIFY_THROWS_NO_EXCEPTION(path = awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice)));
         QCOMPARE(path, m_desktop + QLatin1Char('/') + fileName);
         QCOMPARE(QFileInfo(path).absoluteDir(), QDir(m_desktop));
         QCOMPARE(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
@@ -430,21 +488,24 @@ private Q_SLOTS:
                      + QStringLiteral("_INV-12.pdf"));
 
         // Saving again replaces the file.
-        QCOMPARE(awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice)), path);
+        QString again;
+        QVERIFY_THROWS_NO_EXCEPTION(again = awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice)));
+        QCOMPARE(again, path);
         QCOMPARE(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
     }
 
     void savingFailsWithoutAWritableDesktop_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("desktop missing") << QStringLiteral("missing");
         QTest::newRow("desktop is a file") << QStringLiteral("file");
         QTest::newRow("name taken by a folder") << QStringLiteral("folder");
     }
     void savingFailsWithoutAWritableDesktop()
     {
         QFETCH(QString, obstacle);
-        const InvoiceModel invoice = invoiceOf(invoiceJson());
+        const std::optional<InvoiceModel> read = invoiceOf(invoiceJson());
+        QVERIFY(read);
+        const InvoiceModel invoice = *read;
         QVERIFY(QDir(m_desktop).removeRecursively());
         if (obstacle == QStringLiteral("file")) {
             QFile file(m_desktop);
@@ -455,10 +516,18 @@ private Q_SLOTS:
         std::optional<QString> path;
         QVERIFY_THROWS_EXCEPTION(pdf::PdfError, path = awaitTask(InvoicePdfHelper::sharePdfDirectly(invoice)));
         QVERIFY(!path);  // never an empty path reported as saved
-        if (obstacle == QStringLiteral("missing"))
-            QVERIFY(!QFileInfo::exists(m_desktop));  // the folder is not made
         if (obstacle == QStringLiteral("folder"))
             QCOMPARE(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A profile without a Desktop folder gets one: the file is saved there.
+    void aMissingDesktopIsMade()
+    {
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("home"))).removeRecursively());
+        const QByteArray pdf = saved(invoiceJson());
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(QFileInfo(m_desktop).isDir());
+        QCOMPARE(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("فاتورة_سامر_الحلبي_S-2024-12.pdf")});
     }
 
     void thePreviewOpensScrollsAndClosesWithoutAPrinter()
@@ -472,7 +541,9 @@ private Q_SLOTS:
         j["customer_name"] = "أحمد / علي";
         j["items"] = lines(120);
         bool done = false;
-        InvoicePdfHelper::previewAndPrintPdf(invoiceOf(j), details).then([&done] { done = true; });
+        const std::optional<InvoiceModel> invoice = invoiceOf(j);
+        QVERIFY(invoice);
+        InvoicePdfHelper::previewAndPrintPdf(*invoice, details).then([&done] { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.navigator()->openDialogs().isEmpty(), 30000);
         QDialog *preview = fixture.navigator()->openDialogs().first();
         QCOMPARE(preview->objectName(), QStringLiteral("pdf_print_preview"));
@@ -515,7 +586,9 @@ private Q_SLOTS:
         j["discount_value"] = 10;
         j["items"] = lines(40);
         bool done = false;
-        InvoicePdfHelper::previewAndPrintPdf(invoiceOf(j), details).then([&done] { done = true; });
+        const std::optional<InvoiceModel> invoice = invoiceOf(j);
+        QVERIFY(invoice);
+        InvoicePdfHelper::previewAndPrintPdf(*invoice, details).then([&done] { done = true; });
         QDialog *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.navigator()->openDialogs().isEmpty()
                                      && (preview = fixture.navigator()->openDialogs().first())->isVisible(), 30000);

@@ -739,26 +739,31 @@ private Q_SLOTS:
         QCOMPARE(m_view->linesView()->height(), 1000 * m_view->linesView()->rowHeight());
     }
 
-    // Saving the PDF: the toolbar tells the path, the menu only that it was saved; no desktop
-    // folder (a file in its place) tells the failure.
+    // Saving the PDF: the toolbar tells the path, the menu only that it was saved. A profile
+    // without a Desktop folder gets one; a file in the folder's place is told, with why.
     void savingThePdf_data()
     {
         QTest::addColumn<bool>("embedded");
-        QTest::addColumn<bool>("folder");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("toolbar") << true << true << "تم حفظ الملف على سطح المكتب: %1";
-        QTest::newRow("menu") << false << true << "تم حفظ الملف على سطح المكتب";
-        QTest::newRow("toolbar, no folder") << true << false << "تعذّرت مشاركة الفاتورة";
-        QTest::newRow("menu, no folder") << false << false << "تعذّرت مشاركة الفاتورة";
+        QTest::addColumn<QString>("obstacle");  // none, missing (no Desktop folder) or file (a file in its place)
+        QTest::addColumn<QString>("notice");    // %1: the saved file's path, %2: the Desktop folder (isolated)
+        QTest::newRow("toolbar") << true << "none" << "تم حفظ الملف على سطح المكتب: %1";
+        QTest::newRow("menu") << false << "none" << "تم حفظ الملف على سطح المكتب";
+        QTest::newRow("toolbar, no folder yet") << true << "missing" << "تم حفظ الملف على سطح المكتب: %1";
+        QTest::newRow("menu, no folder yet") << false << "missing" << "تم حفظ الملف على سطح المكتب";
+        QTest::newRow("toolbar, a file for the folder")
+            << true << "file" << "تعذّرت مشاركة الفاتورة: تعذّر إنشاء مجلد سطح المكتب \u2068%2\u2069";
+        QTest::newRow("menu, a file for the folder")
+            << false << "file" << "تعذّرت مشاركة الفاتورة: تعذّر إنشاء مجلد سطح المكتب \u2068%2\u2069";
     }
 
     void savingThePdf()
     {
         QFETCH(bool, embedded);
-        QFETCH(bool, folder);
+        QFETCH(QString, obstacle);
         QFETCH(QString, notice);
-        if (!folder) {
-            QDir(m_desktop).removeRecursively();
+        if (obstacle != QStringLiteral("none"))
+            QVERIFY(QDir(m_desktop).removeRecursively());
+        if (obstacle == QStringLiteral("file")) {
             QFile blocker(m_desktop);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
@@ -770,9 +775,9 @@ private Q_SLOTS:
         else
             trigger(QStringLiteral("share"));
         const QString path = m_desktop + QLatin1Char('/') + InvoicePdfHelper::fileName(m_view->currentInvoice());
-        const QString expected = notice.contains(QStringLiteral("%1")) ? notice.arg(path) : notice;
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->notices().contains(expected), 30000);
-        QCOMPARE(QFile::exists(path), folder);
+        const QString expected = QString(notice).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), m_desktop);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_screen->notices().contains(expected), qPrintable(m_screen->notices().join(QLatin1Char('\n'))), 30000);
+        QCOMPARE(QFile::exists(path), obstacle != QStringLiteral("file"));
     }
 
     // The preview opens over the page with no printer installed and closes without a word.

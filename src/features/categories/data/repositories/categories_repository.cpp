@@ -7,6 +7,8 @@
 #include "core/utils/json_text.h"
 #include "core/utils/json_type_error.h"
 
+#include <QSet>
+
 #include <optional>
 
 std::vector<CategoryModel> CategoriesRepository::readPage(const nlohmann::json &body)
@@ -59,6 +61,31 @@ QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readCate
     std::vector<CategoryModel> cached = co_await db.getLocalCategories(page);
     ListPage<std::vector<CategoryModel>> result{std::move(cached), failure};
     co_return result;
+}
+
+QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getAllCategories()
+{
+    // far beyond a shop's categories; only a back end that makes up new ones on every page gets here
+    constexpr int pageLimit = 1000;
+    std::vector<CategoryModel> all;
+    QSet<qint64> seen;
+    for (int page = 1; page <= pageLimit; ++page) {
+        ListPage<std::vector<CategoryModel>> read = co_await readCategories(page);
+        if (page > 1 && read.missing())
+            break;  // offline, and the cache holds no more: what was had stands
+        bool added = false;
+        for (CategoryModel &category : read.rows) {
+            if (seen.contains(category.id))
+                continue;
+            seen.insert(category.id);
+            all.push_back(std::move(category));
+            added = true;
+        }
+        // a short page ends the list; a page of nothing new is a back end that ignores the page
+        if (int(read.rows.size()) < DatabaseHelper::pageSize || !added)
+            break;
+    }
+    co_return all;
 }
 
 QCoro::Task<void> CategoriesRepository::addCategory(QString name)

@@ -22,6 +22,10 @@ public:
     QCoro::Task<std::vector<CategoryModel>> getCategories(int page);
     // The same, with the back end's failure when the cache stood in (see `ListPage`).
     QCoro::Task<ListPage<std::vector<CategoryModel>>> readCategories(int page);
+    // Every category, for the products' chips and the product form's chooser: the pages in turn
+    // (each cached as getCategories does) until one short of a full page, one that brings no
+    // category not seen yet, or, after the first, one the cache stood in for without rows.
+    QCoro::Task<std::vector<CategoryModel>> getAllCategories();
     QCoro::Task<void> addCategory(QString name);
     QCoro::Task<void> updateCategory(qint64 id, QString name);
     QCoro::Task<void> deleteCategory(qint64 id);

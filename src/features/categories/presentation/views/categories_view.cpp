@@ -226,6 +226,11 @@ void CategoriesView::applyLayoutClass(bool desktop)
 void CategoriesView::render(const CategoriesState &state)
 {
     if (std::holds_alternative<CategoriesLoading>(state)) {
+        // a first page is on its way: the list starts over with it, so a reload that brings as
+        // many rows as before (a full page again) still asks for the page after it
+        m_rows.clear();
+        m_hasMore = false;
+        m_list->reset(0);
         m_body->setCurrentIndex(loadingPage);
     } else if (const auto *loaded = std::get_if<CategoriesLoaded>(&state)) {
         if (loaded->categories.empty()) {

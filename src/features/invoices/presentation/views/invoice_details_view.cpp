@@ -1,6 +1,7 @@
 #include "features/invoices/presentation/views/invoice_details_view.h"
 
 #include "core/di/service_locator.h"
+#include "core/pdf/pdf_shared.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/json_text.h"
 #include "core/utils/money.h"
@@ -597,7 +598,7 @@ QCoro::Task<> InvoiceDetailsView::shareInvoice(bool fromMenu)
     if (reply.gone() || !self)
         co_return;
     if (reply.failed() || reply.value().isEmpty())
-        _showSnackBar(QStringLiteral("تعذّرت مشاركة الفاتورة"), true);
+        _showSnackBar(PdfShared::withSaveFailureReason(QStringLiteral("تعذّرت مشاركة الفاتورة"), reply.error()), true);
     else if (fromMenu)
         _showSnackBar(QStringLiteral("تم حفظ الملف على سطح المكتب"), false);
     else

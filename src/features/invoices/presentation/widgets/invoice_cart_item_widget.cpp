@@ -300,13 +300,16 @@ bool InvoiceCartItemWidget::countsWith(qint64 quantity, double price) const
 
 void InvoiceCartItemWidget::increment()
 {
-    if (m_item.quantity < m_item.stock || m_allowOverStock) {
-        if (!countsWith(m_item.quantity + 1, m_item.price)) {
+    // a line brought in below 1 (a stored invoice's) cannot take one more of a quantity the cart
+    // refuses: "+" makes it 1, the least a line may hold
+    const qint64 next = m_item.quantity < 1 ? 1 : m_item.quantity + 1;
+    if (next <= m_item.stock || m_allowOverStock) {
+        if (!countsWith(next, m_item.price)) {
             showAppSnackBar(this, InvoiceDraft::uncountableLineMessage(), true);
             return;
         }
         if (m_onQuantityChanged)
-            m_onQuantityChanged(m_item.quantity + 1);
+            m_onQuantityChanged(next);
         return;
     }
     showAppSnackBar(this, stockMessage(m_item.stock), true);

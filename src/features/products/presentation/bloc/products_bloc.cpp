@@ -52,7 +52,7 @@ QCoro::Task<> ProductsBloc::on(LoadProducts event)
     m_query = Query{event.search, 0, event.inStock};
     const Query query = m_query;
     // both at once; each is awaited whatever the other did
-    auto categoriesCall = request(this, m_categoriesRepository.getCategories(1));
+    auto categoriesCall = request(this, m_categoriesRepository.getAllCategories());
     auto productsCall = request(this, m_productsRepository.getProducts(1, std::nullopt, query.inStock, query.search));
     auto categories = co_await categoriesCall;
     auto products = co_await productsCall;

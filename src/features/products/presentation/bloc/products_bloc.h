@@ -10,7 +10,8 @@
 
 class CategoriesRepository;
 
-// Loads the products page by page with page 1 of the categories, filters them by search text,
+// Loads the products page by page with every category (for the chips and the form's chooser:
+// a category past the first page must be reachable too), filters them by search text,
 // category and stock, and creates, updates and deletes products.
 //
 // Every first-page load (LoadProducts, FilterProductsByCategory) has a generation: the answer of

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using json = nlohmann::json;
 using report_parts::figureOf;
 
@@ -162,16 +164,32 @@ void ProfitLossBody::setReport(const json &data)
         labels.append(point.label);
         values.append(point.value);
     }
+    // The highest month reaches 60 units. A month at a loss hangs below the base line in red, so
+    // it never looks like a month without sales (a grey stub of 5 on the line): with losses, the
+    // 60 units are shared between the highest gain and the deepest loss, at least 5 each.
     double maximum = 0;
-    for (double value : values)
+    double deepest = 0;
+    for (double value : values) {
         maximum = value > maximum ? value : maximum;
+        deepest = -value > deepest ? -value : deepest;
+    }
+    constexpr double band = 60.0;
+    constexpr double stub = 5.0;
+    const double below = deepest > 0 ? std::clamp(band * deepest / (maximum + deepest), stub, band - stub) : 0.0;
+    const double above = band - below;
     QList<BarChart::Bar> bars;
     for (int i = 0; i < values.size(); ++i) {
-        const double height = maximum > 0 ? values[i] / maximum * 60.0 : 0.0;
         const bool last = i + 1 == values.size();
+        const bool loss = values[i] < 0;
         BarChart::Bar bar;
-        bar.height = height >= 5 ? height : 5;
-        bar.color = last ? AppColors::ink : QColor(AppColors::ink.red(), AppColors::ink.green(), AppColors::ink.blue(), 51);
+        if (loss) {
+            bar.height = -std::max(-values[i] / deepest * below, stub);
+        } else {
+            const double height = maximum > 0 ? values[i] / maximum * above : 0.0;
+            bar.height = height >= stub ? height : stub;
+        }
+        const QColor &colour = loss ? AppColors::red : AppColors::ink;
+        bar.color = last ? colour : QColor(colour.red(), colour.green(), colour.blue(), 51);
         bar.label = labels[i];
         bar.boldLabel = last;
         bar.spokenValue = QStringLiteral("$ ") + QString::number(values[i], 'g', 15);
