@@ -1,6 +1,7 @@
 #include "core/network/dio_client.h"
 
 #include "core/network/api_endpoints.h"
+#include "core/network/books_changes.h"
 #include "core/network/local_backend.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
@@ -356,6 +357,21 @@ struct InFlight
     InFlight(const InFlight &) = delete;
     InFlight &operator=(const InFlight &) = delete;
 };
+
+struct ChangeNoted
+{
+    explicit ChangeNoted(bool isChange) : m_isChange(isChange) {}
+    ~ChangeNoted()
+    {
+        if (m_isChange)
+            BooksChanges::note();
+    }
+    ChangeNoted(const ChangeNoted &) = delete;
+    ChangeNoted &operator=(const ChangeNoted &) = delete;
+
+private:
+    bool m_isChange;
+};
 } // namespace
 
 int DioClient::requestsInFlight()
@@ -401,6 +417,8 @@ QCoro::Task<ApiResponse> DioClient::del(const QString &path)
 QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url, RequestBody body)
 {
     const InFlight inFlight;
+    // a write counts once it has ended, however it ended: figures asked for after it see it
+    const ChangeNoted change(method != "GET");
     Outcome outcome;
     try {
         outcome = co_await send(method, url, body);

@@ -58,6 +58,13 @@ QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCusto
 
 QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
 {
+    RecordRead<CustomerModel> read = co_await readCustomerDetails(id);
+    CustomerModel customer = std::move(read.value);
+    co_return customer;
+}
+
+QCoro::Task<RecordRead<CustomerModel>> CustomersRepository::readCustomerDetails(qint64 id)
+{
     const QString key = detailsCacheKey(id);
     std::exception_ptr failure;
     std::optional<CustomerModel> fetched;
@@ -74,8 +81,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
-        CustomerModel customer = std::move(*fetched);
-        co_return customer;
+        RecordRead<CustomerModel> fresh{std::move(*fetched), false};
+        co_return fresh;
     }
     std::optional<nlohmann::json> cached;
     try {
@@ -85,8 +92,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     }
     if (!cached)
         std::rethrow_exception(failure);
-    CustomerModel customer = CustomerModel::fromJson(*cached);
-    co_return customer;
+    RecordRead<CustomerModel> saved{CustomerModel::fromJson(*cached), true};
+    co_return saved;
 }
 
 QCoro::Task<void> CustomersRepository::addCustomer(QString name, QString phone, QString address)

@@ -57,6 +57,13 @@ QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppl
 
 QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
 {
+    RecordRead<SupplierModel> read = co_await readSupplierDetails(id);
+    SupplierModel supplier = std::move(read.value);
+    co_return supplier;
+}
+
+QCoro::Task<RecordRead<SupplierModel>> SuppliersRepository::readSupplierDetails(qint64 id)
+{
     const QString key = detailsCacheKey(id);
     std::exception_ptr failure;
     std::optional<SupplierModel> fetched;
@@ -75,8 +82,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
         co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value)));
-        SupplierModel supplier = std::move(*fetched);
-        co_return supplier;
+        RecordRead<SupplierModel> fresh{std::move(*fetched), false};
+        co_return fresh;
     }
     std::optional<nlohmann::json> cached;
     try {
@@ -87,8 +94,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     // an entry an older version stored that is not a map stands for nothing either
     if (!cached || !cached->is_object())
         std::rethrow_exception(failure);
-    SupplierModel supplier = SupplierModel::fromJson(*cached);
-    co_return supplier;
+    RecordRead<SupplierModel> saved{SupplierModel::fromJson(*cached), true};
+    co_return saved;
 }
 
 QCoro::Task<void> SuppliersRepository::createSupplier(nlohmann::ordered_json body)
