@@ -23,6 +23,7 @@
 #include "features/suppliers/presentation/views/supplier_details_view.h"
 #include "features/suppliers/presentation/views/suppliers_view.h"
 #include "kit/bloc/bloc.h"
+#include "kit/navigation/navigator.h"
 #include "support/screen_fixture.h"
 #include "support/shop_fixture.h"
 

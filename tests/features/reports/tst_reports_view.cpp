@@ -767,9 +767,12 @@ private Q_SLOTS:
         m_view->debtsBody()->customersButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<DebtsLoaded>(m_view->bloc()->state()), 30000);
         loaded = std::get_if<DebtsLoaded>(&m_view->bloc()->state());
-        QVERIFY(loaded->hasMore);
-        QCOMPARE(m_view->debtsBody()->countText(),
-                 QStringLiteral("المعروض %1 زبون").arg(loaded->parsedDebtsList.size()));
+        // (a desktop grid that ten cards do not fill asks for the next pages by itself, to the end
+        // of the list: then the rows are the whole list)
+        const QString rowsShown = QStringLiteral("%1 زبون").arg(loaded->parsedDebtsList.size());
+        QCOMPARE(m_view->debtsBody()->countText(), loaded->hasMore ? QStringLiteral("المعروض ") + rowsShown : rowsShown);
+        if (size.width() < 1100)
+            QVERIFY(loaded->hasMore);
     }
 
     void theDebtsGridFollowsTheWindow()
