@@ -2,6 +2,7 @@
 // device, against the test back end: online nothing is said; with the request dropped the screen
 // shows the saved rows and says so once, not again at a reload that the cache answers too, and
 // once more only after the back end's own copy was shown in between. At both window sizes.
+#include "core/network/dio_client.h"
 #include "core/widgets/app_theme.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/categories/presentation/bloc/categories_bloc.h"
@@ -177,7 +178,13 @@ private Q_SLOTS:
         setAppSnackBarDuration(150ms);
     }
 
-    void init() { m_shop = std::make_unique<ShopFixture>(); }
+    void init()
+    {
+        m_shop = std::make_unique<ShopFixture>();
+        // a slow answer on a loaded machine must not count as a failed request: only the dropped
+        // connection stands for one here
+        DioClient::instance().setTimeoutsForTesting({15000ms, 15000ms, 15000ms});
+    }
 
     void cleanup()
     {
