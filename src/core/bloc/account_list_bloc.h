@@ -49,7 +49,8 @@ public:
     {
         // a page, with the back end's failure when the cache stood in
         QCoro::Task<ListPage<std::vector<Model>>> (Repository::*page)(int page, QString search);
-        QCoro::Task<Model> (Repository::*details)(qint64 id);
+        // one account, saying whether the cache stood in
+        QCoro::Task<RecordRead<Model>> (Repository::*details)(qint64 id);
         QString (*message)(const QString &failureText);
     };
 
@@ -72,8 +73,11 @@ protected:
             this->emit(typename Rules::Error{m_sources.message(reply.failure())});
             co_return;
         }
-        m_pages.take(ticket, m_items, Rules::narrowed(std::move(reply.take().rows), search));
-        this->emit(Rules::firstPage(m_items, m_pages.hasMore(), search));
+        ListPage<std::vector<Model>> page = reply.take();
+        m_pages.take(ticket, m_items, Rules::narrowed(std::move(page.rows), search));
+        Loaded loaded = Rules::firstPage(m_items, m_pages.hasMore(), search);
+        loaded.fromCache = page.fromCache();
+        this->emit(loaded);
     }
 
     // The next page of the list on show, one at a time. A failure publishes the error, then the
@@ -89,7 +93,7 @@ protected:
         const QString search = m_search;
         if (const std::optional<Loaded> fetching = Rules::fetchingMore(base))
             this->emit(*fetching);
-        auto reply = co_await request(this, nextPageRows(fetchPage(next->page, search)));
+        auto reply = co_await request(this, nextPage(fetchPage(next->page, search)));
         if (reply.gone() || !m_pages.land(*next))
             co_return;
         if (reply.failed()) {
@@ -97,8 +101,11 @@ protected:
             this->emit(base);
             co_return;
         }
-        m_pages.take(*next, m_items, Rules::narrowed(reply.take(), search));
-        this->emit(Rules::nextPage(base, m_items, m_pages.page(), m_pages.hasMore()));
+        ListPage<std::vector<Model>> page = reply.take();
+        m_pages.take(*next, m_items, Rules::narrowed(std::move(page.rows), search));
+        Loaded more = Rules::nextPage(base, m_items, m_pages.page(), m_pages.hasMore());
+        more.fromCache = base.fromCache || page.fromCache();
+        this->emit(more);
     }
 
     // One account: the loading state, then its details or the error. The reply of a load that
@@ -110,10 +117,12 @@ protected:
         auto reply = co_await request(this, fetchDetails(id));
         if (reply.gone() || run != m_detailsRun)
             co_return;
-        if (reply.failed())
+        if (reply.failed()) {
             this->emit(typename Rules::Error{m_sources.message(reply.failure())});
-        else
-            this->emit(typename Rules::Details{reply.take()});
+        } else {
+            RecordRead<Model> read = reply.take();
+            this->emit(typename Rules::Details{std::move(read.value), read.fromCache});
+        }
     }
 
     Repository &m_repository;
@@ -125,7 +134,7 @@ private:
     {
         return (m_repository.*m_sources.page)(page, std::move(search));
     }
-    QCoro::Task<Model> fetchDetails(qint64 id) { return (m_repository.*m_sources.details)(id); }
+    QCoro::Task<RecordRead<Model>> fetchDetails(qint64 id) { return (m_repository.*m_sources.details)(id); }
 
     Sources m_sources;
     PagedList m_pages;

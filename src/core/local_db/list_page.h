@@ -36,3 +36,22 @@ QCoro::Task<Rows> nextPageRows(QCoro::Task<ListPage<Rows>> reading)
     Rows rows = std::move(page.rows);
     co_return rows;
 }
+
+// The same for a page after the first, kept whole: the rows and whether the cache stood in.
+template<typename Rows>
+QCoro::Task<ListPage<Rows>> nextPage(QCoro::Task<ListPage<Rows>> reading)
+{
+    ListPage<Rows> page = co_await std::move(reading);
+    if (page.missing())
+        std::rethrow_exception(page.failure);
+    co_return page;
+}
+
+// One record (or report) as a repository answered it: the back end's, or the copy the cache
+// kept standing in for a failed request. A screen says when it shows the kept copy.
+template<typename Value>
+struct RecordRead
+{
+    Value value;
+    bool fromCache = false;
+};

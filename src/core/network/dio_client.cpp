@@ -2,6 +2,7 @@
 
 #include "core/local_db/cache_epoch.h"
 #include "core/network/api_endpoints.h"
+#include "core/network/books_changes.h"
 #include "core/network/local_backend.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/app_navigator.h"
@@ -361,6 +362,21 @@ struct InFlight
     InFlight(const InFlight &) = delete;
     InFlight &operator=(const InFlight &) = delete;
 };
+
+struct ChangeNoted
+{
+    explicit ChangeNoted(bool isChange) : m_isChange(isChange) {}
+    ~ChangeNoted()
+    {
+        if (m_isChange)
+            BooksChanges::note();
+    }
+    ChangeNoted(const ChangeNoted &) = delete;
+    ChangeNoted &operator=(const ChangeNoted &) = delete;
+
+private:
+    bool m_isChange;
+};
 } // namespace
 
 int DioClient::requestsInFlight()
@@ -408,6 +424,8 @@ QCoro::Task<ApiResponse> DioClient::_safeApiCall(QByteArray method, QString url,
                                                  JsonBodyReader reader)
 {
     const InFlight inFlight;
+    // a write counts once it has ended, however it ended: figures asked for after it see it
+    const ChangeNoted change(method != "GET");
     Outcome outcome;
     try {
         outcome = co_await send(method, url, body, reader);

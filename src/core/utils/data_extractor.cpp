@@ -69,3 +69,29 @@ double extractTotal(const nlohmann::json &value)
         return 0.0;
     return jsonToDouble(*total).value_or(0.0);
 }
+
+std::optional<qint64> extractCount(const nlohmann::json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto metaTotal = [](const nlohmann::json *holder) -> const nlohmann::json * {
+        const nlohmann::json *meta = holder ? member(*holder, "meta") : nullptr;
+        return meta ? member(*meta, "total") : nullptr;
+    };
+    const nlohmann::json *candidates[] = {
+        member(value, "customers_count"),
+        member(value, "suppliers_count"),
+        metaTotal(&value),
+        metaTotal(member(value, "customers")),
+        metaTotal(member(value, "suppliers")),
+        metaTotal(member(value, "data")),
+    };
+    for (const nlohmann::json *candidate : candidates) {
+        if (!candidate || candidate->is_null())
+            continue;
+        const std::optional<qint64> count = jsonToWholeNumber(*candidate);
+        if (count && *count >= 0)
+            return count;
+    }
+    return std::nullopt;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 // Lenient readers of report replies whose shape varies. Neither fails.
 
@@ -15,3 +18,9 @@ const nlohmann::json &safeExtractList(nlohmann::json &&value) = delete;
 // "total_debts", or "total_suppliers" when that is absent or null, read from its text form as a
 // double; 0 when `value` is not a map or nothing usable is found.
 double extractTotal(const nlohmann::json &value);
+
+// How many rows the whole list holds, as the reply says (a page carries only some of them): the
+// first whole number of at least 0 among "customers_count", "suppliers_count", "meta"."total" and
+// the "meta"."total" of the list under "customers", "suppliers" or "data". Nothing when the reply
+// says nothing usable: a figure counted from the loaded rows covers those rows only.
+std::optional<qint64> extractCount(const nlohmann::json &value);

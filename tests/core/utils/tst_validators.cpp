@@ -185,6 +185,38 @@ private Q_SLOTS:
         QFETCH(double, expected);
         QCOMPARE(::extractTotal(value), expected);
     }
+
+    // How many rows the whole list holds, as the reply says: the report's own count, else the
+    // page's meta; nothing when the reply says nothing usable.
+    void extractCount_data()
+    {
+        QTest::addColumn<json>("value");
+        QTest::addColumn<qint64>("expected");  // -1: nothing
+        const json meta = {{"current_page", 1}, {"last_page", 3}, {"per_page", 10}, {"total", 29}};
+        QTest::newRow("customers' count") << json{{"customers", {{"data", json::array()}}}, {"customers_count", 29}} << qint64(29);
+        QTest::newRow("suppliers' count") << json{{"suppliers_count", 5}} << qint64(5);
+        QTest::newRow("the report's count before the meta")
+            << json{{"customers", {{"data", json::array()}, {"meta", {{"total", 30}}}}}, {"customers_count", 29}} << qint64(29);
+        QTest::newRow("a page's meta") << json{{"data", json::array()}, {"meta", meta}} << qint64(29);
+        QTest::newRow("the list's meta") << json{{"customers", {{"data", json::array()}, {"meta", meta}}}} << qint64(29);
+        QTest::newRow("nested under data") << json{{"data", {{"data", json::array()}, {"meta", meta}}}} << qint64(29);
+        QTest::newRow("a whole number written 29.0") << json{{"customers_count", 29.0}} << qint64(29);
+        QTest::newRow("as text") << json{{"customers_count", "29"}} << qint64(29);
+        QTest::newRow("zero") << json{{"meta", {{"total", 0}}}} << qint64(0);
+        QTest::newRow("a fraction is no count, the meta is") << json{{"customers_count", 2.5}, {"meta", meta}} << qint64(29);
+        QTest::newRow("negative") << json{{"customers_count", -1}} << qint64(-1);
+        QTest::newRow("null") << json{{"customers_count", nullptr}} << qint64(-1);
+        QTest::newRow("no count") << json{{"data", json::array()}, {"total_debts", 50}} << qint64(-1);
+        QTest::newRow("a list") << json::array({json{{"customers_count", 3}}}) << qint64(-1);
+        QTest::newRow("nothing") << json(nullptr) << qint64(-1);
+    }
+
+    void extractCount()
+    {
+        QFETCH(json, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(::extractCount(value).value_or(-1), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestValidators)

@@ -21,9 +21,15 @@
 #include "features/dashboard/presentation/widgets/navigation_item.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/screen_scale.h"
+#include "core/network/dio_client.h"
+#include "features/invoices/data/repositories/invoices_repository.h"
+#include "features/invoices/presentation/bloc/invoice_bloc.h"
+#include "support/await_task.h"
 #include "support/shell_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
+#include <QDate>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -129,6 +135,19 @@ class TestDashboardView : public QObject
         for (QWidget *row : rows)
             names << row->objectName();
         return names;
+    }
+
+    // The texts of the notices shown now.
+    static QStringList noticeTexts()
+    {
+        QStringList texts;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (const char *name : {"appNotificationMessage", "appSnackBarMessage"})
+                for (QLabel *label : top->findChildren<QLabel *>(QString::fromLatin1(name)))
+                    if (label->window() == top && label->isVisibleTo(top))
+                        texts << label->text();
+        }
+        return texts;
     }
 
     void clickRail(DashboardView *dash, int index)
@@ -673,6 +692,120 @@ private Q_SLOTS:
     }
 
     // ---- the return to the foreground --------------------------------------------------------
+
+    // A sale and a purchase saved in the program (through the invoices' repository, as the editor
+    // saves them) are on home when it is shown again: no pull, no return to the program needed.
+    void homeShowsASaleJustMade_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(960, 700);
+    }
+
+    void homeShowsASaleJustMade()
+    {
+        QFETCH(QSize, size);
+        ShellFixture::Options options;
+        options.width = size.width();
+        options.height = size.height();
+        m_app.reset();  // the environment of one test at a time
+        m_app = std::make_unique<ShellFixture>(options);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QWidget *list = homeList();
+        QVERIFY(list);
+        const auto figure = [](QWidget *home, const char *key) {
+            auto *card = home->findChild<StatCard *>(QStringLiteral("figure_") + QLatin1String(key));
+            return card ? card->value().toDouble() : -1.0;
+        };
+        const double salesBefore = figure(list, "today_sales");
+        const double purchasesBefore = figure(list, "today_purchases");
+        const bool desktop = size.width() >= 1100;
+        const auto choose = [&](int index) {
+            if (desktop)
+                clickRail(dash, index);
+            else
+                QTest::mouseClick(dash->bottomBar()->item(index), Qt::LeftButton);
+        };
+        choose(2);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("invoices_view")));
+
+        qint64 product = -1;
+        for (const json &p : backend().shop().collection("products")) {
+            if (p.value("quantity", 0) > 2) {
+                product = p["id"].get<qint64>();
+                break;
+            }
+        }
+        QVERIFY(product > 0);
+        const qint64 customer = backend().shop().collection("customers").at(0)["id"].get<qint64>();
+        const qint64 supplier = backend().shop().collection("suppliers").at(0)["id"].get<qint64>();
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const auto line = [product](double price) {
+            return std::vector<json>{json{{"product_id", product}, {"quantity", 1}, {"unit_price", price}}};
+        };
+        InvoicesRepository invoices(DioClient::instance());
+        awaitTask(invoices.createInvoice(
+            InvoicesBloc::requestBody(customer, QStringLiteral("sale"), 17, 17, today, line(17), QString(), std::nullopt, 0)));
+        awaitTask(invoices.createInvoice(InvoicesBloc::requestBody(
+            supplier, QStringLiteral("purchase"), 25, 25, today, line(25), QString(), std::nullopt, 0)));
+
+        choose(0);
+        list = homeList();
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(figure(list, "today_sales"), salesBefore + 17, 15000);
+        QCOMPARE(figure(list, "today_purchases"), purchasesBefore + 25);
+        // shown again with nothing changed since: no fetch of its own
+        const int fetches = backend().requestCount(QStringLiteral("/api/dashboard"));
+        choose(1);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("products")));
+        choose(0);
+        QVERIFY(homeList());
+        QTest::qWait(200);
+        QCOMPARE(backend().requestCount(QStringLiteral("/api/dashboard")), fetches);
+    }
+
+    // With the dashboard's request dropped, home shows the figures the cache kept and says so,
+    // once: a second fetch the cache answers again is not told again.
+    void homeSaysItShowsTheSavedCopy_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(960, 700);
+    }
+
+    void homeSaysItShowsTheSavedCopy()
+    {
+        QFETCH(QSize, size);
+        const QString saved = QStringLiteral("تعذّر تحديث لوحة التحكم: المعروض نسخة محفوظة قد تكون قديمة");
+        ShellFixture::Options options;
+        options.width = size.width();
+        options.height = size.height();
+        m_app.reset();
+        m_app = std::make_unique<ShellFixture>(options);
+        DashboardView *dash = shown();
+        QVERIFY(dash);
+        QWidget *list = homeList();
+        QVERIFY(list);
+        const QString sales = list->findChild<StatCard *>(QStringLiteral("figure_today_sales"))->value();
+        QVERIFY(!noticeTexts().contains(saved));
+
+        Fault dropped;
+        dropped.drop = true;
+        backend().script("GET", QStringLiteral("/api/dashboard"), Fault::sticky(dropped));
+        const auto fetched = [dash] {
+            return BlocBase::runningHandlers() == 0 && dash->bloc()->state().status == DashboardStatus::success;
+        };
+        dash->bloc()->add(FetchDashboardData{});
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(), 15000);
+        QCOMPARE(noticeTexts().count(saved), 1);
+        QCOMPARE(list->findChild<StatCard *>(QStringLiteral("figure_today_sales"))->value(), sales);
+        if (const QString dir = qEnvironmentVariable("VORTELAN_SCREENS_DIR"); !dir.isEmpty())
+            m_app->window()->grab().save(dir + QStringLiteral("/home_saved_copy_%1.png").arg(size.width()));
+        dash->bloc()->add(FetchDashboardData{});
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(), 15000);
+        QCOMPARE(noticeTexts().count(saved), 1);
+    }
 
     void returningToTheApplicationRefetches()
     {

@@ -783,6 +783,47 @@ private Q_SLOTS:
         shot(QStringLiteral("reports_debts_customers_960"));
     }
 
+    // The number of people is the one the reply gives for the whole list, not the rows loaded so
+    // far (page 1 holds ten of them); a reply that gives none says the figure covers the rows
+    // shown while more may follow.
+    void theDebtsCountIsTheWholeList_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(960, 700);
+        QTest::newRow("desktop") << QSize(1280, 800);
+    }
+
+    void theDebtsCountIsTheWholeList()
+    {
+        QFETCH(QSize, size);
+        int debtors = 0;
+        for (const json &customer : backend().shop().collection("customers"))
+            debtors += customer["debt"].get<double>() > 0 ? 1 : 0;
+        QVERIFY(debtors > 20);
+        open(size);
+        m_view->selectTab(ReportsView::debtsTab);
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && m_view->debtsBody(), 30000);
+        const auto *loaded = std::get_if<DebtsLoaded>(&m_view->bloc()->state());
+        QVERIFY(loaded && loaded->hasMore);
+        QVERIFY(int(loaded->parsedDebtsList.size()) < debtors);
+        QCOMPARE(m_view->debtsBody()->countText(), QStringLiteral("%1 زبون").arg(debtors));
+        shot(QStringLiteral("reports_debts_count_%1x%2").arg(size.width()).arg(size.height()));
+
+        json rows = json::array();
+        for (int i = 1; i <= 10; ++i)
+            rows.push_back({{"id", i}, {"name", "زبون " + std::to_string(i)}, {"balance", 5}});
+        answer(kCustomers, json{{"data", {{"customers", {{"data", rows}}}, {"total_debts", 50}}}});
+        m_view->debtsBody()->customersButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<DebtsLoaded>(m_view->bloc()->state()), 30000);
+        loaded = std::get_if<DebtsLoaded>(&m_view->bloc()->state());
+        // (a desktop grid that ten cards do not fill asks for the next pages by itself, to the end
+        // of the list: then the rows are the whole list)
+        const QString rowsShown = QStringLiteral("%1 زبون").arg(loaded->parsedDebtsList.size());
+        QCOMPARE(m_view->debtsBody()->countText(), loaded->hasMore ? QStringLiteral("المعروض ") + rowsShown : rowsShown);
+        if (size.width() < 1100)
+            QVERIFY(loaded->hasMore);
+    }
+
     void theDebtsGridFollowsTheWindow()
     {
         open();
@@ -913,12 +954,14 @@ private Q_SLOTS:
                     || std::holds_alternative<InventoryLoaded>(m_view->bloc()->state())
                     || std::holds_alternative<DebtsLoaded>(m_view->bloc()->state()));
         }
-        QVERIFY(m_screen->notices().isEmpty());
+        // the saved copies, said once for the whole screen
+        const QString saved = QStringLiteral("تعذّر تحديث التقرير: المعروض نسخة محفوظة قد تكون قديمة");
+        QCOMPARE(m_screen->notices(), QStringList{saved});
         click(m_view->desktopTabs()[0]);
         QTRY_VERIFY_WITH_TIMEOUT(salesShown(QStringLiteral("today")), 30000);
         click(m_view->salesBody()->pill(QStringLiteral("year")));
         QTRY_VERIFY_WITH_TIMEOUT(idle() && std::holds_alternative<ReportsError>(m_view->bloc()->state()), 30000);
-        QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")});
+        QCOMPARE(m_screen->notices(), (QStringList{saved, QStringLiteral("فشل تحميل البيانات، يرجى المحاولة لاحقاً")}));
         // the last sales figures stay, under the pill of their own period: today's figures are
         // never shown as the year's
         QCOMPARE(m_view->salesBody()->total(QStringLiteral("total_sales"))->value(), jsonTextForm(sales["total_sales"]));

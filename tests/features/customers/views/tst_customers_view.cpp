@@ -296,7 +296,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(backend().requestCount(kPath) > asked, 15000);
         QVERIFY(settledList());
         QCOMPARE(std::get<CustomersLoaded>(m_view->bloc()->state()).customers, before);
-        QVERIFY(m_screen->notices().isEmpty());
+        // the rows are the saved copy, and the screen says so
+        QCOMPARE(m_screen->notices(), QStringList{QStringLiteral("تعذّر تحديث الزبائن: المعروض نسخة محفوظة قد تكون قديمة")});
     }
 
     void thePanelShowsTheSelectedCustomer()

@@ -198,6 +198,58 @@ private Q_SLOTS:
         QVERIFY(m_view->totalCard()->isVisible());
     }
 
+    // The sum of the loaded pages is no total of the books: until every expense is in, the total
+    // says it covers the rows shown, and how many the books hold; once all are in it is the books'
+    // total. An expense added starts the list again at page 1, and the total says so again.
+    void theTotalSaysWhatItCovers_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(960, 700);
+        QTest::newRow("desktop") << QSize(1280, 800);
+    }
+
+    void theTotalSaysWhatItCovers()
+    {
+        QFETCH(QSize, size);
+        qint64 cents = 0;
+        const json &books = backend().shop().collection("expenses");
+        for (const json &expense : books)
+            cents += qint64(std::llround(valueAs<double>(fieldOf(expense, "amount")).value_or(0) * 100));
+        const qint64 count = qint64(books.size());
+        QVERIFY(count > 20);
+        open(size);
+        QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
+        const bool narrow = size.width() < 1100;
+        const auto labelText = [&](const char *name) {
+            auto *label = m_view->findChild<QLabel *>(QLatin1String(name));
+            return label ? label->text().remove(QChar(0x2066)).remove(QChar(0x2069)) : QString();
+        };
+        // the card's caption on narrow windows, the header's words before the amount on desktop
+        const auto caption = [&] {
+            return narrow ? labelText("expenses_total_caption")
+                          : labelText("expenses_header_total").section(QStringLiteral(": "), 0, 0);
+        };
+        const auto shownRows = [&] { return qint64(loaded()->expenses.size()); };
+        QVERIFY(shownRows() < count);
+        QCOMPARE(caption(), QStringLiteral("إجمالي المصاريف المعروضة (%1 من %2)").arg(shownRows()).arg(count));
+
+        QScrollBar *bar = m_view->list()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), loaded() && !loaded()->hasMore && showsList()), 60000);
+        QCOMPARE(shownRows(), count);
+        QCOMPARE(caption(), QStringLiteral("إجمالي المصاريف المسجّلة"));
+        const QString booksTotal = QStringLiteral("$ %1").arg((cents + 50) / 100);
+        QCOMPARE(m_view->totalText(), booksTotal);
+        if (!narrow)
+            QCOMPARE(labelText("expenses_header_total"), QStringLiteral("إجمالي المصاريف المسجّلة: ") + booksTotal);
+
+        backend().shop().insert("expenses", json{{"title", "كهرباء"}, {"amount", 12.5}, {"date", "2030-01-01"},
+                                                 {"note", ""}, {"category", "فواتير"}});
+        m_view->bloc()->add(LoadExpenses{});
+        QTRY_VERIFY_WITH_TIMEOUT(showsList() && shownRows() < count, 15000);
+        QCOMPARE(caption(), QStringLiteral("إجمالي المصاريف المعروضة (%1 من %2)").arg(shownRows()).arg(count + 1));
+        m_screen->screenshot(QStringLiteral("expenses_total_partial_%1x%2").arg(size.width()).arg(size.height()));
+    }
+
     void theNarrowList()
     {
         open({960, 700});

@@ -65,12 +65,21 @@ QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readCate
 
 QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getAllCategories()
 {
+    ListPage<std::vector<CategoryModel>> read = co_await readAllCategories();
+    std::vector<CategoryModel> all = std::move(read.rows);
+    co_return all;
+}
+
+QCoro::Task<ListPage<std::vector<CategoryModel>>> CategoriesRepository::readAllCategories()
+{
     // far beyond a shop's categories; only a back end that makes up new ones on every page gets here
     constexpr int pageLimit = 1000;
-    std::vector<CategoryModel> all;
+    ListPage<std::vector<CategoryModel>> all;
     QSet<qint64> seen;
     for (int page = 1; page <= pageLimit; ++page) {
         ListPage<std::vector<CategoryModel>> read = co_await readCategories(page);
+        if (read.fromCache() && !all.failure)
+            all.failure = read.failure;
         if (page > 1 && read.missing())
             break;  // offline, and the cache holds no more: what was had stands
         bool added = false;
@@ -78,7 +87,7 @@ QCoro::Task<std::vector<CategoryModel>> CategoriesRepository::getAllCategories()
             if (seen.contains(category.id))
                 continue;
             seen.insert(category.id);
-            all.push_back(std::move(category));
+            all.rows.push_back(std::move(category));
             added = true;
         }
         // a short page ends the list; a page of nothing new is a back end that ignores the page

@@ -26,6 +26,8 @@ public:
     // (each cached as getCategories does) until one short of a full page, one that brings no
     // category not seen yet, or, after the first, one the cache stood in for without rows.
     QCoro::Task<std::vector<CategoryModel>> getAllCategories();
+    // The same, with the back end's failure when the cache stood in for any of the pages.
+    QCoro::Task<ListPage<std::vector<CategoryModel>>> readAllCategories();
     QCoro::Task<void> addCategory(QString name);
     QCoro::Task<void> updateCategory(qint64 id, QString name);
     QCoro::Task<void> deleteCategory(qint64 id);

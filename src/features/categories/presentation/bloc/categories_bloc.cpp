@@ -31,15 +31,16 @@ QCoro::Task<> CategoriesBloc::on(LoadCategories)
 {
     const PagedList::Ticket ticket = m_pages.startFirstPage();
     emit(CategoriesLoading{});
-    auto reply = co_await request(this, m_repository.getCategories(1));
+    auto reply = co_await request(this, m_repository.readCategories(1));
     if (reply.gone() || !m_pages.land(ticket))
         co_return;
     if (reply.failed()) {
         emit(CategoriesError{_handleErrorMessage(reply.failure())});
         co_return;
     }
-    m_pages.take(ticket, m_all, reply.take());
-    emit(CategoriesLoaded{m_all, 1, m_pages.hasMore(), false});
+    ListPage<std::vector<CategoryModel>> page = reply.take();
+    m_pages.take(ticket, m_all, std::move(page.rows));
+    emit(CategoriesLoaded{m_all, 1, m_pages.hasMore(), false, page.fromCache()});
 }
 
 QCoro::Task<> CategoriesBloc::on(LoadMoreCategories)
@@ -51,7 +52,7 @@ QCoro::Task<> CategoriesBloc::on(LoadMoreCategories)
     const CategoriesLoaded base = *loaded;
     emit(base.copyWith(true));
     // offline, a page the cache does not hold fails like the request: it is no end of the list
-    auto reply = co_await request(this, nextPageRows(m_repository.readCategories(next->page)));
+    auto reply = co_await request(this, nextPage(m_repository.readCategories(next->page)));
     // a first page asked for meanwhile replaces the list this page would extend
     if (reply.gone() || !m_pages.land(*next))
         co_return;
@@ -60,8 +61,11 @@ QCoro::Task<> CategoriesBloc::on(LoadMoreCategories)
         emit(base.copyWith(false));
         co_return;
     }
-    m_pages.take(*next, m_all, reply.take());
-    emit(base.copyWith(false, m_all, m_pages.page(), m_pages.hasMore()));
+    ListPage<std::vector<CategoryModel>> page = reply.take();
+    m_pages.take(*next, m_all, std::move(page.rows));
+    CategoriesLoaded more = base.copyWith(false, m_all, m_pages.page(), m_pages.hasMore());
+    more.fromCache = base.fromCache || page.fromCache();
+    emit(more);
 }
 
 QCoro::Task<> CategoriesBloc::runAction(QCoro::Task<void> action, QString successMessage)

@@ -23,6 +23,7 @@ struct CategoriesLoaded
     int currentPage = 1;
     bool hasMore = false;
     bool isLoadingMore = false;
+    bool fromCache = false;  // some rows are the copy saved on this device, not the back end's
 
     CategoriesLoaded copyWith(bool newIsLoadingMore, std::optional<std::vector<CategoryModel>> newCategories = {},
                               std::optional<int> newCurrentPage = {}, std::optional<bool> newHasMore = {}) const

@@ -278,6 +278,8 @@ void CategoriesView::showList(const CategoriesLoaded &loaded)
 
 void CategoriesView::react(const CategoriesState &state)
 {
+    if (const auto *loaded = std::get_if<CategoriesLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (const auto *error = std::get_if<CategoriesError>(&state))
         showAppSnackBar(this, error->message, true);
     else if (const auto *failure = std::get_if<CategoryActionFailure>(&state))

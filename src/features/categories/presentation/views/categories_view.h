@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
 #include "features/categories/data/models/category_model.h"
 #include "features/categories/presentation/bloc/categories_state.h"
 
@@ -64,4 +65,6 @@ private:
     std::vector<CategoryModel> m_rows;
     bool m_hasMore = false;
     LayoutClassSwitch *m_layoutClass;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("التصنيفات")};
 };

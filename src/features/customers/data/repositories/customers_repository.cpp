@@ -68,6 +68,13 @@ QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCusto
 
 QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
 {
+    RecordRead<CustomerModel> read = co_await readCustomerDetails(id);
+    CustomerModel customer = std::move(read.value);
+    co_return customer;
+}
+
+QCoro::Task<RecordRead<CustomerModel>> CustomersRepository::readCustomerDetails(qint64 id)
+{
     const QString key = detailsCacheKey(id);
     const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::exception_ptr failure;
@@ -88,8 +95,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
         // a reply overtaken by a newer one of the same customer is not cached
         if (m_writeOrder.claim(key, ticket))
             co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value), ticket.epoch));
-        CustomerModel customer = std::move(*fetched);
-        co_return customer;
+        RecordRead<CustomerModel> fresh{std::move(*fetched), false};
+        co_return fresh;
     }
     std::optional<nlohmann::json> cached;
     try {
@@ -99,8 +106,8 @@ QCoro::Task<CustomerModel> CustomersRepository::getCustomerDetails(qint64 id)
     }
     if (!cached)
         std::rethrow_exception(failure);
-    CustomerModel customer = CustomerModel::fromJson(*cached);
-    co_return customer;
+    RecordRead<CustomerModel> saved{CustomerModel::fromJson(*cached), true};
+    co_return saved;
 }
 
 QCoro::Task<void> CustomersRepository::addCustomer(QString name, QString phone, QString address)

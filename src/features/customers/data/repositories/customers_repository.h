@@ -33,6 +33,8 @@ public:
     // fails or the reply cannot be read, the cached customer answers, and with none cached the
     // failure itself reaches the caller.
     QCoro::Task<CustomerModel> getCustomerDetails(qint64 id);
+    // The same, saying whether the cached customer stood in for the back end's.
+    QCoro::Task<RecordRead<CustomerModel>> readCustomerDetails(qint64 id);
 
     // The back end's answer is not read; failures reach the caller as they came.
     QCoro::Task<void> addCustomer(QString name, QString phone, QString address);

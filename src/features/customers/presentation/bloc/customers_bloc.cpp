@@ -30,7 +30,7 @@ std::optional<CustomersLoaded> CustomerListRules::fetchingMore(const CustomersLo
 }
 
 CustomersBloc::CustomersBloc(CustomersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, {&CustomersRepository::readCustomers, &CustomersRepository::getCustomerDetails,
+    : AccountListBloc(repository, {&CustomersRepository::readCustomers, &CustomersRepository::readCustomerDetails,
                                    &CustomersBloc::_handleErrorMessage}, parent)
 {}
 

@@ -23,13 +23,14 @@ struct CustomersLoaded
     int currentPage = 1;     // the last page fetched
     bool hasMore = false;
     bool isLoadingMore = false;
+    bool fromCache = false;  // some rows are the copy saved on this device, not the back end's
 
-    // What is given replaces the old value; isLoadingMore is always given.
+    // What is given replaces the old value; isLoadingMore is always given; fromCache is carried over.
     CustomersLoaded copyWith(bool loadingMore, std::optional<std::vector<CustomerModel>> newCustomers = std::nullopt,
                              std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const
     {
         return CustomersLoaded{newCustomers ? std::move(*newCustomers) : customers, page.value_or(currentPage),
-                               more.value_or(hasMore), loadingMore};
+                               more.value_or(hasMore), loadingMore, fromCache};
     }
 
     bool operator==(const CustomersLoaded &) const = default;
@@ -44,6 +45,7 @@ struct CustomersError
 struct CustomerDetailsLoaded
 {
     CustomerModel customer;
+    bool fromCache = false;  // the copy saved on this device stood in for a failed request
     bool operator==(const CustomerDetailsLoaded &) const = default;
 };
 

@@ -98,6 +98,9 @@ CustomerDetailsView::CustomerDetailsView(CustomerModel customer, bool embedded, 
                              || std::holds_alternative<CustomerActionSuccess>(state)))
             m_menuButton->setBusy(false);
         render(state);
+        // the panel as well as the page says it shows the saved copy
+        if (const auto *loaded = std::get_if<CustomerDetailsLoaded>(&state))
+            m_savedCopy.update(this, loaded->fromCache);
         // notices and the delete's outcome belong to the page; the side panel's opener has its own
         if (!m_embedded)
             react(state);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
 #include "features/customers/data/models/customer_model.h"
-#include "features/invoices/data/models/invoice_model.h"
 #include "features/customers/presentation/bloc/customers_state.h"
+#include "features/invoices/data/models/invoice_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -71,4 +72,6 @@ private:
     AppGradientBar *m_appBar = nullptr;
     IconButton *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("بيانات الزبون")};
 };

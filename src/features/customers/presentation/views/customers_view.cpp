@@ -124,6 +124,8 @@ void CustomersView::render(const CustomersState &state)
 
 void CustomersView::react(const CustomersState &state)
 {
+    if (const auto *loaded = std::get_if<CustomersLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (const auto *success = std::get_if<CustomerActionSuccess>(&state))
         showAppSnackBar(this, success->message);
     else if (const auto *error = std::get_if<CustomersError>(&state))

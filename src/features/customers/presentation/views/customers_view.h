@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/account_list_scaffold.h"
+#include "core/widgets/saved_copy_notice.h"
 #include "features/customers/data/models/customer_model.h"
 #include "features/customers/presentation/bloc/customers_state.h"
 
@@ -53,4 +54,6 @@ private:
     std::optional<CustomerModel> m_selected;
     QTimer *m_searchTimer;
     QString m_pendingSearch;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("الزبائن")};
 };

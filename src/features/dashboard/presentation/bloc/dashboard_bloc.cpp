@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/bloc/dashboard_bloc.h"
 
+#include "core/network/books_changes.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/cache_helper.h"
 #include "core/utils/json_text.h"
@@ -36,13 +37,14 @@ struct Resolved
 {
     nlohmann::json data;
     bool active = true;
+    bool fromCache = false;
 };
 
 // Resolves the account flag of fetched dashboard data; the flag of a fresh reply is written to
 // both stores. Any step that fails fails the whole.
 QCoro::Task<Resolved> resolveFlag(DashboardReply reply)
 {
-    Resolved resolved{std::move(reply.data)};
+    Resolved resolved{std::move(reply.data), true, reply.fromCache};
     const nlohmann::json user = mapField(resolved.data, "user");
     const nlohmann::json shop = mapField(user, "shop");
     const std::optional<QString> stored = co_await SecureStorageHelper::getData(SecureStorageHelper::isActiveKey);
@@ -87,9 +89,15 @@ QString DashboardBloc::errorMessageFor(const QString &failureText)
     return QStringLiteral("فشل تحميل بيانات لوحة التحكم");
 }
 
+bool DashboardBloc::behindTheBooks() const
+{
+    return m_changesSeen && *m_changesSeen != BooksChanges::count();
+}
+
 QCoro::Task<> DashboardBloc::on(FetchDashboardData)
 {
     const quint64 generation = ++m_generation;
+    m_changesSeen = BooksChanges::count();
     emit(state().copyWith({.status = DashboardStatus::loading, .errorMessage = QString()}));
     const auto fail = [this](const QString &failure) {
         emit(state().copyWith({.status = DashboardStatus::error, .errorMessage = errorMessageFor(failure)}));
@@ -110,7 +118,10 @@ QCoro::Task<> DashboardBloc::on(FetchDashboardData)
         co_return;
     }
     Resolved resolved = reply.take();
-    emit(state().copyWith({.status = DashboardStatus::success, .data = std::move(resolved.data), .isActive = resolved.active}));
+    emit(state().copyWith({.status = DashboardStatus::success,
+                           .data = std::move(resolved.data),
+                           .isActive = resolved.active,
+                           .fromCache = resolved.fromCache}));
 }
 
 QCoro::Task<> DashboardBloc::on(TabChangedEvent event)

@@ -16,6 +16,8 @@ struct DashboardState
     QString errorMessage;
     int tabIndex = 0;
     bool isActive = true;
+    // The data is the copy saved on this device: the last fetch's request failed.
+    bool fromCache = false;
 
     struct Changes
     {
@@ -24,6 +26,7 @@ struct DashboardState
         std::optional<QString> errorMessage;
         std::optional<int> tabIndex;
         std::optional<bool> isActive;
+        std::optional<bool> fromCache;
     };
     // A copy with the given fields replaced; fields left out keep their value.
     DashboardState copyWith(const Changes &changes) const
@@ -39,6 +42,8 @@ struct DashboardState
             next.tabIndex = *changes.tabIndex;
         if (changes.isActive)
             next.isActive = *changes.isActive;
+        if (changes.fromCache)
+            next.fromCache = *changes.fromCache;
         return next;
     }
 

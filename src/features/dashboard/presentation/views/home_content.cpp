@@ -615,6 +615,10 @@ void HomeContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     connectBloc();
+    // a sale, a payment or any other change made elsewhere in the program since the figures were
+    // asked for: they are asked for again as home comes back
+    if (m_bloc && m_bloc->behindTheBooks())
+        m_bloc->add(FetchDashboardData{});
 }
 
 void HomeContent::connectBloc()
@@ -650,6 +654,9 @@ void HomeContent::render(const DashboardState &state)
             prepareBodyLater();
         return;
     }
+    // a fetch answered from the cache: said once, while the figures shown are that copy
+    if (state.status == DashboardStatus::success)
+        m_savedCopy.update(this, state.fromCache);
     ensureBody();
     m_body->setData(hasData ? *state.data : json::object());
     m_stack->setCurrentWidget(m_body);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,4 +40,6 @@ private:
     QWidget *m_spinnerPage;
     ErrorState *m_error;
     QPointer<HomeBody> m_body;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("لوحة التحكم")};
 };

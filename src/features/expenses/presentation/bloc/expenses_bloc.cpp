@@ -1,5 +1,6 @@
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
 
+#include "core/utils/data_extractor.h"
 #include "features/expenses/data/repositories/expenses_repository.h"
 #include "kit/bloc/request.h"
 
@@ -54,19 +55,22 @@ void ExpensesBloc::fail(const QString &message)
 QCoro::Task<> ExpensesBloc::reloadFirstPage()
 {
     const PagedList::Ticket ticket = m_pages.startFirstPage();
-    auto reply = co_await request(this, m_repository.getExpenses(1));
+    auto reply = co_await request(this, m_repository.readExpenses(1));
     if (reply.gone() || !m_pages.land(ticket))
         co_return;  // gone, or a newer first page superseded this one
     std::optional<std::vector<nlohmann::json>> items;
     if (reply.succeeded())
-        items = itemsOf(reply.value());
+        items = itemsOf(reply.value().rows);
     if (!items) {
         fail(loadFailedMessage());
         co_return;
     }
+    const bool fromCache = reply.value().fromCache();
+    // the cached page is no reply: it says nothing of how many the books hold
+    const std::optional<qint64> count = fromCache ? std::nullopt : extractCount(reply.value().rows);
     _allExpenses = std::move(*items);
     m_pages.accept(ticket, _allExpenses.size());
-    emit(ExpensesLoaded{_allExpenses, 1, m_pages.hasMore(), std::nullopt});
+    emit(ExpensesLoaded{_allExpenses, 1, m_pages.hasMore(), std::nullopt, count, fromCache});
 }
 
 QCoro::Task<> ExpensesBloc::on(LoadExpenses)
@@ -108,7 +112,9 @@ QCoro::Task<> ExpensesBloc::on(LoadMoreExpenses)
     }
     _allExpenses.append(std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
     m_pages.accept(*next, items->size());
-    emit(base.copyWith(m_pages.hasMore(), noError, _allExpenses, next->page));
+    ExpensesLoaded more = base.copyWith(m_pages.hasMore(), noError, _allExpenses, next->page);
+    more.fromCache = base.fromCache || reply.value().fromCache();
+    emit(more);
 }
 
 QCoro::Task<> ExpensesBloc::save(QCoro::Task<void> task, QString successMessage, QString failureMessage)

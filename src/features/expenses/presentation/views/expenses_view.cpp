@@ -344,8 +344,12 @@ void ExpensesView::render(const ExpensesState &state)
         const QString total = ExpenseDisplay::totalLabel(totalOf(loaded->expenses));
         // the amount kept left to right inside the right-to-left line
         const QString shown = QChar(0x2066) + total + QChar(0x2069);
+        // a sum of the rows loaded so far is the books' total only once they are all there
+        const QString caption = ExpenseDisplay::totalCaption(loaded->expenses.size(), loaded->hasMore,
+                                                             loaded->fromCache, loaded->totalCount);
+        m_totalCaption->setText(caption);
         m_totalValue->setText(shown);
-        m_desktopTotal->setText(QStringLiteral("إجمالي المصاريف المسجّلة: ") + shown);
+        m_desktopTotal->setText(caption + QStringLiteral(": ") + shown);
         if (loaded->expenses.empty()) {
             m_items.clear();
             m_shownPage = 0;
@@ -394,6 +398,8 @@ qint64 ExpensesView::totalOf(const PagedItems<nlohmann::json> &items)
 
 void ExpensesView::react(const ExpensesState &state)
 {
+    if (const auto *loaded = std::get_if<ExpensesLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (const auto *success = std::get_if<ExpenseActionSuccess>(&state))
         showAppSnackBar(this, success->message);
     else if (const auto *loaded = std::get_if<ExpensesLoaded>(&state); loaded && loaded->loadMoreError)

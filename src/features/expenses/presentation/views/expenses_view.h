@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
 #include "features/expenses/presentation/bloc/expenses_state.h"
 
 #include <QCoro/QCoroTask>
@@ -111,4 +112,6 @@ private:
     std::optional<nlohmann::json> m_selected;
     bool m_desktop = false;
     bool m_layoutKnown = false;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("المصاريف")};
 };

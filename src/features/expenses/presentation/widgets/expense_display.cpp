@@ -109,4 +109,14 @@ QString totalLabel(qint64 cents)
     return QStringLiteral("$ ") + QString::number(dollars);
 }
 
+QString totalCaption(std::size_t shown, bool hasMore, bool fromCache, std::optional<qint64> count)
+{
+    const bool all = !fromCache && (count ? qint64(shown) >= *count : !hasMore);
+    if (all)
+        return QStringLiteral("إجمالي المصاريف المسجّلة");
+    const QString rows = QString::number(shown);
+    const QString figures = count ? rows + QStringLiteral(" من ") + QString::number(*count) : rows;
+    return QStringLiteral("إجمالي المصاريف المعروضة (") + figures + QLatin1Char(')');
+}
+
 } // namespace ExpenseDisplay

@@ -41,5 +41,10 @@ QString panelAmountLabel(const nlohmann::json &item);
 qint64 totalCents(const PagedItems<nlohmann::json> &items, std::size_t from = 0, qint64 total = 0);
 // "$ " and a total in whole dollars, halves away from zero, no grouping ("$ 170").
 QString totalLabel(qint64 cents);
+// The caption of that total. "إجمالي المصاريف المسجّلة" only when the rows are all the books
+// hold (the back end's, none after them: as many as its count, or the end reached); otherwise it
+// says the sum covers the rows shown, with the back end's count when known:
+// "إجمالي المصاريف المعروضة (20 من 57)", "إجمالي المصاريف المعروضة (20)".
+QString totalCaption(std::size_t shown, bool hasMore, bool fromCache, std::optional<qint64> count);
 
 } // namespace ExpenseDisplay

@@ -88,7 +88,7 @@ QCoro::Task<> InvoicesBloc::on(LoadInvoices)
     const QString status = _currentStatus;
     const QString type = currentType();
     emit(InvoicesLoading{});
-    auto reply = co_await request(this, _repository.getInvoices(1, status, type));
+    auto reply = co_await request(this, _repository.readInvoices(1, status, type));
     // gone, or a newer load (another filter, a reload) replaced this one
     if (reply.gone() || !m_pages.land(ticket))
         co_return;
@@ -96,9 +96,10 @@ QCoro::Task<> InvoicesBloc::on(LoadInvoices)
         emit(InvoicesError{_handleError(reply.failure())});
         co_return;
     }
-    _allInvoices = reply.take();
+    ListPage<std::vector<InvoiceModel>> first = reply.take();
+    _allInvoices = std::move(first.rows);
     m_pages.accept(ticket, _allInvoices.size());
-    emit(InvoicesLoaded{_allInvoices, 1, m_pages.hasMore(), false});
+    emit(InvoicesLoaded{_allInvoices, 1, m_pages.hasMore(), false, first.fromCache()});
 }
 
 QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
@@ -115,7 +116,7 @@ QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
     const int page = next->page;
     emit(base.copyWith(true));
     // offline, a page the cache does not hold fails like the request: it is no end of the list
-    auto reply = co_await request(this, nextPageRows(_repository.readInvoices(page, status, type)));
+    auto reply = co_await request(this, nextPage(_repository.readInvoices(page, status, type)));
     // a page of a list that a newer load replaced is dropped; the in-flight flag is cleared still
     if (reply.gone() || !m_pages.land(*next))
         co_return;
@@ -124,7 +125,8 @@ QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
         emit(base.copyWith(false));
         co_return;
     }
-    std::vector<InvoiceModel> fetched = reply.take();
+    ListPage<std::vector<InvoiceModel>> read = reply.take();
+    std::vector<InvoiceModel> fetched = std::move(read.rows);
     if (fetched.empty()) {
         m_pages.setHasMore(false);
         emit(base.copyWith(false, std::nullopt, std::nullopt, false));
@@ -132,7 +134,9 @@ QCoro::Task<> InvoicesBloc::on(LoadMoreInvoices)
     }
     m_pages.accept(*next, fetched.size());
     _allInvoices.append(std::make_move_iterator(fetched.begin()), std::make_move_iterator(fetched.end()));
-    emit(base.copyWith(false, _allInvoices, page, m_pages.hasMore()));
+    InvoicesLoaded more = base.copyWith(false, _allInvoices, page, m_pages.hasMore());
+    more.fromCache = base.fromCache || read.fromCache();
+    emit(more);
 }
 
 QCoro::Task<> InvoicesBloc::on(FilterInvoices event)

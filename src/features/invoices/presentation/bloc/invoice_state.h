@@ -23,13 +23,14 @@ struct InvoicesLoaded
     int currentPage = 1;                 // the last page loaded
     bool hasMore = false;                // the last page fetched was full
     bool isLoadingMore = false;          // a next page is being fetched
+    bool fromCache = false;              // some rows are the copy saved on this device
 
-    // What is given replaces the old value; isLoadingMore is always given.
+    // What is given replaces the old value; isLoadingMore is always given; fromCache is carried over.
     InvoicesLoaded copyWith(bool loadingMore, std::optional<PagedItems<InvoiceModel>> newInvoices = std::nullopt,
                             std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const
     {
         return InvoicesLoaded{newInvoices ? std::move(*newInvoices) : invoices, page.value_or(currentPage),
-                              more.value_or(hasMore), loadingMore};
+                              more.value_or(hasMore), loadingMore, fromCache};
     }
 
     bool operator==(const InvoicesLoaded &) const = default;

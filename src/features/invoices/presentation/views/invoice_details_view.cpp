@@ -18,6 +18,7 @@
 #include "core/widgets/form_scaffold.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/icon_view.h"
+#include "core/widgets/saved_copy_notice.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/data/repositories/invoices_repository.h"
@@ -507,7 +508,7 @@ void InvoiceDetailsView::_showSnackBar(const QString &message, bool isError)
 
 QString InvoiceDetailsView::staleNotice()
 {
-    return QStringLiteral("تعذّر تحديث الفاتورة: المعروض نسخة محفوظة قد تكون قديمة، والتعديل والدفع متاحان بعد التحديث");
+    return SavedCopyNotice::textFor(QStringLiteral("الفاتورة")) + QStringLiteral("، والتعديل والدفع متاحان بعد التحديث");
 }
 
 void InvoiceDetailsView::applyStale()

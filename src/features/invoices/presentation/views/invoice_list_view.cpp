@@ -485,6 +485,8 @@ void InvoiceListView::_buildInvoiceListContent(const InvoicesState &state)
 
 void InvoiceListView::react(const InvoicesState &state)
 {
+    if (const auto *loaded = std::get_if<InvoicesLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (const auto *success = std::get_if<InvoiceActionSuccess>(&state))
         showAppSnackBar(this, success->message, false);
     else if (const auto *error = std::get_if<InvoicesError>(&state))

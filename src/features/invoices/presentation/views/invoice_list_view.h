@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
 #include "features/invoices/data/models/invoice_model.h"
 #include "features/invoices/presentation/bloc/invoice_state.h"
 
@@ -110,4 +111,6 @@ private:
     FloatingActionButton *m_bulkButton;
     FloatingActionButton *m_returnButton;
     FloatingActionButton *m_addButton;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("الفواتير")};
 };

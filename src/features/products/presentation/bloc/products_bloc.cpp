@@ -38,11 +38,12 @@ ProductFields ProductsBloc::fieldsOf(const ProductInput &input)
 }
 
 void ProductsBloc::showFirstPage(const PagedList::Ticket &ticket, const Query &query,
-                                 std::vector<nlohmann::json> products)
+                                 std::vector<nlohmann::json> products, bool fromCache)
 {
     m_listQuery = query;
     m_pages.take(ticket, m_products, std::move(products));
-    emit(ProductsLoaded{m_products, m_categories, query.categoryId, 1, m_pages.hasMore(), std::nullopt});
+    emit(ProductsLoaded{m_products, m_categories, query.categoryId, 1, m_pages.hasMore(), std::nullopt,
+                        fromCache || m_categoriesFromCache});
 }
 
 QCoro::Task<> ProductsBloc::on(LoadProducts event)
@@ -52,8 +53,8 @@ QCoro::Task<> ProductsBloc::on(LoadProducts event)
     m_query = Query{event.search, 0, event.inStock};
     const Query query = m_query;
     // both at once; each is awaited whatever the other did
-    auto categoriesCall = request(this, m_categoriesRepository.getAllCategories());
-    auto productsCall = request(this, m_productsRepository.getProducts(1, std::nullopt, query.inStock, query.search));
+    auto categoriesCall = request(this, m_categoriesRepository.readAllCategories());
+    auto productsCall = request(this, m_productsRepository.readProducts(1, std::nullopt, query.inStock, query.search));
     auto categories = co_await categoriesCall;
     auto products = co_await productsCall;
     if (categories.gone() || products.gone() || !m_pages.land(ticket))
@@ -62,8 +63,11 @@ QCoro::Task<> ProductsBloc::on(LoadProducts event)
         emit(ProductsError{_handleError(categories.failed() ? categories.failure() : products.failure())});
         co_return;
     }
-    m_categories = categories.take();
-    showFirstPage(ticket, query, products.take());
+    ListPage<std::vector<CategoryModel>> categoryPage = categories.take();
+    m_categories = std::move(categoryPage.rows);
+    m_categoriesFromCache = categoryPage.fromCache();
+    ListPage<std::vector<nlohmann::json>> page = products.take();
+    showFirstPage(ticket, query, std::move(page.rows), page.fromCache());
 }
 
 QCoro::Task<> ProductsBloc::on(FilterProductsByCategory event)
@@ -72,14 +76,15 @@ QCoro::Task<> ProductsBloc::on(FilterProductsByCategory event)
     emit(ProductsLoading{});
     m_query.categoryId = event.categoryId;
     const Query query = m_query;
-    auto reply = co_await request(this, m_productsRepository.getProducts(1, query.categoryId, query.inStock, query.search));
+    auto reply = co_await request(this, m_productsRepository.readProducts(1, query.categoryId, query.inStock, query.search));
     if (reply.gone() || !m_pages.land(ticket))
         co_return;
     if (reply.failed()) {
         emit(ProductsError{_handleError(reply.failure())});
         co_return;
     }
-    showFirstPage(ticket, query, reply.take());
+    ListPage<std::vector<nlohmann::json>> page = reply.take();
+    showFirstPage(ticket, query, std::move(page.rows), page.fromCache());
 }
 
 // A failed next page ends the paging with its message, until the next first page.
@@ -93,7 +98,7 @@ QCoro::Task<> ProductsBloc::on(LoadMoreProducts)
     const Query query = m_listQuery;
     // offline, a page the cache does not hold fails like the request: it is no end of the list
     auto reply = co_await request(
-        this, nextPageRows(m_productsRepository.readProducts(next->page, query.categoryId, query.inStock, query.search)));
+        this, nextPage(m_productsRepository.readProducts(next->page, query.categoryId, query.inStock, query.search)));
     if (reply.gone() || !m_pages.land(*next))
         co_return;
     if (reply.failed()) {
@@ -101,8 +106,11 @@ QCoro::Task<> ProductsBloc::on(LoadMoreProducts)
         emit(base.copyWith(false, std::nullopt, std::nullopt, loadMoreErrorMessage()));
         co_return;
     }
-    m_pages.take(*next, m_products, reply.take());
-    emit(base.copyWith(m_pages.hasMore(), m_products, m_pages.page()));
+    ListPage<std::vector<nlohmann::json>> page = reply.take();
+    m_pages.take(*next, m_products, std::move(page.rows));
+    ProductsLoaded more = base.copyWith(m_pages.hasMore(), m_products, m_pages.page());
+    more.fromCache = base.fromCache || page.fromCache();
+    emit(more);
 }
 
 QCoro::Task<> ProductsBloc::save(QCoro::Task<void> change)

@@ -50,7 +50,8 @@ private:
     QCoro::Task<> on(DeleteProduct event);
     QCoro::Task<> save(QCoro::Task<void> change);
     // A first page that landed: the list on show from now on, fetched with `query`.
-    void showFirstPage(const PagedList::Ticket &ticket, const Query &query, std::vector<nlohmann::json> products);
+    void showFirstPage(const PagedList::Ticket &ticket, const Query &query, std::vector<nlohmann::json> products,
+                       bool fromCache);
 
     CategoriesRepository &m_categoriesRepository;
     ProductsRepository &m_productsRepository;
@@ -59,5 +60,6 @@ private:
     PagedList m_pages;
     ProductList m_products;
     std::vector<CategoryModel> m_categories;
+    bool m_categoriesFromCache = false;  // the chips are the copy saved on this device
     QSet<qint64> m_deleting;  // products whose delete is on its way: no second one
 };

@@ -56,8 +56,9 @@ struct ProductsLoaded
     int currentPage = 1;
     bool hasMore = false;
     std::optional<QString> loadMoreError;
+    bool fromCache = false;  // some rows (or the categories) are the copy saved on this device
 
-    // The categories and the selected category are carried over; loadMoreError is not.
+    // The categories, the selected category and fromCache are carried over; loadMoreError is not.
     ProductsLoaded copyWith(bool newHasMore, std::optional<ProductList> newProducts = std::nullopt,
                             std::optional<int> newCurrentPage = std::nullopt,
                             std::optional<QString> newLoadMoreError = std::nullopt) const

@@ -462,6 +462,8 @@ void ProductsView::scrollChips(int delta)
 
 void ProductsView::react(const ProductsState &state)
 {
+    if (const auto *loaded = std::get_if<ProductsLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (std::holds_alternative<ProductDeleteSuccess>(state))
         showAppSnackBar(this, deletedMessage(), false);
     else if (const auto *error = std::get_if<ProductsError>(&state))

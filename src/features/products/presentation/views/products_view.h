@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
 #include "features/products/presentation/bloc/products_state.h"
 
 #include <QWidget>
@@ -101,4 +102,6 @@ private:
     qint64 m_chipSelected = -1;
     std::optional<ProductRef> m_selected;
     LayoutClassSwitch *m_layoutClass;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("المنتجات")};
 };

@@ -55,8 +55,8 @@ bool isReport(const nlohmann::json &payload, ReportsRepository::Kind kind)
 
 } // namespace
 
-QCoro::Task<nlohmann::json> ReportsRepository::fetch(QString address, QString query, nlohmann::json queryValue,
-                                                     QString key, Kind kind)
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::fetch(QString address, QString query,
+                                                                 nlohmann::json queryValue, QString key, Kind kind)
 {
     const bool paged = isPaged(kind);
     const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
@@ -80,7 +80,7 @@ QCoro::Task<nlohmann::json> ReportsRepository::fetch(QString address, QString qu
         // a reply overtaken by a newer one for the same key is not cached
         if (m_writeOrder.claim(key, ticket))
             co_await DatabaseHelper::writeQuietly(DatabaseHelper::instance().saveReport(key, *fresh, ticket.epoch));
-        nlohmann::json report = std::move(*fresh);
+        RecordRead<nlohmann::json> report{std::move(*fresh), false};
         co_return report;
     }
     // the cache's own failure goes to the caller as it is
@@ -89,31 +89,63 @@ QCoro::Task<nlohmann::json> ReportsRepository::fetch(QString address, QString qu
         throw AppException(noSavedData);
     if (!paged && !cached->is_object())
         throw JsonTypeError("the cached report " + key.toStdString() + " is not a map");
-    nlohmann::json report = *cached;
+    RecordRead<nlohmann::json> report{*cached, true};
     co_return report;
+}
+
+QCoro::Task<nlohmann::json> ReportsRepository::payloadOf(QCoro::Task<RecordRead<nlohmann::json>> reading)
+{
+    RecordRead<nlohmann::json> read = co_await std::move(reading);
+    nlohmann::json payload = std::move(read.value);
+    co_return payload;
 }
 
 QCoro::Task<nlohmann::json> ReportsRepository::getSalesReport(QString period)
 {
-    return fetch(ApiEndpoints::reportsSales(), QStringLiteral("period"), period.toStdString(), salesKey(period), Kind::sales);
+    return payloadOf(readSalesReport(std::move(period)));
 }
 
 QCoro::Task<nlohmann::json> ReportsRepository::getProfitLossReport()
 {
-    return fetch(ApiEndpoints::reportsProfitLoss(), QString(), nullptr, profitLossKey(), Kind::profitLoss);
+    return payloadOf(readProfitLossReport());
 }
 
 QCoro::Task<nlohmann::json> ReportsRepository::getInventoryReport(int page)
 {
-    return fetch(ApiEndpoints::reportsInventory(), QStringLiteral("page"), page, inventoryKey(page), Kind::inventory);
+    return payloadOf(readInventoryReport(page));
 }
 
 QCoro::Task<nlohmann::json> ReportsRepository::getCustomerDebts(int page)
 {
-    return fetch(ApiEndpoints::reportsCustomerDebts(), QStringLiteral("page"), page, customerDebtsKey(page), Kind::debts);
+    return payloadOf(readCustomerDebts(page));
 }
 
 QCoro::Task<nlohmann::json> ReportsRepository::getSupplierDebts(int page)
+{
+    return payloadOf(readSupplierDebts(page));
+}
+
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::readSalesReport(QString period)
+{
+    return fetch(ApiEndpoints::reportsSales(), QStringLiteral("period"), period.toStdString(), salesKey(period), Kind::sales);
+}
+
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::readProfitLossReport()
+{
+    return fetch(ApiEndpoints::reportsProfitLoss(), QString(), nullptr, profitLossKey(), Kind::profitLoss);
+}
+
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::readInventoryReport(int page)
+{
+    return fetch(ApiEndpoints::reportsInventory(), QStringLiteral("page"), page, inventoryKey(page), Kind::inventory);
+}
+
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::readCustomerDebts(int page)
+{
+    return fetch(ApiEndpoints::reportsCustomerDebts(), QStringLiteral("page"), page, customerDebtsKey(page), Kind::debts);
+}
+
+QCoro::Task<RecordRead<nlohmann::json>> ReportsRepository::readSupplierDebts(int page)
 {
     return fetch(ApiEndpoints::reportsSupplierDebts(), QStringLiteral("page"), page, supplierDebtsKey(page), Kind::debts);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_db/cache_write_order.h"
+#include "core/local_db/list_page.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -12,7 +13,7 @@ class DioClient;
 // and the customers' and suppliers' debts page by page ("page" alone: the page size is the back
 // end's). Each reply's payload (its "data", or the whole body when it has none) is kept in the
 // report cache under a key of its own, and a failed request is answered with the last payload
-// kept there, so a caller cannot tell a fresh report from a cached one.
+// kept there; the plain readers do not tell a fresh report from a cached one, the `read` ones do.
 //
 // Only a payload of the kind the report needs is kept: a map holding at least one of the
 // report's own keys, or for the paged reports a list. Any other reply (an error map
@@ -41,12 +42,20 @@ public:
     QCoro::Task<nlohmann::json> getInventoryReport(int page);
     QCoro::Task<nlohmann::json> getCustomerDebts(int page);
     QCoro::Task<nlohmann::json> getSupplierDebts(int page);
+    // The same, saying whether the cached payload stood in for the back end's.
+    QCoro::Task<RecordRead<nlohmann::json>> readSalesReport(QString period);
+    QCoro::Task<RecordRead<nlohmann::json>> readProfitLossReport();
+    QCoro::Task<RecordRead<nlohmann::json>> readInventoryReport(int page);
+    QCoro::Task<RecordRead<nlohmann::json>> readCustomerDebts(int page);
+    QCoro::Task<RecordRead<nlohmann::json>> readSupplierDebts(int page);
 
     // Which report a fetch is, for the keys its payload must hold.
     enum class Kind { sales, profitLoss, inventory, debts };
 
 private:
-    QCoro::Task<nlohmann::json> fetch(QString address, QString query, nlohmann::json queryValue, QString key, Kind kind);
+    QCoro::Task<RecordRead<nlohmann::json>> fetch(QString address, QString query, nlohmann::json queryValue, QString key,
+                                                  Kind kind);
+    static QCoro::Task<nlohmann::json> payloadOf(QCoro::Task<RecordRead<nlohmann::json>> reading);
 
     DioClient &m_client;
     CacheWriteOrder m_writeOrder;

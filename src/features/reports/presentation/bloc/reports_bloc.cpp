@@ -48,7 +48,8 @@ nlohmann::json ReportsBloc::inventoryRows(const nlohmann::json &payload)
     return source ? safeExtractList(*source) : nlohmann::json::array();
 }
 
-QCoro::Task<> ReportsBloc::fetchMap(QCoro::Task<nlohmann::json> task, ProfitLossLoaded::Report report, QString period)
+QCoro::Task<> ReportsBloc::fetchMap(QCoro::Task<RecordRead<nlohmann::json>> task, ProfitLossLoaded::Report report,
+                                    QString period)
 {
     const quint64 generation = ++m_generation;
     emit(ReportsLoading{});
@@ -59,18 +60,19 @@ QCoro::Task<> ReportsBloc::fetchMap(QCoro::Task<nlohmann::json> task, ProfitLoss
         emit(ReportsError{_handleError(reply.failure())});
         co_return;
     }
-    emit(ProfitLossLoaded{reply.take(), report, period});
+    RecordRead<nlohmann::json> read = reply.take();
+    emit(ProfitLossLoaded{std::move(read.value), report, period, read.fromCache});
 }
 
 QCoro::Task<> ReportsBloc::on(FetchSalesReport event)
 {
-    QCoro::Task<> run = fetchMap(m_repository.getSalesReport(event.period), ProfitLossLoaded::Report::sales, event.period);
+    QCoro::Task<> run = fetchMap(m_repository.readSalesReport(event.period), ProfitLossLoaded::Report::sales, event.period);
     co_await run;
 }
 
 QCoro::Task<> ReportsBloc::on(FetchProfitLoss)
 {
-    QCoro::Task<> run = fetchMap(m_repository.getProfitLossReport(), ProfitLossLoaded::Report::profitLoss, QString());
+    QCoro::Task<> run = fetchMap(m_repository.readProfitLossReport(), ProfitLossLoaded::Report::profitLoss, QString());
     co_await run;
 }
 
@@ -79,7 +81,7 @@ QCoro::Task<> ReportsBloc::on(FetchInventory)
     const quint64 generation = ++m_generation;
     const PagedList::Ticket ticket = m_inventoryPages.startFirstPage();
     emit(ReportsLoading{});
-    auto reply = co_await request(this, m_repository.getInventoryReport(ticket.page));
+    auto reply = co_await request(this, m_repository.readInventoryReport(ticket.page));
     if (reply.gone())
         co_return;
     if (!m_inventoryPages.land(ticket) || generation != m_generation)
@@ -88,14 +90,15 @@ QCoro::Task<> ReportsBloc::on(FetchInventory)
         emit(ReportsError{_handleError(reply.failure())});
         co_return;
     }
-    const nlohmann::json payload = reply.take();
+    RecordRead<nlohmann::json> read = reply.take();
+    const nlohmann::json payload = std::move(read.value);
     const nlohmann::json rows = inventoryRows(payload);
     _inventoryItems = PagedItems<nlohmann::json>(rows.begin(), rows.end());
     const nlohmann::json *lowStock = jsonField(payload, "low_stock");
     m_inventoryPages.accept(ticket, _inventoryItems.size());
     emit(InventoryLoaded{payload, _inventoryItems, lowStock ? safeExtractList(*lowStock) : nlohmann::json::array(),
                          figureText(payload, {"total_value", "total_stock_value"}), figureText(payload, {"total_items"}),
-                         m_inventoryPages.page(), m_inventoryPages.hasMore(), false});
+                         m_inventoryPages.page(), m_inventoryPages.hasMore(), false, read.fromCache});
 }
 
 QCoro::Task<> ReportsBloc::on(LoadMoreInventory)
@@ -109,7 +112,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreInventory)
     const InventoryLoaded base = *loaded;
     const quint64 generation = m_generation;
     emit(base.copyWith(true));
-    auto reply = co_await request(this, m_repository.getInventoryReport(next->page));
+    auto reply = co_await request(this, m_repository.readInventoryReport(next->page));
     if (reply.gone())
         co_return;
     if (!m_inventoryPages.land(*next) || generation != m_generation)
@@ -120,7 +123,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreInventory)
         emit(base.copyWith(false));
         co_return;
     }
-    const nlohmann::json rows = inventoryRows(reply.value());
+    const nlohmann::json rows = inventoryRows(reply.value().value);
     if (rows.empty()) {
         m_inventoryPages.setHasMore(false);
         emit(base.copyWith(false, std::nullopt, std::nullopt, false));
@@ -128,7 +131,9 @@ QCoro::Task<> ReportsBloc::on(LoadMoreInventory)
     }
     _inventoryItems.append(rows.begin(), rows.end());
     m_inventoryPages.accept(*next, rows.size());
-    emit(base.copyWith(false, _inventoryItems, m_inventoryPages.page(), m_inventoryPages.hasMore()));
+    InventoryLoaded more = base.copyWith(false, _inventoryItems, m_inventoryPages.page(), m_inventoryPages.hasMore());
+    more.fromCache = base.fromCache || reply.value().fromCache;
+    emit(more);
 }
 
 QCoro::Task<> ReportsBloc::fetchDebts(bool supplier)
@@ -138,8 +143,8 @@ QCoro::Task<> ReportsBloc::fetchDebts(bool supplier)
     const quint64 generation = ++m_generation;
     const PagedList::Ticket ticket = m_debtsPages.startFirstPage();
     emit(ReportsLoading{});
-    QCoro::Task<nlohmann::json> task = supplier ? m_repository.getSupplierDebts(ticket.page)
-                                                : m_repository.getCustomerDebts(ticket.page);
+    QCoro::Task<RecordRead<nlohmann::json>> task = supplier ? m_repository.readSupplierDebts(ticket.page)
+                                                            : m_repository.readCustomerDebts(ticket.page);
     auto reply = co_await request(this, std::move(task));
     if (reply.gone())
         co_return;
@@ -149,12 +154,14 @@ QCoro::Task<> ReportsBloc::fetchDebts(bool supplier)
         emit(ReportsError{_handleError(reply.failure())});
         co_return;
     }
-    const nlohmann::json payload = reply.take();
+    RecordRead<nlohmann::json> read = reply.take();
+    const nlohmann::json payload = std::move(read.value);
     const nlohmann::json &rows = safeExtractList(payload);
     _debtsItems = PagedItems<nlohmann::json>(rows.begin(), rows.end());
     _debtsTotal = extractTotal(payload);
     m_debtsPages.accept(ticket, _debtsItems.size());
-    emit(DebtsLoaded{payload, _debtsItems, _debtsTotal, supplier, m_debtsPages.page(), m_debtsPages.hasMore(), false});
+    emit(DebtsLoaded{payload, _debtsItems, _debtsTotal, supplier, m_debtsPages.page(), m_debtsPages.hasMore(), false,
+                     read.fromCache});
 }
 
 QCoro::Task<> ReportsBloc::on(FetchCustomerDebts)
@@ -182,8 +189,8 @@ QCoro::Task<> ReportsBloc::on(LoadMoreDebts)
     // the kind of the last debts fetch, whatever the state shows
     const bool supplier = _isSupplierDebts;
     emit(base.copyWith(true));
-    QCoro::Task<nlohmann::json> task = supplier ? m_repository.getSupplierDebts(next->page)
-                                                : m_repository.getCustomerDebts(next->page);
+    QCoro::Task<RecordRead<nlohmann::json>> task = supplier ? m_repository.readSupplierDebts(next->page)
+                                                            : m_repository.readCustomerDebts(next->page);
     auto reply = co_await request(this, std::move(task));
     if (reply.gone())
         co_return;
@@ -194,7 +201,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreDebts)
         emit(base.copyWith(false));
         co_return;
     }
-    const nlohmann::json &rows = safeExtractList(reply.value());
+    const nlohmann::json &rows = safeExtractList(reply.value().value);
     if (rows.empty()) {
         m_debtsPages.setHasMore(false);
         emit(base.copyWith(false, std::nullopt, std::nullopt, false));
@@ -202,5 +209,7 @@ QCoro::Task<> ReportsBloc::on(LoadMoreDebts)
     }
     _debtsItems.append(rows.begin(), rows.end());
     m_debtsPages.accept(*next, rows.size());
-    emit(base.copyWith(false, _debtsItems, m_debtsPages.page(), m_debtsPages.hasMore()));
+    DebtsLoaded more = base.copyWith(false, _debtsItems, m_debtsPages.page(), m_debtsPages.hasMore());
+    more.fromCache = base.fromCache || reply.value().fromCache;
+    emit(more);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_db/list_page.h"
 #include "features/reports/presentation/bloc/reports_event.h"
 #include "features/reports/presentation/bloc/reports_state.h"
 #include "kit/bloc/bloc.h"
@@ -42,7 +43,8 @@ private:
     QCoro::Task<> on(FetchCustomerDebts event);
     QCoro::Task<> on(FetchSupplierDebts event);
     QCoro::Task<> on(LoadMoreDebts event);
-    QCoro::Task<> fetchMap(QCoro::Task<nlohmann::json> task, ProfitLossLoaded::Report report, QString period);
+    QCoro::Task<> fetchMap(QCoro::Task<RecordRead<nlohmann::json>> task, ProfitLossLoaded::Report report,
+                           QString period);
     QCoro::Task<> fetchDebts(bool supplier);
 
     ReportsRepository &m_repository;

@@ -27,6 +27,7 @@ struct ProfitLossLoaded
     nlohmann::json data = nlohmann::json::object();
     Report report = Report::profitLoss;
     QString period;
+    bool fromCache = false;  // the copy saved on this device stood in for a failed request
 
     bool operator==(const ProfitLossLoaded &) const = default;
 };
@@ -43,6 +44,7 @@ struct InventoryLoaded
     int currentPage = 1;
     bool hasMore = false;
     bool isLoadingMore = false;
+    bool fromCache = false;  // some pages are the copy saved on this device
 
     // What is given replaces the old value; isLoadingMore is always given.
     InventoryLoaded copyWith(bool loadingMore, std::optional<PagedItems<nlohmann::json>> products = std::nullopt,
@@ -71,6 +73,7 @@ struct DebtsLoaded
     int currentPage = 1;
     bool hasMore = false;
     bool isLoadingMore = false;
+    bool fromCache = false;  // some pages are the copy saved on this device
 
     DebtsLoaded copyWith(bool loadingMore, std::optional<PagedItems<nlohmann::json>> rows = std::nullopt,
                          std::optional<int> page = std::nullopt, std::optional<bool> more = std::nullopt) const

@@ -247,6 +247,11 @@ void ReportsView::onState()
             m_period = m_shownPeriod;
         showAppSnackBar(this, error->message, true);
     }
+    // a report the cache answered for: said once while the reports shown are saved copies
+    std::visit([this](const auto &s) {
+        if constexpr (requires { s.fromCache; })
+            m_savedCopy.update(this, s.fromCache);
+    }, state);
     render();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/saved_copy_notice.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -104,4 +106,6 @@ private:
     QStackedWidget *m_stack;
     bool m_desktop = false;
     bool m_formSet = false;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("التقرير")};
 };

@@ -67,6 +67,13 @@ QCoro::Task<ListPage<std::vector<SupplierModel>>> SuppliersRepository::readSuppl
 
 QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
 {
+    RecordRead<SupplierModel> read = co_await readSupplierDetails(id);
+    SupplierModel supplier = std::move(read.value);
+    co_return supplier;
+}
+
+QCoro::Task<RecordRead<SupplierModel>> SuppliersRepository::readSupplierDetails(qint64 id)
+{
     const QString key = detailsCacheKey(id);
     const CacheWriteOrder::Ticket ticket = m_writeOrder.take();
     std::exception_ptr failure;
@@ -89,8 +96,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
         // a reply overtaken by a newer one of the same supplier is not cached
         if (m_writeOrder.claim(key, ticket))
             co_await DatabaseHelper::writeQuietly(db.saveReport(key, std::move(value), ticket.epoch));
-        SupplierModel supplier = std::move(*fetched);
-        co_return supplier;
+        RecordRead<SupplierModel> fresh{std::move(*fetched), false};
+        co_return fresh;
     }
     std::optional<nlohmann::json> cached;
     try {
@@ -101,8 +108,8 @@ QCoro::Task<SupplierModel> SuppliersRepository::getSupplierDetails(qint64 id)
     // an entry an older version stored that is not a map stands for nothing either
     if (!cached || !cached->is_object())
         std::rethrow_exception(failure);
-    SupplierModel supplier = SupplierModel::fromJson(*cached);
-    co_return supplier;
+    RecordRead<SupplierModel> saved{SupplierModel::fromJson(*cached), true};
+    co_return saved;
 }
 
 QCoro::Task<void> SuppliersRepository::createSupplier(nlohmann::ordered_json body)

@@ -34,6 +34,8 @@ public:
     // failure like a failed request, answered by the cached supplier when there is one (a map),
     // else passed on. Only values that were read are cached.
     QCoro::Task<SupplierModel> getSupplierDetails(qint64 id);
+    // The same, saying whether the cached supplier stood in for the back end's.
+    QCoro::Task<RecordRead<SupplierModel>> readSupplierDetails(qint64 id);
 
     // The back end's answer is not read; failures reach the caller as they came.
     QCoro::Task<void> createSupplier(nlohmann::ordered_json body);

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 SuppliersBloc::SuppliersBloc(SuppliersRepository &repository, QObject *parent)
-    : AccountListBloc(repository, {&SuppliersRepository::readSuppliers, &SuppliersRepository::getSupplierDetails,
+    : AccountListBloc(repository, {&SuppliersRepository::readSuppliers, &SuppliersRepository::readSupplierDetails,
                                    &SuppliersBloc::_handleError}, parent)
 {}
 

@@ -23,13 +23,14 @@ struct SuppliersLoaded
     int currentPage = 1;
     bool hasMore = false;
     QString searchQuery;  // the search text the list was fetched with
+    bool fromCache = false;  // some rows are the copy saved on this device, not the back end's
 
-    // hasMore is always given; the search text is always carried over.
+    // hasMore is always given; the search text and fromCache are always carried over.
     SuppliersLoaded copyWith(bool more, std::optional<std::vector<SupplierModel>> newSuppliers = std::nullopt,
                              std::optional<int> page = std::nullopt) const
     {
         return SuppliersLoaded{newSuppliers ? std::move(*newSuppliers) : suppliers, page.value_or(currentPage), more,
-                               searchQuery};
+                               searchQuery, fromCache};
     }
 
     bool operator==(const SuppliersLoaded &) const = default;
@@ -44,6 +45,7 @@ struct SuppliersError
 struct SupplierDetailsLoaded
 {
     SupplierModel supplier;
+    bool fromCache = false;  // the copy saved on this device stood in for a failed request
     bool operator==(const SupplierDetailsLoaded &) const = default;
 };
 

@@ -96,6 +96,9 @@ SupplierDetailsView::SupplierDetailsView(SupplierModel supplier, bool embedded, 
     render(m_bloc->state());
     listenTo(m_bloc, this, [this](const SuppliersState &state) {
         render(state);
+        // the panel as well as the page says it shows the saved copy
+        if (const auto *loaded = std::get_if<SupplierDetailsLoaded>(&state))
+            m_savedCopy.update(this, loaded->fromCache);
         if (!m_embedded)
             react(state);
     });

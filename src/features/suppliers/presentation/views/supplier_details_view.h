@@ -1,7 +1,8 @@
 #pragma once
 
-#include "features/suppliers/data/models/supplier_model.h"
+#include "core/widgets/saved_copy_notice.h"
 #include "features/invoices/data/models/invoice_model.h"
+#include "features/suppliers/data/models/supplier_model.h"
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
 
 #include <QCoro/QCoroTask>
@@ -63,4 +64,6 @@ private:
     AppGradientBar *m_appBar = nullptr;
     IconButton *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("بيانات المورد")};
 };

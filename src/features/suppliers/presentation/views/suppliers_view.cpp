@@ -143,6 +143,8 @@ void SuppliersView::render(const SuppliersState &state)
 
 void SuppliersView::react(const SuppliersState &state)
 {
+    if (const auto *loaded = std::get_if<SuppliersLoaded>(&state))
+        m_savedCopy.update(this, loaded->fromCache);
     if (const auto *error = std::get_if<SuppliersError>(&state)) {
         showAppSnackBar(this, error->message, true);
     } else if (const auto *success = std::get_if<SupplierActionSuccess>(&state)) {

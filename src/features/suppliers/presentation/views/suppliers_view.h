@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/account_list_scaffold.h"
+#include "core/widgets/saved_copy_notice.h"
 #include "features/suppliers/data/models/supplier_model.h"
 #include "features/suppliers/presentation/bloc/suppliers_state.h"
 
@@ -52,4 +53,6 @@ private:
     SuppliersBloc *m_bloc;
     std::vector<SupplierModel> m_suppliers;
     std::optional<SupplierModel> m_selected;
+    // tells once that the screen shows the copy saved on this device
+    SavedCopyNotice m_savedCopy{QStringLiteral("الموردين")};
 };

@@ -37,6 +37,7 @@ const QColor kDarkRed{0x99, 0x1B, 0x1B};
 const QColor kHeaderRed{0xDC, 0x26, 0x26};
 const QColor kLightRed{0xFE, 0xF2, 0xF2};
 constexpr double kRowHeight = 76;  // design units, as the account lists
+constexpr int kDebtsPageRows = 10;  // a full page: more may follow
 
 struct DebtRow
 {
@@ -301,8 +302,13 @@ void DebtsReportBody::render()
     static_cast<ReportPill *>(m_suppliers)->setChosen(m_supplierKind);
     static_cast<ReportPill *>(m_customers)->setChosen(!m_supplierKind);
     m_caption->setText(m_supplierKind ? QStringLiteral("مطلوب للموردين") : QStringLiteral("إجمالي الديون لنا"));
-    m_count->setText(QString::number(m_rows.size()) + QLatin1Char(' ')
-                     + (m_supplierKind ? QStringLiteral("مورد") : QStringLiteral("زبون")));
+    // the people the reply counts; without that count, the rows loaded so far, said to be only
+    // those while more pages may follow
+    const std::optional<qint64> counted = extractCount(loaded ? loaded->data : m_data);
+    const bool partial = !counted && (loaded ? loaded->hasMore : m_rows.size() >= std::size_t(kDebtsPageRows));
+    const QString people = QString::number(counted.value_or(qint64(m_rows.size()))) + QLatin1Char(' ')
+                           + (m_supplierKind ? QStringLiteral("مورد") : QStringLiteral("زبون"));
+    m_count->setText(partial ? QStringLiteral("المعروض ") + people : people);
     m_total->set(wholeTotal(total), QStringLiteral("$ "));
     m_noData->setVisible(m_rows.empty() && !loading);
 
