@@ -56,10 +56,12 @@ class TestReportsRepository : public QObject
     ReportsRepository &repository() { return *m_repository; }
     // Every await goes through these: a task that throws where a value was expected reads as
     // nothing (its reason in the log), so the check on it fails and the program goes on.
-    static std::optional<json> answer(QCoro::Task<json> task)
+    // (the task is made inside the guard too: a call may throw before it gives one)
+    template<typename MakeTask>
+    static std::optional<json> answer(MakeTask makeTask)
     {
         try {
-            return awaitTask(std::move(task));
+            return awaitTask(makeTask());
         } catch (const std::exception &e) {
             qWarning("the report failed: %s", e.what());
             return std::nullopt;
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QByteArray, query);
         QFETCH(QString, key);
-        const std::optional<json> reportRead = answer(run(repository(), operation, period, page));
+        const std::optional<json> reportRead = answer([&] { return run(repository(), operation, period, page); });
         QVERIFY(reportRead);
         const json report = *reportRead;
         const auto request = m_shop->backend().lastRequestTo(pathOf(operation));
@@ -141,7 +143,7 @@ private Q_SLOTS:
     void theSalesOfOnePeriodLeaveTheOthersAlone()
     {
         QVERIFY(store(QStringLiteral("sales_report_today"), json{{"total_sales", 1}}));
-        QVERIFY(answer(repository().getSalesReport(QStringLiteral("week"))));
+        QVERIFY(answer([&] { return repository().getSalesReport(QStringLiteral("week")); }));
         QCOMPARE(stored(QStringLiteral("sales_report_today")), std::optional<json>(json{{"total_sales", 1}}));
         QVERIFY(stored(QStringLiteral("sales_report_week")));
     }
@@ -173,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, payload);
         m_shop->answerOnce(pathOf(operation), body);
         const json expected = json::parse(payload.toStdString());
-        const std::optional<json> reportRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> reportRead = answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); });
         QVERIFY(reportRead);
         const json report = *reportRead;
         QCOMPARE(report, expected);
@@ -212,13 +214,13 @@ private Q_SLOTS:
             QFAIL(e.what());
         }
 
-        const std::optional<json> goodRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> goodRead = answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); });
 
         QVERIFY(goodRead);
 
         const json good = *goodRead;
         m_shop->answerOnce(pathOf(operation), body);
-        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
+        QCOMPARE(answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); }), std::optional<json>(good));
     }
 
     // A 200 reply holding an error map, or any map without one of the report's own keys, is no
@@ -242,15 +244,15 @@ private Q_SLOTS:
     {
         QFETCH(Operation, operation);
         QFETCH(QByteArray, body);
-        const std::optional<json> goodRead = answer(run(repository(), operation, QStringLiteral("today"), 1));
+        const std::optional<json> goodRead = answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); });
         QVERIFY(goodRead);
         const json good = *goodRead;
         QVERIFY(good.is_object() || good.is_array());
         QVERIFY(!good.empty());
         m_shop->answerOnce(pathOf(operation), body);
-        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
+        QCOMPARE(answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); }), std::optional<json>(good));
         m_shop->goOffline(pathOf(operation));
-        QCOMPARE(answer(run(repository(), operation, QStringLiteral("today"), 1)), std::optional<json>(good));
+        QCOMPARE(answer([&] { return run(repository(), operation, QStringLiteral("today"), 1); }), std::optional<json>(good));
     }
 
     // Replies for one key may land out of order: one sent before a reply already stored reaches
@@ -264,11 +266,11 @@ private Q_SLOTS:
         m_shop->answerOnce(path, R"({"data": {"net_profit": 2}})");
         auto older = repository().getProfitLossReport();
         QTRY_COMPARE(m_shop->backend().requestCount(path), 1);
-        QCOMPARE(answer(repository().getProfitLossReport()), std::optional<json>((json{{"net_profit", 2}})));
-        QCOMPARE(answer(std::move(older)), std::optional<json>((json{{"net_profit", 1}})));
+        QCOMPARE(answer([&] { return repository().getProfitLossReport(); }), std::optional<json>((json{{"net_profit", 2}})));
+        QCOMPARE(answer([&] { return std::move(older); }), std::optional<json>((json{{"net_profit", 1}})));
         QCOMPARE(stored(ReportsRepository::profitLossKey()), std::optional<json>(json{{"net_profit", 2}}));
         // another key is ordered on its own
-        QVERIFY(answer(repository().getSalesReport(QStringLiteral("week"))));
+        QVERIFY(answer([&] { return repository().getSalesReport(QStringLiteral("week")); }));
         QVERIFY(stored(ReportsRepository::salesKey(QStringLiteral("week"))));
     }
 
@@ -276,7 +278,7 @@ private Q_SLOTS:
     // answers.
     void aReplyOfTooManyValuesKeepsTheLastGoodReport()
     {
-        const std::optional<json> goodRead = answer(repository().getInventoryReport(1));
+        const std::optional<json> goodRead = answer([&] { return repository().getInventoryReport(1); });
         QVERIFY(goodRead);
         const json good = *goodRead;
         QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
@@ -285,7 +287,7 @@ private Q_SLOTS:
             body += i == 0 ? "{}" : ",{}";
         body += "]}";
         m_shop->answerOnce(pathOf(Operation::inventory), body);
-        QCOMPARE(answer(repository().getInventoryReport(1)), std::optional<json>(good));
+        QCOMPARE(answer([&] { return repository().getInventoryReport(1); }), std::optional<json>(good));
         QCOMPARE(stored(QStringLiteral("inventory_report_page_1")), std::optional<json>(good));
     }
 
@@ -312,11 +314,11 @@ private Q_SLOTS:
             QFAIL(e.what());
         }
         m_shop->backend().clearFaults();
-        const std::optional<json> freshRead = answer(run(repository(), operation, QStringLiteral("month"), 2));
+        const std::optional<json> freshRead = answer([&] { return run(repository(), operation, QStringLiteral("month"), 2); });
         QVERIFY(freshRead);
         const json fresh = *freshRead;
         m_shop->goOffline(pathOf(operation));
-        QCOMPARE(answer(run(repository(), operation, QStringLiteral("month"), 2)), std::optional<json>(fresh));
+        QCOMPARE(answer([&] { return run(repository(), operation, QStringLiteral("month"), 2); }), std::optional<json>(fresh));
     }
 
     // A status that the client turns into a failure (here a server error) answers from the cache too.
@@ -327,7 +329,7 @@ private Q_SLOTS:
         fault.status = 500;
         fault.body = R"({"message": "boom"})";
         m_shop->backend().script("GET", QStringLiteral("/api/reports/profit-loss"), fault);
-        QCOMPARE(answer(repository().getProfitLossReport()), std::optional<json>((json{{"net_profit", 10}})));
+        QCOMPARE(answer([&] { return repository().getProfitLossReport(); }), std::optional<json>((json{{"net_profit", 10}})));
     }
 
     // An entry an older version kept that is no map is no sales report.
@@ -339,7 +341,7 @@ private Q_SLOTS:
         // a paged report takes any entry kept
         QVERIFY(store(QStringLiteral("inventory_report_page_1"), json::array({1})));
         m_shop->goOffline(QStringLiteral("/api/reports/inventory"));
-        QCOMPARE(answer(repository().getInventoryReport(1)), std::optional<json>(json::array({1})));
+        QCOMPARE(answer([&] { return repository().getInventoryReport(1); }), std::optional<json>(json::array({1})));
     }
 
     // A cache that cannot be written does not hide the fresh report; one that cannot be read
@@ -347,7 +349,7 @@ private Q_SLOTS:
     void aBrokenCache()
     {
         m_shop->breakCache();
-        const std::optional<json> freshRead = answer(repository().getSalesReport(QStringLiteral("today")));
+        const std::optional<json> freshRead = answer([&] { return repository().getSalesReport(QStringLiteral("today")); });
         QVERIFY(freshRead);
         const json fresh = *freshRead;
         QVERIFY(fresh.contains("total_sales"));
