@@ -57,9 +57,10 @@ QStringList ScreenFixture::notices() const
     for (QWidget *top : QApplication::topLevelWidgets()) {
         for (const char *name : {"appNotificationMessage", "appSnackBarMessage"}) {
             // a dialog is a child of the window it opened over: each notice is counted in its own window
+            // the message as it was given (the label shows it with its left-to-right runs isolated)
             for (QLabel *label : top->findChildren<QLabel *>(QString::fromLatin1(name)))
                 if (label->window() == top && label->isVisibleTo(top))
-                    messages << label->text();
+                    messages << label->parentWidget()->property("message").toString();
         }
     }
     return messages;

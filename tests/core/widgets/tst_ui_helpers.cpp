@@ -226,6 +226,9 @@ void TestUiHelpers::leftToRightRunsReadAsOnePiece_data()
         QTest::addRow("%s, a folder with a blank", qPrintable(name))
             << size << saved << QStringLiteral("/home/shop owner/Desktop/statement (2).pdf");
         QTest::addRow("%s, an English failure", qPrintable(name))
+            << size << QStringLiteral("تعذّر الحفظ: ")
+            << QStringLiteral("The amount may not be greater than the remaining amount.");
+        QTest::addRow("%s, an address in brackets", qPrintable(name))
             << size << QStringLiteral("تعذّر الاتصال: ") << QStringLiteral("Connection refused (127.0.0.1:8080)");
     }
 }
