@@ -341,8 +341,10 @@ private Q_SLOTS:
         bloc.add(LoadCategories{});
         QTRY_VERIFY(loadedOf(bloc.state()));
         QCOMPARE(loadedOf(bloc.state())->categories.size(), std::size_t(10));
-        // the slow answer arrives (it is written to the cache) and changes nothing on show
-        QTRY_VERIFY_WITH_TIMEOUT(cachedNames() == QStringList{QStringLiteral("قديم")}, 10000);
+        // the slow answer arrives: it changes nothing on show, and the newer page stays cached
+        QTRY_COMPARE_WITH_TIMEOUT(backend().answeredCount(QStringLiteral("/api/categories")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(DatabaseHelper::operationsInFlight(), 0, 10000);
+        QCOMPARE(cachedNames().size(), qsizetype(10));
         QTest::qWait(20);
         QCOMPARE(loadedOf(bloc.state())->categories.size(), std::size_t(10));
         QCOMPARE(states.size(), std::size_t(2));

@@ -165,7 +165,8 @@ private Q_SLOTS:
         answerWith(backend(), pageBody(2, 11, "جديد"));
         const auto got = awaitTask(repo().getProducts(page, category, inStock, search));
         QCOMPARE(idsOf(got), (std::vector<qint64>{11, 12}));
-        const auto cached = cachedIds();
+        auto cached = cachedIds();
+        std::sort(cached.begin(), cached.end());  // which rows stay; their order is tested apart
         if (replaces) {
             QCOMPARE(cached, (std::vector<qint64>{11, 12}));
         } else {

@@ -188,7 +188,7 @@ private Q_SLOTS:
         m_shop->goOffline(kPath);
         run(LoadExpenses{});
         QCOMPARE(loadedState().expenses.size(), 10u);
-        QVERIFY(!loadedState().expenses.front().contains("category"));
+        QVERIFY(loadedState().expenses.front().contains("category"));
         run(LoadMoreExpenses{});
         QCOMPARE(loadedState().expenses.size(), 20u);
         run(LoadMoreExpenses{});

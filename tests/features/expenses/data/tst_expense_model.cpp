@@ -45,14 +45,15 @@ private Q_SLOTS:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
-    void theRowHasExactlySixKeysAndReadsBackEqual()
+    // What a row shows online it shows offline: the category is kept with the row.
+    void theRowHasSevenKeysWithTheCategoryAndReadsBackEqual()
     {
         const Expense expense = Expense::fromJson(json::parse(
             R"J({"id": 3, "title": "وقود", "amount": 40, "date": "2024-01-02", "category": "نقل",
                 "note": "دُفع بالسوري: 600,000 ل.س (سعر الصرف: 15,000)"})J"));
         const json row = expense.toJson();
-        QCOMPARE(row.size(), std::size_t(6));
-        QVERIFY(!row.contains("category"));
+        QCOMPARE(row.size(), std::size_t(7));
+        QCOMPARE(row.at("category"), json("نقل"));
         QVERIFY(row.at("amount").is_number_float());
         QVERIFY(Expense::fromJson(row) == expense);
     }

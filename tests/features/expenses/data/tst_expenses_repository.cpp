@@ -109,9 +109,10 @@ private Q_SLOTS:
         const json result = awaitTask(repository().getExpenses(1));
         if (fromCache) {
             QCOMPARE(result.size(), 1u);
-            QCOMPARE(idsOf(result), (std::vector<qint64>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
-            QCOMPARE(json(result["data"][0]).size(), 6u);  // the cache row's six columns
-            QVERIFY(!result["data"][0].contains("category"));
+            // in the order the page was saved, the back end's
+            QCOMPARE(idsOf(result), (std::vector<qint64>{1012, 1003, 1007, 1001, 1009, 1002, 1011, 1004, 1008, 1005}));
+            QCOMPARE(json(result["data"][0]).size(), 7u);  // the cache row's seven columns
+            QVERIFY(result["data"][0].contains("category"));
             // the cache is untouched
             QCOMPARE(awaitTask(db().getLocalExpenses(2))["data"].size(), 2u);
         } else {
@@ -133,11 +134,11 @@ private Q_SLOTS:
         awaitTask(repository().getExpenses(2));
         QCOMPARE(awaitTask(db().getLocalExpenses(2))["data"].size(), 10u);
         QCOMPARE(awaitTask(db().getLocalExpenses(3))["data"].size(), 0u);
-        // offline: the pages are cut from every cached row in ascending id, not the back end's order
+        // offline: the pages in the back end's order (newest first), not by id
         m_shop->goOffline(kPath);
         const json offline = awaitTask(repository().getExpenses(1));
-        std::vector<qint64> ids = idsOf(offline);
-        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+        QCOMPARE(idsOf(offline), idsOf(first));
+        QCOMPARE(idsOf(awaitTask(repository().getExpenses(2))), idsOf(second));
         QCOMPARE(awaitTask(repository().getExpenses(5))["data"], json::array());
     }
 
@@ -179,17 +180,18 @@ private Q_SLOTS:
         // the caller gets the items as they were sent
         QCOMPARE(body["data"][0], json({{"name", "أجرة"}, {"amount", "250"}, {"category", "نقل"}}));
         const json rows = awaitTask(db().getLocalExpenses(1))["data"];
-        QCOMPARE(rows.size(), 2u);  // two items without an id: the later one stays under 0
-        QCOMPARE(rows[0], json({{"id", 0}, {"title", "بدون وصف"}, {"amount", 3.0}, {"date", ""}, {"note", nullptr},
-                                {"receipt_image", nullptr}}));
-        QCOMPARE(rows[1]["title"], json("بدون وصف"));
-        QCOMPARE(rows[1]["note"], json("ن"));
+        // two items without an id: the later one stays under 0, in its own place (after id 4)
+        QCOMPARE(rows.size(), 2u);
+        QCOMPARE(rows[0]["title"], json("بدون وصف"));
+        QCOMPARE(rows[0]["note"], json("ن"));
+        QCOMPARE(rows[1], json({{"id", 0}, {"title", "بدون وصف"}, {"amount", 3.0}, {"date", ""}, {"note", nullptr},
+                                {"receipt_image", nullptr}, {"category", nullptr}}));
 
         m_shop->answerOnce(kPath, R"({"data": [{"name": "أجرة", "amount": "250"}]})");
         awaitTask(repository().getExpenses(1));
         QCOMPARE(awaitTask(db().getLocalExpenses(1))["data"][0],
                  json({{"id", 0}, {"title", "أجرة"}, {"amount", 250.0}, {"date", ""}, {"note", nullptr},
-                       {"receipt_image", nullptr}}));
+                       {"receipt_image", nullptr}, {"category", nullptr}}));
     }
 
     void aFailedCacheWriteDoesNotHideWhatCame()

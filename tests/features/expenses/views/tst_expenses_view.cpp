@@ -594,7 +594,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsList(), 15000);
         QCOMPARE(m_view->list()->count(), 10);
         ExpenseCard *card = m_view->cardAt(0);
-        QVERIFY(card->categoryText().isEmpty());
+        QVERIFY(!card->categoryText().isEmpty());  // the card shows its category offline too
         QVERIFY(card->amountText().contains(QLatin1Char('.')));
     }
 

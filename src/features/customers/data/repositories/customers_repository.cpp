@@ -48,13 +48,13 @@ QCoro::Task<ListPage<std::vector<CustomerModel>>> CustomersRepository::readCusto
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. A
-        // page that replaces rows (page 1, or any page of a search) is not cached once a reply
-        // sent after it has been; a later page of the list, once a newer page 1 has been. A
+        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. Its
+        // page 1 is not cached once a page 1 sent after it has been; any other page, once a page 1
+        // sent after it has been. A
         // failed cache write must not hide what the back end sent.
         const bool ownList = search.isEmpty();
         const QString key = QStringLiteral("customers");
-        const bool current = page == 1 || !ownList ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
+        const bool current = ownList && page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
         if (current)
             co_await DatabaseHelper::writeQuietly(db.saveCustomers(
                 *fetched, ownList && page == 1, CachedPage{ownList ? std::optional<int>(page) : std::nullopt, ticket.epoch}));

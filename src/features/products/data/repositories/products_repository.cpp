@@ -77,14 +77,14 @@ QCoro::Task<ListPage<std::vector<nlohmann::json>>> ProductsRepository::readProdu
     }
     DatabaseHelper &db = DatabaseHelper::instance();
     if (fetched) {
-        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. A
-        // page that replaces rows (page 1, or any page of a search or filter) is not cached once
-        // a reply sent after it has been; a later page of the list, once a newer page 1 has been.
+        // Only the unfiltered list replaces the table (its page 1) and gives rows their place. Its
+        // page 1 is not cached once a page 1 sent after it has been; any other page (a search, a
+        // filter), once a page 1 sent after it has been.
         // A failed cache write must not hide what the back end sent.
         const bool ownList = replacesCache(1, categoryId, inStock, search);
         const bool clear = replacesCache(page, categoryId, inStock, search);
         const QString key = QStringLiteral("products");
-        const bool current = page == 1 || !ownList ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
+        const bool current = ownList && page == 1 ? m_writeOrder.claim(key, ticket) : m_writeOrder.isCurrent(key, ticket);
         if (current)
             co_await DatabaseHelper::writeQuietly(db.saveProducts(
                 *fetched, clear, CachedPage{ownList ? std::optional<int>(page) : std::nullopt, ticket.epoch}));
