@@ -25,7 +25,6 @@
 // --only runs the bare views and the lists whose names hold the word ("invoices", "report"),
 // for a profile of one list.
 
-#include "app/startup.h"
 #include "core/widgets/ui_helpers.h"
 #include "features/invoices/presentation/bloc/invoice_bloc.h"
 #include "features/expenses/presentation/bloc/expenses_bloc.h"
@@ -415,9 +414,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-    // the program's own allocator settings: with the default ones each page's larger buffers are
-    // mapped and unmapped again, each time with fresh pages to fault in
-    tuneAllocator();
     TimedApplication application(argc, argv);
     int rows = 10000;
     QString only;
