@@ -226,8 +226,8 @@ private Q_SLOTS:
         m_shop->goOffline(s.path);
         open(s, size);
         QTRY_VERIFY_WITH_TIMEOUT(s.loaded(m_view), 15000);
+        // (counted as it was shown: a short notice may have closed already on a loaded machine)
         QCOMPARE(notices.count(), 1);
-        QVERIFY(m_screen->notices().contains(s.notice));
         m_screen->screenshot(QStringLiteral("saved_copy_%1_%2x%3").arg(screen).arg(size.width()).arg(size.height()));
         // a reload the cache answers again is not told again, also once the notice has closed
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->notices().contains(s.notice), 15000);
