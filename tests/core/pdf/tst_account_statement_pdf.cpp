@@ -194,7 +194,6 @@ private Q_SLOTS:
     void savingFailsWithoutAWritableDesktop_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("desktop missing") << QStringLiteral("missing");
         QTest::newRow("desktop is a file") << QStringLiteral("file");
         QTest::newRow("name taken by a folder") << QStringLiteral("folder");
     }
@@ -215,6 +214,21 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(pdf::PdfError, awaitTask(share(account)));
         if (obstacle != QStringLiteral("file"))
             QVERIFY(QDir(m_desktop).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // A profile without a Desktop folder gets one: the statement is saved, not refused.
+    void aMissingDesktopIsMade()
+    {
+        QVERIFY(QDir(m_desktop).removeRecursively());
+        for (Kind kind : {Kind::customer, Kind::supplier}) {
+            Account account;
+            account.kind = kind;
+            account.name = QStringLiteral("زبون");
+            QString path;
+            QVERIFY_THROWS_NO_EXCEPTION(path = awaitTask(share(account)));
+            QCOMPARE(QFileInfo(path).absolutePath(), m_desktop);
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
     }
 
     void printsTheShopNameOrItsPlaceholder_data()
