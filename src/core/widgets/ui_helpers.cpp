@@ -9,6 +9,7 @@
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/icon_button.h"
 #include "core/widgets/responsive_layout.h"
+#include "kit/ui/geometry_watch.h"
 #include "kit/ui/lazy_list_view.h"
 #include "kit/ui/screen_scale.h"
 
@@ -425,53 +426,6 @@ private:
     QQueue<Pending> m_queue;
 };
 
-// Places the notices of a marked bar's window again when the bar shows, hides, moves or is
-// resized (a page pushed over the shell hides its bottom bar; one popped shows it again).
-class FrameBarWatcher : public QObject
-{
-public:
-    explicit FrameBarWatcher(QWidget *bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_bar) {
-            switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Hide:
-            case QEvent::Move:
-            case QEvent::Resize:
-                schedule();
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void schedule()
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            QWidget *window = m_bar->window();
-            for (QObject *child : window->children()) {
-                if (auto *host = qobject_cast<SnackBarHost *>(child))
-                    host->replace();
-                else if (auto *note = qobject_cast<OverlayNotification *>(child))
-                    note->replace();
-            }
-        });
-    }
-
-    QWidget *m_bar;
-    bool m_pending = false;
-};
-
 } // namespace
 
 void keepNoticesOff(QWidget *bar)
@@ -479,7 +433,19 @@ void keepNoticesOff(QWidget *bar)
     if (!bar || g_frameBars.contains(bar))
         return;
     g_frameBars.append(QPointer<QWidget>(bar));
-    new FrameBarWatcher(bar);
+    // a page pushed over the shell hides its bottom bar, one popped shows it again: the notices
+    // of its window are placed again
+    QPointer<QWidget> watched(bar);
+    watchGeometry(bar, [watched] {
+        if (!watched)
+            return;
+        for (QObject *child : watched->window()->children()) {
+            if (auto *host = qobject_cast<SnackBarHost *>(child))
+                host->replace();
+            else if (auto *note = qobject_cast<OverlayNotification *>(child))
+                note->replace();
+        }
+    });
 }
 
 QRect noticeArea(const QWidget *window)

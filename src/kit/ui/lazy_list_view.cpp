@@ -1,9 +1,11 @@
 #include "kit/ui/lazy_list_view.h"
 
+#include "kit/ui/geometry_watch.h"
 #include "kit/ui/slim_scroll_bar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -17,52 +19,6 @@ constexpr int kWheelStep = 20;  // logical pixels per scroll step (three per whe
 constexpr int kFloatGap = 8;    // between the last row and a floating widget over it
 const char *const kFloatsOverLists = "floatsOverLists";
 
-// Tells the lists beside a floating widget when it moved, was resized, shown or hidden, once the
-// layouts of that turn of the event loop have settled.
-class FloatingWatcher : public QObject
-{
-public:
-    explicit FloatingWatcher(QWidget *floating) : QObject(floating), m_floating(floating)
-    {
-        floating->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_floating) {
-            switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::Hide:
-            case QEvent::ParentChange:
-                schedule();
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void schedule()
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            if (QWidget *host = m_floating->parentWidget())
-                for (LazyListView *list : host->findChildren<LazyListView *>())
-                    list->updateFloatRoom();
-        });
-    }
-
-    QWidget *m_floating;
-    bool m_pending = false;
-};
 } // namespace
 
 void LazyListView::markFloatingOverLists(QWidget *floating)
@@ -70,7 +26,13 @@ void LazyListView::markFloatingOverLists(QWidget *floating)
     if (!floating || floating->property(kFloatsOverLists).toBool())
         return;
     floating->setProperty(kFloatsOverLists, true);
-    new FloatingWatcher(floating);
+    // the lists beside it learn where it went once the layouts of that turn have settled
+    QPointer<QWidget> watched(floating);
+    watchGeometry(floating, [watched] {
+        if (QWidget *host = watched ? watched->parentWidget() : nullptr)
+            for (LazyListView *list : host->findChildren<LazyListView *>())
+                list->updateFloatRoom();
+    });
 }
 
 int LazyListView::floatRoom() const
