@@ -45,6 +45,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 enum BodyPage { loadingPage, emptyPage, listPage, gridPage, errorPage, blankPage };
 
@@ -173,8 +175,12 @@ ProductsView::ProductsView(QWidget *parent) : QWidget(parent)
                 return x >= 0 && x + chip->width() <= viewport->width();
             };
             QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-            for (int value = bar->minimum(); !shown() && value <= bar->maximum(); value += 8)
+            // in steps, the last one landing on the end itself, which a step may overshoot
+            for (int value = bar->minimum(); !shown(); value = std::min(value + 8, bar->maximum())) {
                 bar->setValue(value);
+                if (value == bar->maximum())
+                    break;
+            }
         }, Qt::QueuedConnection);
     });
     m_chipScroll->viewport()->setAutoFillBackground(false);
