@@ -4,11 +4,12 @@
 // screen closed. The allocator's thresholds (`tuneAllocator`) keep freed memory for the next
 // allocations, which the start-up and a screen's making need; over a day of screens opened and
 // closed, what the heaps keep only grows (in a soak: 11 MB kept free after the first walk, 22 MB
-// ten minutes later). The release runs on a worker, never on the user-interface thread, at most
-// once every two seconds however many screens close.
+// ten minutes later). The release runs on a worker, never on the user-interface thread, once the
+// user pauses (two seconds after the last screen closed), and gives back only when the heaps keep
+// more than a few screens' worth (16 MB) beyond what they held after the last release.
 namespace FreedMemory {
 
-// Asks for a release two seconds from now, or with the one already asked for. Call it on the
+// Asks for a release two seconds from now; one already asked for waits with it. Call it on the
 // user-interface thread where screens are closed; it does nothing without an application object.
 void releaseSoon();
 

@@ -3,6 +3,7 @@
 #include "core/widgets/app_theme.h"
 #include "kit/ui/after_paint.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -48,14 +49,27 @@ const QStringList &samples()
     return pieces;
 }
 
-// One size, drawn as a widget draws it: that shapes the text too, so a label measuring its text
-// afterwards finds the engine and its tables ready (measuring as well added time and saved none).
-void warm(const WarmSize &size, QImage &image)
+// A turn's share of the work: a size's first glyphs are rendered one by one (a whole size took
+// 5-10 ms of a turn here), so a turn draws pieces until this much time has gone, at least one.
+constexpr qint64 kTurnBudgetNs = 3'000'000;
+
+// Pieces of one size, drawn as a widget draws them: that shapes the text too, so a label
+// measuring its text afterwards finds the engine and its tables ready (measuring as well added
+// time and saved none). Returns the piece to go on with, or the count when the size is done.
+qsizetype warm(const WarmSize &size, qsizetype from, QImage &image)
 {
+    QElapsedTimer clock;
+    clock.start();
     QPainter painter(&image);
     painter.setFont(AppTheme::font(size.designSize, size.weight));
-    for (const QString &piece : samples())
-        painter.drawText(image.rect(), Qt::AlignCenter, piece);
+    const QStringList &pieces = samples();
+    qsizetype next = from;
+    while (next < pieces.size()) {
+        painter.drawText(image.rect(), Qt::AlignCenter, pieces[next++]);
+        if (clock.nsecsElapsed() >= kTurnBudgetNs)
+            break;
+    }
+    return next;
 }
 
 // The greeting's wave, drawn from the emoji font at the greeting's size: the first text that
@@ -72,7 +86,8 @@ struct Run
 {
     QPointer<QObject> context;
     std::function<void()> finished;
-    std::size_t next = 0;
+    std::size_t next = 0;      // the size being readied
+    qsizetype nextPiece = 0;   // its next piece
     QImage image;
 };
 
@@ -91,11 +106,16 @@ void step(std::shared_ptr<Run> run)
             run->finished();
         return;
     }
-    if (run->next < std::size(kSizes))
-        warm(kSizes[run->next], run->image);
-    else
+    if (run->next < std::size(kSizes)) {
+        run->nextPiece = warm(kSizes[run->next], run->nextPiece, run->image);
+        if (run->nextPiece >= samples().size()) {
+            run->nextPiece = 0;
+            ++run->next;
+        }
+    } else {
         warmEmoji(run->image);
-    ++run->next;
+        ++run->next;
+    }
     // without a receiver: a context gone in between still ends the run
     QTimer::singleShot(0, [run] { step(run); });
 }

@@ -14,7 +14,7 @@ class TestFontWarmup : public QObject
 private slots:
     void initTestCase() { QVERIFY(AppTheme::install(*qApp)); }
 
-    // one size a turn: the run is spread over many turns of the event loop and ends once
+    // a few pieces a turn: the run is spread over many turns of the event loop and ends once
     void runsInTurnsAndEndsOnce()
     {
         QObject context;
