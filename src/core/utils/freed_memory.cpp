@@ -24,7 +24,7 @@ constexpr int kDelayMs = 2000;
 // faulted in again a page at a time by the next allocations, on the thread that makes them: a
 // window-sized buffer (4 MB) in given-back memory took 14 ms of the user-interface thread here,
 // against 0.2 ms in memory kept, and a screen made just after a release took twice its time.
-constexpr long long kKeptBytes = 16ll << 20;
+constexpr long long kKeptBytes = 8ll << 20;
 
 std::atomic<bool> releasing{false};
 // The process's resident memory outside the heaps' memory in use, just after a release: what the

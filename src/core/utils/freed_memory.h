@@ -6,7 +6,7 @@
 // closed, what the heaps keep only grows (in a soak: 11 MB kept free after the first walk, 22 MB
 // ten minutes later). The release runs on a worker, never on the user-interface thread, once the
 // user pauses (two seconds after the last screen closed), and gives back only when the heaps keep
-// more than a few screens' worth (16 MB) beyond what they held after the last release.
+// more than a screen and a window buffer's worth (8 MB) beyond what they held after the last release.
 namespace FreedMemory {
 
 // Asks for a release two seconds from now; one already asked for waits with it. Call it on the

@@ -1,10 +1,17 @@
 #include "core/widgets/app_icons.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QThread>
 #include <QtMath>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -508,18 +515,15 @@ private:
 
 } // namespace
 
-void AppIcons::paint(QPainter *painter, const QRectF &rect, AppIcon icon, const QColor &color,
-                     Qt::LayoutDirection direction)
+namespace {
+
+// The vector drawing in a box of `side` whose top left corner is the painter's origin.
+void drawShape(QPainter *painter, double side, AppIcon icon, const QColor &color, bool mirrored)
 {
-    const double side = std::min(rect.width(), rect.height());
-    if (side <= 0)
-        return;
     const Shape shape = shapeFor(icon);
-    painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     painter->scale(side / 24.0, side / 24.0);
-    if (isDirectional(icon) && pointsRight(icon, direction)) {
+    if (mirrored) {
         painter->translate(24, 0);
         painter->scale(-1, 1);
     }
@@ -532,6 +536,96 @@ void AppIcons::paint(QPainter *painter, const QRectF &rect, AppIcon icon, const 
         painter->setBrush(color);
         painter->drawPath(shape.fill);
     }
+}
+
+// Icons drawn on screen are kept as pictures, by icon, size, colour, direction and where they
+// fall between two pixels (in sixteenths): an icon is drawn again at every paint of its row,
+// button or rail, and its outline stroked and filled each time (antialiased fills of that many
+// spans are also handed out to worker threads, whose wake-ups cost more than the fill) where the
+// picture is copied. Only for the user-interface thread's drawing on an image or a window without
+// scaling; anything else (a PDF, a scaled or translucent painter) gets the vector drawing.
+constexpr int kSubpixel = 16;
+constexpr int kMaxCachedSide = 128;
+constexpr qsizetype kCacheBytes = 4 << 20;
+
+struct CachedIcon
+{
+    QImage image;
+    int margin = 0;
+};
+
+QCache<quint64, CachedIcon> &iconCache()
+{
+    static QCache<quint64, CachedIcon> cache(kCacheBytes);
+    return cache;
+}
+
+bool drawnFromCache(QPainter *painter, const QRectF &box, double side, AppIcon icon, const QColor &color, bool mirrored)
+{
+    QPaintEngine *engine = painter->paintEngine();
+    const QTransform device = painter->deviceTransform();
+    if (!engine || engine->type() != QPaintEngine::Raster || device.type() > QTransform::TxTranslate
+        || painter->opacity() < 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || side > kMaxCachedSide || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    // the box's corner on the device, split into a whole pixel and the sixteenths beyond it
+    const QPointF corner = device.map(box.topLeft());
+    const auto split = [](double at, int &whole) {
+        int part = qRound((at - std::floor(at)) * kSubpixel);
+        whole = int(std::floor(at));
+        if (part == kSubpixel) {
+            part = 0;
+            ++whole;
+        }
+        return part;
+    };
+    int x = 0, y = 0;
+    const int partX = split(corner.x(), x);
+    const int partY = split(corner.y(), y);
+    const int sideKey = qRound(side * 4);  // quarters of a pixel
+    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(int(icon) & 0xff) << 24)
+                        | (quint64(sideKey & 0x7ff) << 13) | (quint64(mirrored) << 12) | (quint64(partX) << 6)
+                        | (quint64(partY) << 1);
+    CachedIcon *cached = iconCache().object(key);
+    if (!cached) {
+        auto made = std::make_unique<CachedIcon>();
+        // room for the stroke's round caps beyond the 24-unit box
+        made->margin = int(std::ceil(side / 8.0)) + 1;
+        const int extent = int(std::ceil(side)) + 2 * made->margin + 1;
+        made->image = QImage(extent, extent, QImage::Format_ARGB32_Premultiplied);
+        made->image.fill(Qt::transparent);
+        {
+            QPainter picture(&made->image);
+            picture.translate(made->margin + double(partX) / kSubpixel, made->margin + double(partY) / kSubpixel);
+            drawShape(&picture, side, icon, color, mirrored);
+        }
+        cached = made.get();
+        const qsizetype cost = made->image.sizeInBytes();
+        if (!iconCache().insert(key, made.release(), cost))
+            return false;  // larger than the whole cache: never kept (and already freed)
+    }
+    // copied to whole device pixels: the painter's own translation is taken back out
+    const QPointF target(x - cached->margin - device.dx(), y - cached->margin - device.dy());
+    painter->drawImage(target, cached->image);
+    return true;
+}
+
+} // namespace
+
+void AppIcons::paint(QPainter *painter, const QRectF &rect, AppIcon icon, const QColor &color,
+                     Qt::LayoutDirection direction)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    const bool mirrored = isDirectional(icon) && pointsRight(icon, direction);
+    const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    if (drawnFromCache(painter, box, side, icon, color, mirrored))
+        return;
+    painter->save();
+    painter->translate(box.topLeft());
+    drawShape(painter, side, icon, color, mirrored);
     painter->restore();
 }
 

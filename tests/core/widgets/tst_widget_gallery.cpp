@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPicture>
 #include <QStyle>
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void gallery_data();
     void gallery();
     void everyIconDrawsSomething();
+    void aKeptIconLooksAsItsDrawing_data();
+    void aKeptIconLooksAsItsDrawing();
     void theStyleArrowsPointAsNamed_data();
     void theStyleArrowsPointAsNamed();
 };
@@ -216,6 +219,75 @@ void TestWidgetGallery::everyIconDrawsSomething()
     sheetPainter.end();
     if (const QByteArray out = qgetenv("VORTELAN_GALLERY_PNG"); !out.isEmpty())
         QVERIFY(sheet.save(QString::fromLocal8Bit(out).replace(QStringLiteral(".png"), QStringLiteral("_icons.png"))));
+}
+
+// An icon on screen is copied from a picture kept of it: it must look as the icon drawn anew (a
+// recorded drawing, which is never kept, played back), at any size, any place between two pixels
+// and in either direction, and a second colour or direction at the same place is not the first.
+void TestWidgetGallery::aKeptIconLooksAsItsDrawing_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("24 px on whole pixels") << QRectF(4, 4, 24, 24) << Qt::RightToLeft;
+    QTest::newRow("18 px between pixels") << QRectF(5.3, 6.7, 18, 18) << Qt::RightToLeft;
+    QTest::newRow("a wide box, left to right") << QRectF(2.5, 3, 40, 20) << Qt::LeftToRight;
+    QTest::newRow("48 px") << QRectF(0, 0, 48, 48) << Qt::LeftToRight;
+}
+
+void TestWidgetGallery::aKeptIconLooksAsItsDrawing()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(Qt::LayoutDirection, direction);
+    const auto drawn = [&](AppIcon icon, const QColor &colour, bool kept) {
+        QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (kept) {
+            AppIcons::paint(&painter, rect, icon, colour, direction);
+        } else {
+            QPicture recorded;
+            QPainter recorder(&recorded);
+            AppIcons::paint(&recorder, rect, icon, colour, direction);
+            recorder.end();
+            painter.drawPicture(0, 0, recorded);
+        }
+        return image;
+    };
+    for (int i = 0; i <= int(AppIcon::shoppingBag); ++i) {
+        const auto icon = AppIcon(i);
+        const QImage fresh = drawn(icon, AppColors::ink, false);
+        for (int round = 0; round < 2; ++round) {  // made, then copied from what was kept
+            const QImage kept = drawn(icon, AppColors::ink, true);
+            int differing = 0;
+            for (int y = 0; y < fresh.height(); ++y)
+                for (int x = 0; x < fresh.width(); ++x)
+                    differing += std::abs(qGray(fresh.pixel(x, y)) - qGray(kept.pixel(x, y))) > 24;
+            QVERIFY2(differing <= 2, qPrintable(QStringLiteral("icon %1: %2 pixels differ").arg(i).arg(differing)));
+        }
+    }
+    // the same place in another colour is that colour
+    drawn(AppIcon::add, Qt::red, true);
+    const QImage blue = drawn(AppIcon::add, Qt::blue, true);
+    int blueInk = 0, redInk = 0;
+    for (int y = 0; y < blue.height(); ++y)
+        for (int x = 0; x < blue.width(); ++x) {
+            const QRgb pixel = blue.pixel(x, y);
+            blueInk += qBlue(pixel) > 200 && qRed(pixel) < 80;
+            redInk += qRed(pixel) > 200 && qBlue(pixel) < 80;
+        }
+    QVERIFY(blueInk > 20);
+    QCOMPARE(redInk, 0);
+    // and the other direction points the other way
+    const Qt::LayoutDirection other = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    drawn(AppIcon::arrowBack, AppColors::ink, true);
+    const QImage one = drawn(AppIcon::arrowBack, AppColors::ink, true);
+    QImage turned(56, 56, QImage::Format_ARGB32_Premultiplied);
+    turned.fill(Qt::white);
+    {
+        QPainter painter(&turned);
+        AppIcons::paint(&painter, rect, AppIcon::arrowBack, AppColors::ink, other);
+    }
+    QVERIFY(one != turned);
 }
 
 void TestWidgetGallery::theStyleArrowsPointAsNamed_data()
