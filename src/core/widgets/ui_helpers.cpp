@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -192,16 +193,28 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+    // The shadow and the card are drawn once for the widget's size and copied at every paint: the
+    // notice is painted again whenever anything under it is (a screen changing, a list scrolling),
+    // and its shadow is a dozen antialiased rounded boxes.
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = cardRect();
         const double radius = ScreenScale::instance().r(12);
-        paintSoftShadow(painter, card, radius, kShadowBlur, kShadowOffset, 26);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        drawRoundedBox(painter, card, radius);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_card.size() != pixels || m_card.devicePixelRatio() != ratio || m_cardRadius != radius) {
+            m_card = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_card.setDevicePixelRatio(ratio);
+            m_card.fill(Qt::transparent);
+            m_cardRadius = radius;
+            QPainter card(&m_card);
+            card.setRenderHint(QPainter::Antialiasing);
+            paintSoftShadow(card, cardRect(), radius, kShadowBlur, kShadowOffset, 26);
+            card.setPen(Qt::NoPen);
+            card.setBrush(Qt::white);
+            drawRoundedBox(card, cardRect(), radius);
+        }
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), m_card);
     }
 
 private:
@@ -267,6 +280,8 @@ private:
     QAbstractButton *m_close = nullptr;
     QHBoxLayout *m_row = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
+    QImage m_card;             // the shadow and the card, as last drawn
+    double m_cardRadius = 0.0;
     double m_progress = 0.0;
     QPoint m_spot;      // the widget's place once it has slid in
     QSize m_placedIn;   // the window's size m_spot was chosen for
