@@ -4,8 +4,9 @@
 #include "kit/ui/screen_scale.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QPainter>
+
+#include <algorithm>
 
 FloatingActionButton::FloatingActionButton(AppIcon icon, const QColor &color, const QString &name, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_color(color)
@@ -86,27 +87,40 @@ void FloatingActionButton::place()
 
 void FloatingActionButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF disc = QRectF(rect()).adjusted(3, 2, -3, -4);
-    // a soft shadow below the disc
-    for (int i = 3; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 12));
-        p.drawEllipse(disc.translated(0, i).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
-    }
     QColor fill = m_color;
     if (isDown())
         fill = m_color.darker(115);
     else if (underMouse())
         fill = m_color.lighter(110);
-    p.setBrush(fill);
-    p.drawEllipse(disc);
-    if (hasFocus()) {
-        p.setPen(QPen(Qt::white, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(disc.adjusted(3, 3, -3, -3));
+    // the disc with its shadow is drawn once for each look and copied at each paint: the button
+    // floats over a list and is painted again at every frame the list scrolls under it
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_face.size() != pixels || m_face.devicePixelRatio() != ratio || m_faceFill != fill || m_faceFocused != hasFocus()) {
+        m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_face.setDevicePixelRatio(ratio);
+        m_face.fill(Qt::transparent);
+        m_faceFill = fill;
+        m_faceFocused = hasFocus();
+        QPainter face(&m_face);
+        face.setRenderHint(QPainter::Antialiasing);
+        // a soft shadow below the disc
+        for (int i = 3; i >= 1; --i) {
+            face.setPen(Qt::NoPen);
+            face.setBrush(QColor(0, 0, 0, 12));
+            face.drawEllipse(disc.translated(0, i).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
+        }
+        face.setBrush(fill);
+        face.drawEllipse(disc);
+        if (m_faceFocused) {
+            face.setPen(QPen(Qt::white, 2));
+            face.setBrush(Qt::NoBrush);
+            face.drawEllipse(disc.adjusted(3, 3, -3, -3));
+        }
     }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_face);
     const double side = disc.width() * 0.45;
     AppIcons::paint(&p, QRectF(disc.center().x() - side / 2, disc.center().y() - side / 2, side, side), m_icon,
                     Qt::white, layoutDirection());

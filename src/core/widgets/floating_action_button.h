@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 
 // A round button floating over the bottom end corner of its parent (bottom left in a
 // right-to-left window), 56 units across with a soft shadow; it follows the parent's resizes.
@@ -38,4 +39,7 @@ private:
     QColor m_color;
     double m_diameter = 56;
     double m_lift = 0;
+    QImage m_face;  // the disc and its shadow, as last drawn, for this fill and focus
+    QColor m_faceFill;
+    bool m_faceFocused = false;
 };
