@@ -584,7 +584,9 @@ private Q_SLOTS:
         QTRY_VERIFY((chip = view->chipRow()->findChild<QPushButton *>(QStringLiteral("cat_filter_%1").arg(id))) != nullptr);
         QCOMPARE(chip->text(), QStringLiteral("قرطاسية"));
         QCOMPARE(view->chipRow()->findChildren<QPushButton *>().size(), 12);  // "الكل" and eleven
-        // the keyboard brings it into view, and a tap filters by it
+        // laid out, the chip stands whole in the row (at 960 x 700 its text is larger than at
+        // 1280 x 800); the keyboard brings it into view, and a tap filters by it
+        QTRY_COMPARE(chip->size(), chip->sizeHint());
         chip->setFocus(Qt::TabFocusReason);
         QWidget *chipViewport = view->chipRow()->parentWidget();
         const auto chipRect = [&] { return QRect(chip->mapTo(chipViewport, QPoint()), chip->size()); };

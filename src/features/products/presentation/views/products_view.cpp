@@ -326,7 +326,7 @@ void ProductsView::applyScale()
     static_cast<QVBoxLayout *>(m_header->layout())->setSpacing(s.hi(10));
     m_desktopAdd->setFixedSize(s.wi(40), s.wi(40));
     m_chipsLayout->setSpacing(s.wi(8));
-    m_chipStack->setFixedHeight(std::max(32, s.hi(40)));
+    fitChipRow();
     for (IconButton *arrow : {m_chipsForward, m_chipsBack})
         arrow->setFixedSize(s.wi(28), s.wi(28));
     m_list->setListMode(ProductCard::listCardHeight());
@@ -453,6 +453,17 @@ void ProductsView::rebuildChips(const ProductsLoaded &loaded)
     for (const CategoryModel &category : loaded.categories)
         chip(category.name, category.id);
     m_chipsLayout->addStretch(1);
+    fitChipRow();
+}
+
+void ProductsView::fitChipRow()
+{
+    // the row is as tall as its chips: their text grows with the window's width, the row's
+    // height with its height, and a chip taller than the row was cut along its edges
+    int tallest = 0;
+    for (const QPushButton *chip : m_chips->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        tallest = std::max(tallest, chip->sizeHint().height());
+    m_chipStack->setFixedHeight(std::max({32, ScreenScale::instance().hi(40), tallest}));
 }
 
 void ProductsView::scrollChips(int delta)

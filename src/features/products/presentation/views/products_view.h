@@ -62,6 +62,7 @@ private:
     void react(const ProductsState &state);
     void showProducts(const ProductsLoaded &loaded);
     void rebuildChips(const ProductsLoaded &loaded);
+    void fitChipRow();
     void _onScroll();
     void onCardActivated(ProductCard *card, const ProductRef &product);
     void scrollChips(int delta);
