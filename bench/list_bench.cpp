@@ -3,8 +3,9 @@
 // grid and list, products into the inventory report and debtors into the customers' debts report,
 // page by page from the in-process test back end through the screen's own state holder, and the
 // same number of one-line rows into a bare QListView (QStringListModel, the default delegate).
-// The back end stands in for a remote server: the events it handles itself (its route building a
-// page out of 10,000 records) are not timed, unless --with-back-end is given.
+// The back end stands in for a remote server: it answers on a thread of its own, so its work (a
+// route building a page out of 10,000 records) is neither timed nor left in the user-interface
+// thread's heap. --with-back-end runs it on the user-interface thread and times its events too.
 // For each it prints:
 //   - append: the longest time the user-interface thread spent on one event while a page of 10
 //     arrived and was shown (reply, state holder, the list's growth and the frame painted), median
@@ -38,13 +39,17 @@
 #include "features/reports/presentation/views/widgets/inventory_report_body.h"
 #include "kit/ui/lazy_list_view.h"
 #include "support/catalog_screen_fixture.h"
+#include "test_backend/test_backend.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,8 +72,8 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Times every event the application delivers; the longest one since the last reset is the
-// longest stretch the user-interface thread could not paint or take input.
+// Times every event the application delivers on the user-interface thread; the longest one since
+// the last reset is the longest stretch that thread could not paint or take input.
 class TimedApplication : public QApplication
 {
 public:
@@ -76,7 +81,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth == 0 && !m_timeBackEnd && ofBackEnd(receiver))
+        // the back end's thread and the program's own workers are not timed
+        if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         if (m_depth++ > 0) {
             const bool handled = QApplication::notify(receiver, event);
@@ -92,7 +98,6 @@ public:
         return handled;
     }
 
-    void setTimeBackEnd(bool time) { m_timeBackEnd = time; }
     void resetLongest()
     {
         m_longest = 0;
@@ -107,23 +112,22 @@ public:
     double longestCpuMs() const { return m_longestCpu / 1e6; }
 
 private:
-    // the server, its connections and their sockets (and the sockets' notifiers)
-    static bool ofBackEnd(const QObject *object)
-    {
-        for (; object; object = object->parent()) {
-            if (qobject_cast<const TestBackend *>(object))
-                return true;
-        }
-        return false;
-    }
-
     int m_depth = 0;
     qint64 m_longest = 0;
     qint64 m_longestCpu = 0;
-    bool m_timeBackEnd = false;
 };
 
 TimedApplication *app() { return static_cast<TimedApplication *>(qApp); }
+
+// Where the screens' back end answers: on a thread of its own, or with --with-back-end on this one.
+BackendFixture::Thread backendThread = BackendFixture::Thread::own;
+
+// Fills the back end's data on its own thread (its heap, not this one's).
+void onBackEnd(CatalogScreenFixture &f, const std::function<void(TestBackend &)> &fill)
+{
+    TestBackend &backend = f.backend();
+    f.catalog().backendFixture().run([&backend, &fill] { fill(backend); });
+}
 
 double residentMiB()
 {
@@ -197,10 +201,27 @@ void fillShop(TestBackend &backend, int rows)
     }
 }
 
+// Waits until `done`, asleep until an event comes: QTest::qWaitFor sleeps 10 ms between its
+// looks, and a thousand pages would spend ten seconds and more of the run asleep.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;  // the loop wakes at the deadline even when nothing else comes
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 // Pages of 10 asked for one after another until `rows` are shown; the figures of the last tenth.
 Figures measurePages(LazyListView *list, int rows, const std::function<void()> &loadMore, double before)
 {
-    if (!QTest::qWaitFor([&] { return list->count() > 0; }, 20000))
+    if (!waitUntil([&] { return list->count() > 0; }))
         qFatal("the first page never came");
     std::vector<double> appends, cpuAppends;
     // The longest event is taken over the whole stretch since the last figure, not only from the
@@ -214,7 +235,7 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
         const qint64 cpu = threadCpuNs();
         loadMore();  // called here, outside any event: timed on its own
         app()->noteLongest(asking.nsecsElapsed(), threadCpuNs() - cpu);
-        if (!QTest::qWaitFor([&] { return list->count() > was; }, 20000))
+        if (!waitUntil([&] { return list->count() > was; }))
             qFatal("a page never came at %d rows", was);
         // the frame that shows it
         list->viewport()->repaint();
@@ -243,8 +264,8 @@ Figures measurePages(LazyListView *list, int rows, const std::function<void()> &
 
 Figures benchScreen(int rows, QSize size)
 {
-    CatalogScreenFixture f(size);
-    fillShop(f.backend(), rows);
+    CatalogScreenFixture f(size, backendThread);
+    onBackEnd(f, [rows](TestBackend &backend) { fillShop(backend, rows); });
     const double before = residentMiB();
     auto *view = f.show(new ProductsView);
     LazyListView *list = size.width() >= 1100 ? view->grid() : view->list();
@@ -276,8 +297,8 @@ void fillInvoices(TestBackend &backend, int rows)
 
 Figures benchInvoices(int rows, QSize size)
 {
-    CatalogScreenFixture f(size);
-    fillInvoices(f.backend(), rows);
+    CatalogScreenFixture f(size, backendThread);
+    onBackEnd(f, [rows](TestBackend &backend) { fillInvoices(backend, rows); });
     const double before = residentMiB();
     auto *view = f.show(new InvoiceListView);
     InvoicesBloc *bloc = view->bloc();
@@ -301,8 +322,8 @@ void fillExpenses(TestBackend &backend, int rows)
 
 Figures benchExpenses(int rows, QSize size)
 {
-    CatalogScreenFixture f(size);
-    fillExpenses(f.backend(), rows);
+    CatalogScreenFixture f(size, backendThread);
+    onBackEnd(f, [rows](TestBackend &backend) { fillExpenses(backend, rows); });
     const double before = residentMiB();
     auto *view = f.show(new ExpensesView);
     ExpensesBloc *bloc = view->bloc();
@@ -312,18 +333,20 @@ Figures benchExpenses(int rows, QSize size)
 // The inventory report over as many products, or the customers' debts over as many debtors.
 Figures benchReport(int rows, QSize size, bool debts)
 {
-    CatalogScreenFixture f(size);
-    if (debts) {
-        nlohmann::json &customers = f.backend().shop().collection("customers");
+    CatalogScreenFixture f(size, backendThread);
+    onBackEnd(f, [rows, debts](TestBackend &backend) {
+        if (!debts) {
+            fillShop(backend, rows);
+            return;
+        }
+        nlohmann::json &customers = backend.shop().collection("customers");
         customers = nlohmann::json::array();
         for (int i = 1; i <= rows; ++i)
             customers.push_back({{"id", i},
                                  {"name", "زبون تجريبي رقم " + std::to_string(i)},
                                  {"phone", "09" + std::to_string(10000000 + i)},
                                  {"debt", 10.5 + i % 400}});
-    } else {
-        fillShop(f.backend(), rows);
-    }
+    });
     const double before = residentMiB();
     auto *view = f.show(new ReportsView);
     view->selectTab(debts ? ReportsView::debtsTab : ReportsView::inventoryTab);
@@ -332,7 +355,7 @@ Figures benchReport(int rows, QSize size, bool debts)
             return view->debtsBody() ? view->debtsBody()->list() : nullptr;
         return view->inventoryBody() ? view->inventoryBody()->list() : nullptr;
     };
-    if (!QTest::qWaitFor([&] { return list() && list()->count() > 0; }, 20000))
+    if (!waitUntil([&] { return list() && list()->count() > 0; }))
         qFatal("the report's first page never came");
     ReportsBloc *bloc = view->bloc();
     return measurePages(list(), rows, [bloc, debts] {
@@ -419,7 +442,7 @@ int main(int argc, char **argv)
     QString only;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--with-back-end")
-            application.setTimeBackEnd(true);
+            backendThread = BackendFixture::Thread::caller;
         else if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
         else
@@ -430,7 +453,7 @@ int main(int argc, char **argv)
 
     std::printf("%d rows; frames under 16 ms and within 1.5x of the bare view are the goals (in processor time on a"
                 " busy machine)%s\n", rows,
-                qApp->arguments().contains(QStringLiteral("--with-back-end")) ? " (the back end's own events timed too)" : "");
+                backendThread == BackendFixture::Thread::caller ? " (the back end on this thread, its events timed too)" : "");
     const Figures bareGrid = benchBareView(rows, QSize(1280, 800));
     print("bare QListView 1280", bareGrid, nullptr);
     const Figures bareList = benchBareView(rows, QSize(1000, 700));

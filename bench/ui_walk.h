@@ -16,6 +16,7 @@
 #include "kit/bloc/bloc.h"
 #include "kit/navigation/navigator.h"
 #include "kit/ui/lazy_list_view.h"
+#include "test_backend/backend_host.h"
 #include "test_backend/test_backend.h"
 
 #include <QAbstractButton>
@@ -141,55 +142,6 @@ private:
     std::vector<double> m_gaps;
     std::vector<double> m_cpuGaps;
     QHash<QString, QPair<double, double>> m_worstByStep;
-};
-
-// The in-process back end on a thread of its own, as a real back end is another machine: its
-// answers (a customer's thousand invoices written out as JSON, the dashboard's sums) are not the
-// program's work and must not count as the user-interface thread's. The walk changes the shop's
-// data only through run(), which waits for the back end's thread to do it.
-class BackendHost
-{
-public:
-    BackendHost()
-    {
-        m_thread.setObjectName(QStringLiteral("test back end"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] {
-            m_backend = new TestBackend;
-            m_listening = m_backend->listen();
-            m_baseUrl = m_backend->baseUrl();
-            m_demoEmail = m_backend->demoEmail();
-            m_demoPassword = m_backend->demoPassword();
-        });
-    }
-    ~BackendHost()
-    {
-        run([this] { delete m_backend; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool listening() const { return m_listening; }
-    // Runs `work` on the back end's thread and waits for it.
-    void run(const std::function<void()> &work)
-    {
-        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
-    }
-    // Its own shop and the back end itself, for work passed to run() only.
-    DemoShop &shop() { return m_backend->shop(); }
-    TestBackend &backend() { return *m_backend; }
-    QString baseUrl() const { return m_baseUrl; }
-    QString demoEmail() const { return m_demoEmail; }
-    QString demoPassword() const { return m_demoPassword; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    TestBackend *m_backend = nullptr;
-    bool m_listening = false;
-    QString m_baseUrl;
-    QString m_demoEmail;
-    QString m_demoPassword;
 };
 
 struct Step

@@ -11,14 +11,14 @@
 #include <QFile>
 #include <QTest>
 
-CatalogFixture::CatalogFixture()
+CatalogFixture::CatalogFixture(BackendFixture::Thread backendThread)
 {
     QCoro::waitFor(CacheHelper::init(m_dir.filePath(QStringLiteral("prefs/preferences.json"))));
     DatabaseHelper::resetForTesting();
     DatabaseHelper::setDirectoryForTesting(m_dir.filePath(QStringLiteral("support")));
     DatabaseHelper::setOldFileDirectoryForTesting(m_dir.filePath(QStringLiteral("none")));
     m_secure = MemorySecureStore::install();
-    m_backend = std::make_unique<BackendFixture>();
+    m_backend = std::make_unique<BackendFixture>(QString(), backendThread);
     m_secure->values.insert(QStringLiteral("secure_token"), QString::fromLatin1(m_backend->issueToken()));
     // short time-outs: a dropped connection must not keep a test waiting
     DioClient::instance().setTimeoutsForTesting({std::chrono::milliseconds(3000), std::chrono::milliseconds(3000),

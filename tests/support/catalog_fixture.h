@@ -7,12 +7,12 @@
 #include <memory>
 
 // What a catalog test needs: a fresh cache database and preferences in a temporary folder, an
-// in-memory secure store holding a token the in-process test back end accepts, and that back end.
-// One per test function.
+// in-memory secure store holding a token the in-process test back end accepts, and that back end
+// (on the caller's thread unless told otherwise). One per test function.
 class CatalogFixture
 {
 public:
-    CatalogFixture();
+    explicit CatalogFixture(BackendFixture::Thread backendThread = BackendFixture::Thread::caller);
     ~CatalogFixture();
 
     TestBackend &backend() const { return m_backend->backend(); }

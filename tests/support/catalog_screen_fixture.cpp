@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-CatalogScreenFixture::CatalogScreenFixture(QSize size)
+CatalogScreenFixture::CatalogScreenFixture(QSize size, BackendFixture::Thread backendThread)
 {
     static const bool themed = AppTheme::install(*qApp);
     Q_UNUSED(themed);
@@ -23,7 +23,7 @@ CatalogScreenFixture::CatalogScreenFixture(QSize size)
         sl.resetForTesting();
         QCoro::waitFor(initServiceLocator());
     }
-    m_catalog = std::make_unique<CatalogFixture>();
+    m_catalog = std::make_unique<CatalogFixture>(backendThread);
     m_window = std::make_unique<QWidget>();
     m_window->setLayoutDirection(Qt::RightToLeft);
     m_window->resize(size);

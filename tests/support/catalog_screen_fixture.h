@@ -19,7 +19,8 @@ class Navigator;
 class CatalogScreenFixture
 {
 public:
-    explicit CatalogScreenFixture(QSize size = QSize(1280, 800));
+    explicit CatalogScreenFixture(QSize size = QSize(1280, 800),
+                                  BackendFixture::Thread backendThread = BackendFixture::Thread::caller);
     ~CatalogScreenFixture();
 
     CatalogFixture &catalog() { return *m_catalog; }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 class TestBackend;
 
@@ -45,5 +46,15 @@ qint64 centsOf(const nlohmann::json &record, const char *key);
 double dollars(qint64 cents);
 // Case-insensitive "contains" of `needle` in any of the record's text fields named.
 bool matchesSearch(const nlohmann::json &record, const QString &needle, std::initializer_list<const char *> fields);
+// A record's place in a list of the newest first: the later date first, then the higher id (a
+// stable sort keeps records alike in both in the order they are stored). The keys are read once
+// per record, not at every comparison.
+struct NewestFirst
+{
+    std::string date;
+    qint64 id = 0;
+    const nlohmann::json *record = nullptr;
+    bool operator<(const NewestFirst &other) const { return date != other.date ? date > other.date : id > other.id; }
+};
 
 } // namespace routes

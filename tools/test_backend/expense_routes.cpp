@@ -62,17 +62,17 @@ std::optional<HttpResponse> readExpenseFields(const HttpRequest &request, nlohma
 
 void registerExpenseRoutes(TestBackend &backend)
 {
-    // newest first: by date, then the later record first
+    // newest first: by date, then the later record first (each record's date and id read once,
+    // and only the page asked for written out)
     backend.route("GET", "/api/expenses", [](RouteContext &c) {
-        std::vector<nlohmann::json> items;
+        std::vector<routes::NewestFirst> order;
         for (const auto &expense : c.backend.shop().collection("expenses"))
-            items.push_back(expenseOut(expense));
-        std::stable_sort(items.begin(), items.end(), [](const nlohmann::json &a, const nlohmann::json &b) {
-            const std::string da = a.value("date", std::string());
-            const std::string db = b.value("date", std::string());
-            return da != db ? da > db : intOf(a, "id") > intOf(b, "id");
-        });
-        return HttpResponse::json(200, DemoShop::paginate(nlohmann::json(items), c.request));
+            order.push_back({expense.value("date", std::string()), intOf(expense, "id"), &expense});
+        std::stable_sort(order.begin(), order.end());
+        return HttpResponse::json(200, DemoShop::paginate(
+                                           qint64(order.size()),
+                                           [&order](qint64 i) { return expenseOut(*order[std::size_t(i)].record); },
+                                           c.request));
     });
 
     backend.route("GET", "/api/expenses/{id}", [](RouteContext &c) {

@@ -83,15 +83,6 @@ nlohmann::json *findInvoice(DemoShop &shop, qint64 id)
     return nullptr;
 }
 
-// The list's "type" filter takes the kind with its returns: "sale" lists sales and sale returns.
-bool matchesType(const nlohmann::json &invoice, const QString &filter)
-{
-    if (filter.isEmpty() || filter == QLatin1String("all"))
-        return true;
-    const QString type = QString::fromStdString(typeOf(invoice));
-    return type == filter || type == filter + QLatin1String("_return");
-}
-
 // The invoice as one invoice is answered: its person, and each line with its product (the stock
 // on hand and the prices), which the editor needs to cap quantities.
 nlohmann::json detailsOut(const DemoShop &shop, const nlohmann::json &invoice)
@@ -273,23 +264,28 @@ void registerInvoiceRoutes(TestBackend &backend)
         const DemoShop &shop = c.backend.shop();
         const QString type = c.request.queryValue(QStringLiteral("type")).value_or(QString());
         const QString status = c.request.queryValue(QStringLiteral("status")).value_or(QString());
-        std::vector<const nlohmann::json *> matching;
+        // the kind with its returns: "sale" lists sales and sale returns
+        const bool anyType = type.isEmpty() || type == QLatin1String("all");
+        const std::string kind = type.toStdString();
+        const std::string kindReturn = kind + "_return";
+        const bool anyStatus = status.isEmpty() || status == QLatin1String("all");
+        const std::string wantedStatus = status.toStdString();
+        // each invoice's date and id read once, and only the page asked for written out
+        std::vector<routes::NewestFirst> matching;
         for (const auto &invoice : shop.collection("invoices")) {
-            if (!matchesType(invoice, type))
+            if (!anyType) {
+                const std::string invoiceType = typeOf(invoice);
+                if (invoiceType != kind && invoiceType != kindReturn)
+                    continue;
+            }
+            if (!anyStatus && invoice.value("status", std::string()) != wantedStatus)
                 continue;
-            if (!status.isEmpty() && status != QLatin1String("all")
-                && QString::fromStdString(invoice.value("status", std::string())) != status)
-                continue;
-            matching.push_back(&invoice);
+            matching.push_back({invoice.value("date", std::string()), intOf(invoice, "id"), &invoice});
         }
-        std::stable_sort(matching.begin(), matching.end(), [](const nlohmann::json *a, const nlohmann::json *b) {
-            const std::string da = a->value("date", std::string());
-            const std::string db = b->value("date", std::string());
-            return da != db ? da > db : intOf(*a, "id") > intOf(*b, "id");
-        });
+        std::stable_sort(matching.begin(), matching.end());
         return HttpResponse::json(200, DemoShop::paginate(
                                            qint64(matching.size()),
-                                           [&](qint64 i) { return shop.invoiceOut(*matching[std::size_t(i)]); },
+                                           [&](qint64 i) { return shop.invoiceOut(*matching[std::size_t(i)].record); },
                                            c.request));
     });
 

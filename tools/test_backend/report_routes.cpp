@@ -6,7 +6,10 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 // The five reports, worked out from the shop's own records on every request, so that they agree
 // with the other screens: the sales of a period and the profit and loss from the invoices and the
@@ -96,18 +99,23 @@ qint64 pageOf(const HttpRequest &request)
     return ok ? std::max<qint64>(1, page) : 1;
 }
 
-// Page `page` of `items` with its meta, in the shape the lists use.
-nlohmann::json pageOfItems(const nlohmann::json &items, qint64 page)
+// Page `page` of `total` items with its meta, in the shape the lists use; `item(i)` makes item i,
+// asked for the page's items only.
+nlohmann::json pageOfItems(qint64 total, const std::function<nlohmann::json(qint64)> &item, qint64 page)
 {
-    const qint64 total = qint64(items.size());
     nlohmann::json data = nlohmann::json::array();
     for (qint64 i = (page - 1) * kReportPageSize; i < total && i < page * kReportPageSize; ++i)
-        data.push_back(items[std::size_t(i)]);
+        data.push_back(item(i));
     return {{"data", data},
             {"meta", {{"current_page", page},
                       {"last_page", std::max<qint64>(1, (total + kReportPageSize - 1) / kReportPageSize)},
                       {"per_page", kReportPageSize},
                       {"total", total}}}};
+}
+
+nlohmann::json pageOfItems(const nlohmann::json &items, qint64 page)
+{
+    return pageOfItems(qint64(items.size()), [&items](qint64 i) { return items[std::size_t(i)]; }, page);
 }
 
 // One bucket of the sales chart: its label and the days (or hours of today) it covers.
@@ -294,18 +302,15 @@ nlohmann::json inventory(const DemoShop &shop, qint64 page)
 {
     qint64 value = 0;
     qint64 pieces = 0;
-    nlohmann::json rows = nlohmann::json::array();
+    // each product's stock value, worked out once; the rows written out for the page only
+    std::vector<std::pair<const nlohmann::json *, qint64>> rows;
     std::vector<nlohmann::json> low;
     for (const auto &product : shop.collection("products")) {
         const double quantity = numberOf(product, "quantity");
         const qint64 stockValue = quantity > 0 ? std::llround(quantity * double(centsOf(product, "buy_price"))) : 0;
         value += stockValue;
         pieces += quantity > 0 ? qint64(quantity) : 0;
-        rows.push_back({{"id", product["id"]},
-                        {"name", product.value("name", nlohmann::json(""))},
-                        {"qty", product.value("quantity", nlohmann::json(0))},
-                        {"price", product.value("buy_price", nlohmann::json(0))},
-                        {"stock_value", dollars(stockValue)}});
+        rows.emplace_back(&product, stockValue);
         if (quantity <= kLowStockQuantity)
             low.push_back({{"id", product["id"]}, {"name", product.value("name", nlohmann::json(""))},
                            {"qty", product.value("quantity", nlohmann::json(0))}});
@@ -314,7 +319,14 @@ nlohmann::json inventory(const DemoShop &shop, qint64 page)
     nlohmann::json lowStock = nlohmann::json::array();
     for (std::size_t i = 0; i < low.size() && i < kLowStockShown; ++i)
         lowStock.push_back(low[i]);
-    nlohmann::json paged = pageOfItems(rows, page);
+    nlohmann::json paged = pageOfItems(qint64(rows.size()), [&rows](qint64 i) {
+        const auto &[product, stockValue] = rows[std::size_t(i)];
+        return nlohmann::json{{"id", (*product)["id"]},
+                              {"name", product->value("name", nlohmann::json(""))},
+                              {"qty", product->value("quantity", nlohmann::json(0))},
+                              {"price", product->value("buy_price", nlohmann::json(0))},
+                              {"stock_value", dollars(stockValue)}};
+    }, page);
     return {{"data", {{"products", paged["data"]},
                       {"low_stock", lowStock},
                       {"low_stock_count", qint64(low.size())},
@@ -324,22 +336,36 @@ nlohmann::json inventory(const DemoShop &shop, qint64 page)
             {"meta", paged["meta"]}};
 }
 
-// What the customers owe the shop, the largest debt first.
+// What the customers owe the shop, the largest debt first. Each debt is read once and sorted
+// with its customer; the rows are written out for the page only.
 nlohmann::json customerDebts(const DemoShop &shop, qint64 page)
 {
-    std::vector<nlohmann::json> debtors;
+    struct Debtor
+    {
+        const nlohmann::json *customer;
+        nlohmann::json balance;
+        qint64 balanceCents;  // the balance as sent, in cents: what the order follows
+    };
+    std::vector<Debtor> debtors;
     qint64 total = 0;
     for (const auto &customer : shop.collection("customers")) {
         const qint64 debt = centsOf(customer, "debt");
         if (debt <= 0)
             continue;
         total += debt;
-        debtors.push_back({{"id", customer["id"]}, {"name", customer.value("name", nlohmann::json(""))},
-                           {"phone", customer.value("phone", nlohmann::json())}, {"balance", dollars(debt)}});
+        nlohmann::json balance = dollars(debt);
+        const qint64 cents = std::llround(balance.get<double>() * 100.0);
+        debtors.push_back({&customer, std::move(balance), cents});
     }
     std::stable_sort(debtors.begin(), debtors.end(),
-                     [](const auto &a, const auto &b) { return centsOf(a, "balance") > centsOf(b, "balance"); });
-    return {{"data", {{"customers", pageOfItems(nlohmann::json(debtors), page)},
+                     [](const Debtor &a, const Debtor &b) { return a.balanceCents > b.balanceCents; });
+    const auto row = [&debtors](qint64 i) {
+        const Debtor &debtor = debtors[std::size_t(i)];
+        const nlohmann::json &customer = *debtor.customer;
+        return nlohmann::json{{"id", customer["id"]}, {"name", customer.value("name", nlohmann::json(""))},
+                              {"phone", customer.value("phone", nlohmann::json())}, {"balance", debtor.balance}};
+    };
+    return {{"data", {{"customers", pageOfItems(qint64(debtors.size()), row, page)},
                       {"total_debts", dollars(total)},
                       {"customers_count", qint64(debtors.size())}}}};
 }

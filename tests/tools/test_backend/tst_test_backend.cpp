@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -190,6 +191,131 @@ private Q_SLOTS:
         const json beyond = getOk(url, {{QStringLiteral("page"), 9999}});
         QVERIFY(fieldOf(beyond, "data").is_array());
         QVERIFY(fieldOf(beyond, "data").empty());
+    }
+
+    // The invoices and the expenses come newest first: the later date first, then the higher id,
+    // and records alike in both in the order they are stored; page after page in that order,
+    // narrowed by type (with its returns) and status.
+    void listsComeNewestFirstPageByPage_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QueryParameters>("filter");
+        QTest::addColumn<QStringList>("expected");  // the records' numbers or titles, in order
+        const QueryParameters none;
+        QTest::newRow("invoices") << "invoices" << none << QStringList{"C", "F", "B", "A", "D", "E", "G"};
+        QTest::newRow("sales with their returns")
+            << "invoices" << QueryParameters{{QStringLiteral("type"), "sale"}} << QStringList{"F", "B", "A", "D", "E"};
+        QTest::newRow("paid sales")
+            << "invoices" << QueryParameters{{QStringLiteral("type"), "sale"}, {QStringLiteral("status"), "paid"}}
+            << QStringList{"F", "A", "D"};
+        QTest::newRow("purchases with their returns")
+            << "invoices" << QueryParameters{{QStringLiteral("type"), "purchase"}} << QStringList{"C", "G"};
+        QTest::newRow("unpaid of every type")
+            << "invoices" << QueryParameters{{QStringLiteral("type"), "all"}, {QStringLiteral("status"), "unpaid"}}
+            << QStringList{"B", "G"};
+        QTest::newRow("expenses") << "expenses" << none << QStringList{"E4", "E2", "E1", "E3", "E5"};
+    }
+
+    void listsComeNewestFirstPageByPage()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QueryParameters, filter);
+        QFETCH(QStringList, expected);
+        DemoShop &shop = backend().shop();
+        const json invoices = shop.collection("invoices");
+        const json expenses = shop.collection("expenses");
+        const auto restore = qScopeGuard([&shop, invoices, expenses] {
+            shop.collection("invoices") = invoices;
+            shop.collection("expenses") = expenses;
+        });
+        const auto invoice = [](int id, const char *number, const char *type, const char *status, const char *date) {
+            json record{{"id", id}, {"number", number}, {"type", type}, {"status", status}, {"date", date},
+                        {"total", 10}, {"paid", 0}, {"remaining", 10}, {"items", json::array()}};
+            record[std::string(type).find("sale") != std::string::npos ? "customer_id" : "supplier_id"] = 1;
+            return record;
+        };
+        // stored in this order; A and D alike in date and id
+        shop.collection("invoices") = json::array({invoice(5, "A", "sale", "paid", "2026-01-10"),
+                                                   invoice(7, "B", "sale_return", "unpaid", "2026-01-10"),
+                                                   invoice(3, "C", "purchase", "paid", "2026-01-12"),
+                                                   invoice(5, "D", "sale", "paid", "2026-01-10"),
+                                                   invoice(9, "E", "sale", "partial", "2026-01-09"),
+                                                   invoice(2, "F", "sale", "paid", "2026-01-12"),
+                                                   invoice(8, "G", "purchase_return", "unpaid", "2026-01-09")});
+        // E1 and E3 alike in date and id
+        shop.collection("expenses") = json::array({{{"id", 4}, {"title", "E1"}, {"amount", 5}, {"date", "2026-01-05"}},
+                                                   {{"id", 1}, {"title", "E2"}, {"amount", 5}, {"date", "2026-01-07"}},
+                                                   {{"id", 4}, {"title", "E3"}, {"amount", 5}, {"date", "2026-01-05"}},
+                                                   {{"id", 6}, {"title", "E4"}, {"amount", 5}, {"date", "2026-01-07"}},
+                                                   {{"id", 9}, {"title", "E5"}, {"amount", 5}, {"date", "2026-01-01"}}});
+        const QString url = collection == QLatin1String("invoices") ? ApiEndpoints::invoices() : ApiEndpoints::expenses();
+        const char *label = collection == QLatin1String("invoices") ? "number" : "title";
+        QStringList shown;
+        for (int page = 1; page <= 4; ++page) {
+            QueryParameters query = filter;
+            query.emplace_back(QStringLiteral("page"), page);
+            query.emplace_back(QStringLiteral("per_page"), 2);
+            const json answer = getOk(url, query);
+            QCOMPARE(fieldOf(fieldOf(answer, "meta"), "total"), json(expected.size()));
+            for (const auto &record : fieldOf(answer, "data"))
+                shown.append(QString::fromStdString(valueAs<std::string>(fieldOf(record, label)).value_or("?")));
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // The customers' debts come the largest first, equal debts in the order the customers are
+    // stored, twenty a page; the stock report lists the products as stored, twenty a page.
+    void reportPages()
+    {
+        DemoShop &shop = backend().shop();
+        const json customers = shop.collection("customers");
+        const json products = shop.collection("products");
+        const auto restore = qScopeGuard([&shop, customers, products] {
+            shop.collection("customers") = customers;
+            shop.collection("products") = products;
+        });
+        json owing = json::array();
+        for (int id = 1; id <= 24; ++id) {
+            const double debt = id == 1 ? 0.0 : id == 2 ? -5.0 : id == 10 || id == 20 ? 50.0 : id == 24 ? 5.5 : 10.0;
+            owing.push_back({{"id", id}, {"name", "زبون " + std::to_string(id)}, {"phone", "09" + std::to_string(id)},
+                             {"debt", debt}});
+        }
+        shop.collection("customers") = owing;
+        const auto debtors = [this](int page) {
+            return fieldOf(getOk(ApiEndpoints::reportsCustomerDebts(), {{QStringLiteral("page"), page}}), "data");
+        };
+        const auto ids = [](const json &rows) {
+            QList<qint64> found;
+            for (const auto &row : rows)
+                found.append(valueAs<qint64>(fieldOf(row, "id")).value_or(-1));
+            return found;
+        };
+        const json first = debtors(1);
+        QCOMPARE(fieldOf(first, "customers_count"), json(22));
+        QCOMPARE(fieldOf(first, "total_debts"), json(295.5));
+        QCOMPARE(ids(fieldOf(fieldOf(first, "customers"), "data")),
+                 (QList<qint64>{10, 20, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22}));
+        const json second = fieldOf(fieldOf(debtors(2), "customers"), "data");
+        QCOMPARE(ids(second), (QList<qint64>{23, 24}));
+        QCOMPARE(fieldOf(itemOf(second, 1), "balance"), json(5.5));
+        QCOMPARE(fieldOf(itemOf(second, 1), "name"), json("زبون 24"));
+        QCOMPARE(fieldOf(itemOf(second, 1), "phone"), json("0924"));
+
+        json stock = json::array();
+        for (int i = 0; i < 23; ++i)
+            stock.push_back({{"id", 100 - i}, {"name", "صنف " + std::to_string(i)}, {"quantity", 4 + i},
+                             {"buy_price", 2.5}, {"sell_price", 3}, {"category_id", 1}});
+        shop.collection("products") = stock;
+        const json answer = getOk(ApiEndpoints::reportsInventory(), {{QStringLiteral("page"), 2}});
+        const json &report = fieldOf(answer, "data");
+        QCOMPARE(fieldOf(report, "products_count"), json(23));
+        const json &rows = fieldOf(report, "products");
+        QCOMPARE(ids(rows), (QList<qint64>{80, 79, 78}));
+        // 24 pieces at 2.50
+        QCOMPARE(fieldOf(itemOf(rows, 0), "qty"), json(24));
+        QCOMPARE(fieldOf(itemOf(rows, 0), "stock_value"), json(60));
+        QCOMPARE(fieldOf(itemOf(rows, 0), "name"), json("صنف 20"));
+        QCOMPARE(fieldOf(fieldOf(answer, "meta"), "current_page"), json(2));
     }
 
     void recordShapes()
