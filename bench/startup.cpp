@@ -2,7 +2,9 @@
 // process to its first painted frame, the login screen (nothing stored) and the shell (signed in,
 // against a test back end in this process), beside the same for an empty Qt Widgets window
 // (bench_startup_empty_window); then reads each one's resident memory once idle, and prints the
-// ratios to the empty window with the application's own probe of where its start-up time goes.
+// ratios to the empty window with the application's own probe of where its start-up time goes,
+// and each program's time before its main (the start of the process, the exec, the loading and
+// linking of its libraries), which the probe prints given this program's clock at the start.
 //
 // With an X display (DISPLAY) it also measures the start as an outside probe does (--outside N,
 // 7 by default, 0 to skip): from before the process is started (its exec and dynamic linking
