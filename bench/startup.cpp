@@ -2,7 +2,9 @@
 // process to its first painted frame, the login screen (nothing stored) and the shell (signed in,
 // against a test back end in this process), beside the same for an empty Qt Widgets window
 // (bench_startup_empty_window); then reads each one's resident memory once idle, and prints the
-// ratios to the empty window with the application's own probe of where its start-up time goes.
+// ratios to the empty window with the application's own probe of where its start-up time goes,
+// and each program's time before its main (the start of the process, the exec, the loading and
+// linking of its libraries), which the probe prints given this program's clock at the start.
 //
 // With an X display (DISPLAY) it also measures the start as an outside probe does (--outside N,
 // 7 by default, 0 to skip): from before the process is started (its exec and dynamic linking
@@ -47,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <optional>
 
@@ -111,6 +114,14 @@ double residentMb(qint64 pid)
     return -1;
 }
 
+// The monotonic clock, which the programs' probes read too.
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Starts `program` and waits for its probe line "frame-<frame>".
 Run measure(const QString &program, const QString &frame, const QProcessEnvironment &env)
 {
@@ -118,10 +129,14 @@ Run measure(const QString &program, const QString &frame, const QProcessEnvironm
         waitEvents([] { return false; }, g_pauseMs);
     Run run;
     QProcess process;
-    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QByteArray pending;
     QElapsedTimer clock;
+    // the probe's value is this clock's reading at the start: the program tells its time before main
+    QProcessEnvironment started = env;
+    if (started.contains(QStringLiteral("VORTELAN_STARTUP_PROBE")))
+        started.insert(QStringLiteral("VORTELAN_STARTUP_PROBE"), QString::number(monotonicNs()));
+    process.setProcessEnvironment(started);
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
         pending += process.readAllStandardOutput();
         qsizetype end;
@@ -473,12 +488,15 @@ int main(int argc, char **argv)
         std::printf("startup from outside: not measured: %s\n", qPrintable(outsideNote));
     }
     std::printf("  goals: within 1.30x in time, 1.80x in memory\n");
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const Summary &s = rows[i];
-        std::printf("  where the time goes (%s; ms since its main):", qPrintable(s.name));
+    const QString beforeMain = QStringLiteral("before-main");
+    for (const Summary &s : rows) {
+        std::printf("  where the time goes (%s): before main %.1f ms (exec, libraries); then in ms since main:",
+                    qPrintable(s.name), s.probe.value(beforeMain, -1));
         QList<QPair<double, QString>> marks;
-        for (auto it = s.probe.begin(); it != s.probe.end(); ++it)
-            marks.append({it.value(), it.key()});
+        for (auto it = s.probe.begin(); it != s.probe.end(); ++it) {
+            if (it.key() != beforeMain)
+                marks.append({it.value(), it.key()});
+        }
         std::sort(marks.begin(), marks.end());
         for (const auto &m : marks)
             std::printf(" %s %.1f", qPrintable(m.second), m.first);

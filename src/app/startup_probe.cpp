@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 
 bool StartupProbe::enabled()
 {
@@ -24,7 +25,22 @@ StartupProbe *StartupProbe::instance()
     return probe;
 }
 
-StartupProbe::StartupProbe() { m_clock.start(); }
+StartupProbe::StartupProbe()
+{
+    m_clock.start();
+    // A starter that gives its own clock (the monotonic clock in nanoseconds, as it started the
+    // process) learns what came before main: the exec, the loading and linking of the libraries,
+    // their static initialisation.
+    bool given = false;
+    const qint64 started = qEnvironmentVariable("VORTELAN_STARTUP_PROBE").toLongLong(&given);
+    if (given && started > 1) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 elapsed = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - started;
+        std::printf("vortelan-probe before-main %.1f\n", elapsed / 1e6);
+        std::fflush(stdout);
+    }
+}
 
 void StartupProbe::mark(const char *what)
 {

@@ -10,7 +10,9 @@ class QWidget;
 // Start-up timing, for bench/startup: when the environment variable VORTELAN_STARTUP_PROBE is
 // set, each start-up step, the window's first painting and the first frame with the first screen
 // in it ("frame-login", "frame-dash") print one line "vortelan-probe <what> <ms since main>" on
-// standard output. Otherwise it does nothing and costs nothing.
+// standard output. Otherwise it does nothing and costs nothing. Set to the monotonic clock's time
+// in nanoseconds at which the process was started, it also prints "before-main" (ms from that time
+// to main).
 class StartupProbe : public QObject
 {
     Q_OBJECT
