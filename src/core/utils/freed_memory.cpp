@@ -43,8 +43,9 @@ long long residentBytes()
     return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 
-// Resident memory that is neither the heaps' memory in use nor the baseline: mostly freed memory
-// the heaps keep. Negative when it cannot be told.
+// Resident memory beyond the heaps' memory in use: what the program holds besides the heaps and
+// the freed memory they keep (less the baseline, mostly the latter). Negative when it cannot be
+// told.
 long long keptBytes()
 {
     const long long resident = residentBytes();
